@@ -1,0 +1,21 @@
+# Test executables: GoogleTest with a main that starts JUCE's message manager.
+add_library (tra_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+target_link_libraries (tra_test_main PUBLIC juce_shared GTest::gtest GTest::gmock PRIVATE tra_warnings)
+target_include_directories (tra_test_main PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+
+# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource]): one test executable
+# whose cases CTest runs one by one (in parallel where allowed).
+function (tra_add_test name)
+    cmake_parse_arguments (ARG "" "LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
+    add_executable (${name} ${ARG_SOURCES})
+    target_link_libraries (${name} PRIVATE tra_test_main ${ARG_LINKS} tra_warnings)
+    target_compile_definitions (${name} PRIVATE TRA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set (props ENVIRONMENT "TRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-artifacts")
+    if (ARG_LABELS)
+        list (APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    if (ARG_LOCK)
+        list (APPEND props RESOURCE_LOCK "${ARG_LOCK}")
+    endif()
+    gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: CTest under a virtual display,
+# with a JACK server on its dummy driver for the end-to-end audio tests.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
+bash "$top/scripts/build.sh" "${TRA_BUILD_TYPE:-Debug}"
+build=${TRA_BUILD_DIR:-$top/build}
+
+# A private JACK server, stopped by its process id when the tests end.
+export JACK_DEFAULT_SERVER="trilhora-test-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jack_pid=""
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$build/jackd.log" 2>&1 &
+jack_pid=$!
+trap '[ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+sleep 1
+kill -0 "$jack_pid" 2>/dev/null || { echo "jackd did not start:"; cat "$build/jackd.log"; jack_pid=""; }
+
+cd "$build"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --output-on-failure --parallel "${TRA_TEST_JOBS:-$(nproc)}" --timeout 600 "$@"

@@ -1,0 +1,81 @@
+// Small helpers shared by the test suites: temporary folders, artefact output and
+// pumping the message loop.
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+#include <functional>
+
+namespace tra::test
+{
+
+/** A fresh folder under the system temp folder, deleted with its contents at the end. */
+struct TempFolder
+{
+    TempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("tra-test-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File folder;
+};
+
+/** Where a test keeps pictures and files worth looking at after the run. */
+inline juce::File artifactFolder()
+{
+    auto env = juce::SystemStats::getEnvironmentVariable ("TRA_TEST_OUTPUT_DIR", {});
+    auto dir = env.isNotEmpty() ? juce::File (env)
+                                : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tra-test-artifacts");
+    dir.createDirectory();
+    return dir;
+}
+
+/** Runs the message loop until the condition holds or the time is up; true when it held. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+inline void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Runs a command line and returns its standard output (for checking with outside tools). */
+inline juce::String runTool (const juce::StringArray& args, int* exitCode = nullptr)
+{
+    juce::ChildProcess p;
+
+    if (! p.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        if (exitCode != nullptr)
+            *exitCode = -1;
+        return {};
+    }
+
+    auto out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (60000);
+
+    if (exitCode != nullptr)
+        *exitCode = (int) p.getExitCode();
+
+    return out;
+}
+
+} // namespace tra::test
