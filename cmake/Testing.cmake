@@ -7,6 +7,22 @@ target_include_directories (tra_test_main PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOU
 # whose cases CTest runs one by one (in parallel where allowed).
 function (tra_add_test name)
     cmake_parse_arguments (ARG "" "LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
+
+    # While a suite is being written its list may name files that are not there yet: outside
+    # CI that suite waits (with a warning) instead of breaking everybody's configure.
+    foreach (source IN LISTS ARG_SOURCES)
+        if (NOT IS_ABSOLUTE "${source}")
+            set (source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+        endif()
+        if (NOT EXISTS "${source}")
+            if ("$ENV{CI}" STREQUAL "true")
+                message (FATAL_ERROR "${name}: missing source ${source}")
+            endif()
+            message (WARNING "${name} skipped: ${source} does not exist yet")
+            return()
+        endif()
+    endforeach()
+
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE tra_test_main ${ARG_LINKS} tra_warnings)
     target_compile_definitions (${name} PRIVATE TRA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,0 +1,234 @@
+// Compacting a VS to MP3 and FLAC, checked with soxi/ffprobe and by decoding the results.
+#include "TestSupport.h"
+#include "trilhora/audio/AudioFileTools.h"
+#include "trilhora/audio/Compaction.h"
+
+#include <gtest/gtest.h>
+
+namespace tra
+{
+namespace
+{
+    juce::File writeTestWav (const juce::File& file, double rate, int channels, int bits, double seconds,
+                             const std::function<float (int channel, int sample)>& signal)
+    {
+        const int length = (int) (rate * seconds);
+        juce::AudioBuffer<float> buffer (channels, length);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, i, signal (c, i));
+
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels, bits, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, length);
+        return file;
+    }
+
+    juce::File writeSine (const juce::File& file, double rate = 48000.0, int channels = 2, int bits = 24, double seconds = 1.0)
+    {
+        return writeTestWav (file, rate, channels, bits, seconds, [rate] (int c, int i)
+                             { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (440.0 + 110.0 * c) * i / rate); });
+    }
+
+    juce::String soxi (const juce::String& option, const juce::File& file)
+    {
+        return test::runTool ({ "soxi", option, file.getFullPathName() }).trim();
+    }
+
+    juce::String ffprobeStream (const juce::String& entry, const juce::File& file)
+    {
+        return test::runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + entry,
+                                "-of", "default=noprint_wrappers=1:nokey=1", file.getFullPathName() })
+            .trim();
+    }
+
+    Song songWithFiles (const juce::StringArray& files)
+    {
+        Song song;
+        Track track;
+
+        for (auto& f : files)
+        {
+            Sub sub;
+            sub.file = f;
+            track.subs.push_back (sub);
+        }
+
+        song.tracks.push_back (track);
+        return song;
+    }
+
+    struct Compaction : ::testing::Test
+    {
+        Compaction() { formats.registerBasicFormats(); }
+
+        juce::AudioFormatManager formats;
+        test::TempFolder temp;
+    };
+} // namespace
+
+TEST (CompactionRules, Mp3RateFollowsTheSourceRate)
+{
+    const std::pair<double, int> cases[] = { { 96000, 48000 }, { 48000, 48000 }, { 46000, 44100 }, { 44100, 44100 },
+                                             { 40000, 32000 }, { 22050, 32000 }, { 32000, 32000 } };
+
+    for (auto [in, out] : cases)
+    {
+        SCOPED_TRACE (in);
+        EXPECT_EQ (mp3SampleRateFor (in), out);
+    }
+}
+
+TEST_F (Compaction, QualifyingFiles)
+{
+    const auto wav = writeSine (temp / "a.wav");
+    const auto flac = temp / "b.flac";
+    ASSERT_TRUE (writeFlacFile (formats, wav, flac));
+    (temp / "c.mp3").replaceWithText ("x");
+
+    EXPECT_TRUE (needsCompacting (wav.getFullPathName(), true));
+    EXPECT_TRUE (needsCompacting (wav.getFullPathName(), false));
+    EXPECT_TRUE (needsCompacting (flac.getFullPathName(), true)) << "FLAC files are converted to MP3";
+    EXPECT_FALSE (needsCompacting (flac.getFullPathName(), false)) << "already FLAC";
+    EXPECT_FALSE (needsCompacting ((temp / "c.mp3").getFullPathName(), false));
+    EXPECT_FALSE (needsCompacting ((temp / "missing.wav").getFullPathName(), true));
+    EXPECT_FALSE (needsCompacting (temp.folder.getFullPathName(), true)) << "a folder";
+    EXPECT_FALSE (needsCompacting ("relative/a.wav", true));
+    EXPECT_FALSE (needsCompacting ({}, true));
+}
+
+TEST_F (Compaction, FlacKeepsTheBitDepthClassAndTheFirstTwoChannels)
+{
+    struct Case { int bits; int channels; const char* wantBits; const char* wantChannels; };
+    const Case cases[] = { { 24, 2, "24", "2" }, { 32, 2, "24", "2" }, { 16, 2, "16", "2" }, { 8, 1, "16", "1" }, { 16, 6, "16", "2" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bits) + " bits, " + juce::String (c.channels) + " channels");
+        const auto wav = writeSine (temp / ("in-" + juce::String (c.bits) + "-" + juce::String (c.channels) + ".wav"), 48000.0, c.channels, c.bits);
+        const auto out = temp / ("out-" + juce::String (c.bits) + "-" + juce::String (c.channels) + ".flac");
+        ASSERT_TRUE (writeFlacFile (formats, wav, out));
+        EXPECT_EQ (soxi ("-b", out), c.wantBits);
+        EXPECT_EQ (soxi ("-c", out), c.wantChannels);
+        EXPECT_EQ (soxi ("-r", out), "48000");
+        EXPECT_EQ (soxi ("-s", out), "48000") << "every sample copied";
+    }
+}
+
+TEST_F (Compaction, Mp3IsConstant320kbpsAtTheMp3Rate)
+{
+    const std::pair<double, const char*> cases[] = { { 48000.0, "48000" }, { 44100.0, "44100" }, { 96000.0, "48000" } };
+
+    for (auto [rate, want] : cases)
+    {
+        SCOPED_TRACE (rate);
+        const auto wav = writeSine (temp / ("s" + juce::String ((int) rate) + ".wav"), rate);
+        const auto mp3 = temp / ("s" + juce::String ((int) rate) + ".mp3");
+        ASSERT_TRUE (encodeMp3File (formats, wav, mp3));
+        EXPECT_EQ (ffprobeStream ("codec_name", mp3), "mp3");
+        EXPECT_EQ (ffprobeStream ("sample_rate", mp3), want);
+        EXPECT_EQ (ffprobeStream ("bit_rate", mp3), "320000");
+        EXPECT_EQ (ffprobeStream ("channels", mp3), "2");
+    }
+}
+
+TEST_F (Compaction, DecodedMp3LinesUpWithTheSource)
+{
+    // One click at 0.5 s: after delay compensation it must decode at the same sample.
+    const int clickAt = 24000;
+    const auto wav = writeTestWav (temp / "click.wav", 48000.0, 1, 24, 1.0, [clickAt] (int, int i)
+                                   { return i >= clickAt && i < clickAt + 48 ? 0.8f * std::sin ((float) (i - clickAt) * juce::MathConstants<float>::pi / 48.0f) : 0.0f; });
+    const auto mp3 = temp / "click.mp3";
+    ASSERT_TRUE (encodeMp3File (formats, wav, mp3));
+
+    double rate = 0;
+    auto decoded = readAudioFileToBuffer (formats, mp3, rate);
+    ASSERT_NE (decoded, nullptr);
+    const auto* data = decoded->getReadPointer (0);
+    const auto peak = std::max_element (data, data + decoded->getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - data;
+    EXPECT_NEAR ((double) peak, clickAt + 24, 3.0);
+}
+
+TEST_F (Compaction, SameBufferEncodesToTheSameFile)
+{
+    juce::AudioBuffer<float> buffer (2, 48000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 48000; ++i)
+            buffer.setSample (c, i, 0.3f * std::sin ((float) i * 0.05f));
+
+    ASSERT_TRUE (encodeMp3Buffer (buffer, 48000, temp / "one.mp3"));
+    ASSERT_TRUE (encodeMp3Buffer (buffer, 48000, temp / "two.mp3"));
+    juce::MemoryBlock a, b;
+    (temp / "one.mp3").loadFileAsData (a);
+    (temp / "two.mp3").loadFileAsData (b);
+    EXPECT_TRUE (a == b) << "the dither restarts for every encoding";
+}
+
+TEST_F (Compaction, FailedDelayMeasurementIsNotRemembered)
+{
+    juce::AudioFormatManager noMp3Decoder;
+    noMp3Decoder.registerFormat (new juce::WavAudioFormat(), true);
+
+    // 32 kHz mono is a key no other test measures first.
+    EXPECT_EQ (measureMp3EncoderDelay (noMp3Decoder, 32000.0, 1), 0) << "the probe cannot be decoded";
+    EXPECT_GT (measureMp3EncoderDelay (formats, 32000.0, 1), 0) << "measured again once a decoder exists";
+}
+
+TEST_F (Compaction, SongFilesConvertOnceWithFreeNames)
+{
+    const auto a = writeSine (temp.folder.getChildFile ("src/song.wav"));
+    const auto b = writeSine (temp.folder.getChildFile ("src/bass.wav"), 44100.0, 1, 16);
+    const auto out = temp / "out";
+    out.createDirectory();
+    (out.getChildFile ("song.mp3")).replaceWithText ("taken");
+
+    auto song = songWithFiles (juce::StringArray { a.getFullPathName(), b.getFullPathName(), a.getFullPathName() });
+    const auto result = compactLibrary (formats, song, true, out, {});
+
+    EXPECT_FALSE (result.cancelled);
+    EXPECT_EQ (result.converted, 2) << "the same file in two subs converts once";
+    EXPECT_EQ (result.failed, 0);
+    ASSERT_EQ (result.files.size(), 2u);
+    EXPECT_EQ (result.files[0].second, (out.getChildFile ("song(2).mp3")).getFullPathName());
+    EXPECT_EQ (result.files[1].second, (out.getChildFile ("bass.mp3")).getFullPathName());
+    EXPECT_EQ (result.bytesBefore, a.getSize() + b.getSize());
+    EXPECT_EQ (result.bytesAfter, (out.getChildFile ("song(2).mp3")).getSize() + (out.getChildFile ("bass.mp3")).getSize());
+    EXPECT_EQ (ffprobeStream ("sample_rate", out.getChildFile ("bass.mp3")), "44100");
+}
+
+TEST_F (Compaction, CancelStopsBetweenFiles)
+{
+    juce::StringArray files;
+
+    for (int i = 0; i < 5; ++i)
+        files.add (writeSine (temp / ("f" + juce::String (i) + ".wav"), 48000.0, 1, 16, 0.2).getFullPathName());
+
+    std::vector<double> calls;
+    const auto result = compactLibrary (formats, songWithFiles (files), false, temp / "out", [&calls] (double p)
+                                        {
+                                            calls.push_back (p);
+                                            return calls.size() < 3; // stop when asked before the third file
+                                        });
+
+    EXPECT_TRUE (result.cancelled);
+    EXPECT_EQ (result.converted, 2);
+    EXPECT_EQ (calls, (std::vector<double> { 0.0, 0.2, 0.4, 1.0 }));
+}
+
+TEST_F (Compaction, FailedConversionCountsAndLeavesNoFile)
+{
+    const auto notAudio = temp / "noise.wav";
+    notAudio.replaceWithText ("not audio at all");
+    const auto result = compactLibrary (formats, songWithFiles (juce::StringArray { notAudio.getFullPathName() }), false, temp / "out", {});
+
+    EXPECT_EQ (result.failed, 1);
+    EXPECT_EQ (result.converted, 0);
+    EXPECT_FALSE ((temp.folder.getChildFile ("out/noise.flac")).exists());
+}
+
+} // namespace tra

@@ -1,0 +1,214 @@
+// The studio's file work: version names, edits with their ramps, take merges, peaks, tap tempo.
+#include "TestSupport.h"
+#include "trilhora/audio/TakeFiles.h"
+#include "trilhora/model/Library.h"
+
+#include <gtest/gtest.h>
+
+namespace tra
+{
+namespace
+{
+    juce::AudioBuffer<float> constant (int channels, int length, float value)
+    {
+        juce::AudioBuffer<float> b (channels, length);
+
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c), value, length);
+
+        return b;
+    }
+
+    struct TakeFiles : ::testing::Test
+    {
+        TakeFiles() { formats.registerBasicFormats(); }
+
+        juce::AudioBuffer<float> read (const juce::File& f, double* rateOut = nullptr)
+        {
+            double rate = 0;
+            auto b = readAudioFileToBuffer (formats, f, rate);
+            EXPECT_NE (b, nullptr) << f.getFullPathName();
+
+            if (rateOut != nullptr)
+                *rateOut = rate;
+
+            return b != nullptr ? *b : juce::AudioBuffer<float>();
+        }
+
+        juce::AudioFormatManager formats;
+        test::TempFolder temp;
+    };
+} // namespace
+
+TEST_F (TakeFiles, VersionNamesStayInsideTheFolder)
+{
+    EXPECT_EQ (nextTakeFileName (temp.folder, " Voz Principal ").getFileName(), "Voz-Principal-v1.wav");
+    (temp / "Voz-Principal-v1.wav").replaceWithText ("x");
+    EXPECT_EQ (nextTakeFileName (temp.folder, " Voz Principal ").getFileName(), "Voz-Principal-v2.wav");
+    EXPECT_EQ (nextTakeFileName (temp.folder, "").getFileName(), "gravacao-v1.wav");
+
+    for (auto hostile : { "../../etc/passwd", "..", "/", "a/b\\c", "." })
+    {
+        SCOPED_TRACE (hostile);
+        const auto f = nextTakeFileName (temp.folder, hostile);
+        EXPECT_EQ (f.getParentDirectory(), temp.folder);
+        EXPECT_TRUE (f.getFileName().endsWith ("-v1.wav"));
+    }
+
+    for (auto hostile : { "..", ".", "", "../x" })
+    {
+        SCOPED_TRACE (hostile);
+        const auto gravacoes = getVsFolder().getChildFile (juce::String::fromUTF8 (u8"Gravações"));
+        EXPECT_EQ (recordingsFolder (hostile).getParentDirectory(), gravacoes);
+    }
+}
+
+TEST (TakeFileNames, LabelsGeneratedFilesAndInputChoices)
+{
+    const std::pair<const char*, const char*> labels[] = {
+        { "/x/VOZ-v12.wav", u8"Gravado no TRILHORA (versão 12)" },
+        { "/x/VOZ-v2b.wav", "Gravado no TRILHORA" },
+        { "/x/VOZ.wav", "Gravado no TRILHORA" },
+        { "/x/123.wav", u8"Gravado no TRILHORA (versão 123)" },
+    };
+
+    for (auto [path, want] : labels)
+    {
+        SCOPED_TRACE (path);
+        EXPECT_EQ (recordedFileLabel (path), juce::String::fromUTF8 (want));
+    }
+
+    Sub generated, recorded;
+    generated.file = "/a/BATERIA-GERADA-v3.wav";
+    recorded.file = "/a/BATERIA-v3.wav";
+    EXPECT_TRUE (isGeneratedFile (generated));
+    EXPECT_FALSE (isGeneratedFile (recorded));
+
+    const auto choices = buildInputChoices ({ "A", "B", "C" });
+    ASSERT_EQ (choices.size(), 4u);
+    EXPECT_EQ (choices[2].label, "C  (mono)");
+    EXPECT_EQ (choices[3].label, juce::String::fromUTF8 (u8"A + B  (estéreo)"));
+    EXPECT_EQ (choices[3].numChannels, 2);
+
+    EXPECT_TRUE (isInRecordingsFolder (juce::String::fromUTF8 (u8"/m/Gravações/abc/VOZ-v1.wav")));
+    EXPECT_FALSE (isInRecordingsFolder ("/m/Outros/abc/VOZ-v1.wav"));
+    EXPECT_FALSE (isInRecordingsFolder (juce::String::fromUTF8 (u8"Gravações/abc/VOZ-v1.wav")));
+}
+
+TEST (TakeFileRamps, RampsAre5msOrHalfTheSelection)
+{
+    auto b = constant (1, 48000, 1.0f);
+    applyGainWithRamps (b, 1000, 11000, 0.0f, 48000.0);
+    EXPECT_FLOAT_EQ (b.getSample (0, 999), 1.0f) << "outside untouched";
+    EXPECT_FLOAT_EQ (b.getSample (0, 1000), 1.0f) << "ramp starts at unity";
+    EXPECT_NEAR (b.getSample (0, 1120), 0.5f, 1e-6) << "half way through a 240-sample ramp";
+    EXPECT_FLOAT_EQ (b.getSample (0, 1240), 0.0f);
+    EXPECT_FLOAT_EQ (b.getSample (0, 10759), 0.0f);
+    EXPECT_NEAR (b.getSample (0, 10880), 0.5f, 1e-6);
+
+    auto small = constant (1, 200, 1.0f);
+    applyGainWithRamps (small, 50, 150, 0.0f, 48000.0);
+    EXPECT_NEAR (small.getSample (0, 75), 0.5f, 1e-6) << "a 100-sample selection gets 50-sample ramps";
+}
+
+TEST_F (TakeFiles, EditsOnFiles)
+{
+    const auto src = temp / "src.wav";
+    ASSERT_TRUE (writeWav24 (constant (2, 48000, 0.25f), 48000.0, src));
+
+    auto edited = [&] (AudioEdit e)
+    {
+        const auto out = temp / ("out" + juce::String (e.kind) + ".wav");
+        EXPECT_EQ (applyEditToFile (formats, src, e, out), out.getFullPathName());
+        return read (out);
+    };
+
+    {
+        AudioEdit e { AudioEdit::normalise, 0.1, 0.5 };
+        auto b = edited (e);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (b.getMagnitude (0, 4800, 19200)), -1.0f, 0.01f);
+        EXPECT_NEAR (b.getSample (0, 100), 0.25f, 1e-4) << "outside the selection untouched";
+    }
+    {
+        AudioEdit e { AudioEdit::volume, 0.1, 0.5, -100.0f };
+        EXPECT_NEAR (edited (e).getMagnitude (0, 5040, 18000), 0.0f, 1e-6);
+        e.gainDb = 6.0f;
+        EXPECT_NEAR (edited (e).getSample (0, 12000), 0.25f * 1.9953f, 1e-3);
+    }
+    {
+        AudioEdit e { AudioEdit::duplicateAtCursor, 0.0, 0.5, 0.0f, 0.9 };
+        EXPECT_EQ (edited (e).getNumSamples(), 43200 + 24000) << "a copy past the end lengthens the file";
+    }
+    {
+        AudioEdit e { AudioEdit::move, 0.5, 0.6, 0.0f, -0.05 };
+        const auto b = edited (e);
+        EXPECT_EQ (b.getNumSamples(), 48000);
+        EXPECT_NEAR (b.getSample (0, 26400), 0.0f, 1e-6) << "the moved selection is silent";
+    }
+
+    const auto silent = temp / "silent.wav";
+    ASSERT_TRUE (writeWav24 (constant (1, 4800, 0.0f), 48000.0, silent));
+    EXPECT_TRUE (applyEditToFile (formats, silent, { AudioEdit::normalise }, temp / "n.wav").isEmpty()) << "silence is not amplified";
+    EXPECT_FALSE ((temp / "n.wav").exists());
+}
+
+TEST_F (TakeFiles, TakeMergesIntoExistingAudio)
+{
+    const auto existing = temp / "existing.wav";
+    ASSERT_TRUE (writeWav24 (constant (2, 96000, 0.5f), 48000.0, existing));
+
+    // A 44.1 kHz mono take of 1 s placed at 0.5 s is resampled to the file's 48 kHz.
+    const auto takeFile = temp / "take.wav";
+    ASSERT_TRUE (writeWav24 (constant (1, 44100, -0.5f), 44100.0, takeFile));
+    Take take { takeFile.getFullPathName(), 0.5, 0.5, 1.0, 44100.0, 1, true };
+
+    const auto out = temp / "merged.wav";
+    ASSERT_EQ (writeTakeFile (formats, existing.getFullPathName(), take, out, -1, -1), out.getFullPathName());
+    double rate = 0;
+    const auto merged = read (out, &rate);
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_EQ (merged.getNumChannels(), 2);
+    EXPECT_EQ (merged.getNumSamples(), 96000);
+    EXPECT_NEAR (merged.getSample (0, 10000), 0.5f, 1e-4);
+    EXPECT_NEAR (merged.getSample (1, 48000), -0.5f, 1e-3) << "the mono take feeds both channels, resampled to 48000 samples";
+    EXPECT_NEAR (merged.getSample (0, 24000 + 47000), -0.5f, 1e-3);
+    EXPECT_NEAR (merged.getSample (0, 24000 + 48100), 0.5f, 1e-4) << "existing audio after the take";
+
+    // A take starting 10 ms before the song loses its first 480 samples; punch limits it.
+    Take early { takeFile.getFullPathName(), 0.0, -0.01, 1.0, 44100.0, 1, true };
+    ASSERT_TRUE (writeWav24 (constant (1, 48000, -0.5f), 48000.0, takeFile));
+    const auto alone = temp / "alone.wav";
+    ASSERT_FALSE (writeTakeFile (formats, {}, early, alone, -1, -1).isEmpty());
+    EXPECT_EQ (read (alone).getNumSamples(), 48000 - 480);
+
+    const auto punched = temp / "punched.wav";
+    ASSERT_FALSE (writeTakeFile (formats, existing.getFullPathName(), early, punched, 0.25, 0.5).isEmpty());
+    const auto p = read (punched);
+    EXPECT_NEAR (p.getSample (0, 6000), 0.5f, 1e-4) << "before the punch";
+    EXPECT_NEAR (p.getSample (0, 18000), -0.5f, 1e-4) << "inside the punch";
+    EXPECT_NEAR (p.getSample (0, 30000), 0.5f, 1e-4) << "after the punch";
+    EXPECT_TRUE (writeTakeFile (formats, existing.getFullPathName(), early, temp / "none.wav", 3.0, 4.0).isEmpty()) << "punch outside the take";
+}
+
+TEST_F (TakeFiles, PeaksAndTapTempo)
+{
+    const auto f = temp / "p.wav";
+    auto b = constant (2, 48000, 0.1f);
+    b.setSample (1, 24100, -0.9f);
+    ASSERT_TRUE (writeWav24 (b, 48000.0, f));
+    double duration = 0;
+    const auto peaks = computeFilePeaks (formats, f, duration, {});
+    ASSERT_NE (peaks, nullptr);
+    EXPECT_DOUBLE_EQ (duration, 1.0);
+    ASSERT_EQ (peaks->size(), 200u);
+    EXPECT_NEAR ((*peaks)[100], 0.9f, 1e-3);
+    EXPECT_NEAR ((*peaks)[10], 0.1f, 1e-3);
+    EXPECT_EQ (computeFilePeaks (formats, f, duration, [] { return true; }), nullptr) << "cancelled";
+
+    EXPECT_EQ (tapTempoBpm ({ 0, 500 }), 0.0);
+    EXPECT_EQ (tapTempoBpm ({ 0, 500, 1000 }), 120.0);
+    EXPECT_EQ (tapTempoBpm ({ 0, 10000, 10500, 11000, 11500, 12000, 12500, 13000, 13500 }), 120.0) << "only the last eight";
+    EXPECT_EQ (tapTempoBpm ({ 0, 10, 20 }), 400.0);
+}
+
+} // namespace tra

@@ -1,0 +1,321 @@
+#include "trilhora/model/Library.h"
+
+#include "trilhora/model/JsonSupport.h"
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    #include <fcntl.h>
+    #include <unistd.h>
+#endif
+
+namespace tra
+{
+
+juce::String currentVsFolderOverride;
+
+namespace
+{
+juce::String appFolderName()
+{
+    return "TRILHORA";
+}
+
+/** A special location, or the home folder (then the temporary folder) when the system gives none. */
+juce::File specialFolderOrFallback (juce::File::SpecialLocationType type)
+{
+    for (auto candidate : { type, juce::File::userHomeDirectory, juce::File::tempDirectory })
+    {
+        auto folder = juce::File::getSpecialLocation (candidate);
+
+        if (folder.getFullPathName().isNotEmpty())
+            return folder;
+    }
+
+    return juce::File::getCurrentWorkingDirectory();
+}
+
+/** Writes UTF-8 text, turning every line feed not preceded by a carriage return into CR LF. */
+bool writeWithCrLf (juce::OutputStream& out, const char* data, size_t size)
+{
+    size_t runStart = 0;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'))
+        {
+            if (! out.write (data + runStart, i - runStart) || ! out.write ("\r\n", 2))
+                return false;
+
+            runStart = i + 1;
+        }
+    }
+
+    return out.write (data + runStart, size - runStart);
+}
+
+/** Pushes the written bytes to the disk before the file takes the library's place. */
+void syncToDisk (const juce::File& written)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto fd = ::open (written.getFullPathName().toRawUTF8(), O_RDONLY);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+#else
+    juce::ignoreUnused (written);
+#endif
+}
+
+template <typename Record>
+Record* findById (std::vector<Record>& records, const juce::String& id)
+{
+    for (auto& record : records)
+        if (record.id == id)
+            return &record;
+
+    return nullptr;
+}
+
+} // namespace
+
+//==============================================================================
+Library::Library() :
+    file (defaultLibraryFile())
+{
+}
+
+Library::~Library() = default;
+
+void Library::setFile (const juce::File& newFile)
+{
+    file = newFile;
+    unsavedDamagedFile = false;
+}
+
+bool Library::keepDamagedFileAside()
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    const auto baseName = file.getFileName() + ".corrupt-" + stamp;
+    auto aside = file.getSiblingFile (baseName);
+
+    for (int n = 2; aside.exists(); ++n)
+        aside = file.getSiblingFile (baseName + "-" + juce::String (n));
+
+    if (file.copyFileTo (aside))
+    {
+        keptAsideFile = aside;
+        unsavedDamagedFile = false;
+        return true;
+    }
+
+    unsavedDamagedFile = true;
+    return false;
+}
+
+void Library::load()
+{
+    songs.clear();
+    shows.clear();
+    cifras.clear();
+    keptAsideFile = juce::File();
+    unsavedDamagedFile = false;
+
+    if (! file.existsAsFile())
+        return;
+
+    juce::var root;
+    juce::MemoryBlock bytes;
+    const bool readOk = file.loadFileAsData (bytes);
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+
+    if (readOk && juce::JSON::parse (text, root).wasOk() && root.isObject())
+    {
+        json::appendEach (songs, root, json::ids::songs, Song::fromVar);
+        json::appendEach (shows, root, json::ids::shows, Show::fromVar);
+        json::appendEach (cifras, root, json::ids::cifras, Cifra::fromVar);
+    }
+    else if (! readOk || text.trim().isNotEmpty())
+    {
+        // The file holds something that is not a library: the user's songs may still be in
+        // it. Keep a copy aside so that no later save can destroy the only one.
+        keepDamagedFileAside();
+    }
+
+    sendChangeMessage();
+}
+
+bool Library::save()
+{
+    // A damaged file that could not be kept aside at load time is never replaced.
+    if (unsavedDamagedFile && file.existsAsFile() && ! keepDamagedFileAside())
+        return false;
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty (json::ids::app, "TRILHORA");
+    root->setProperty (json::ids::version, 1);
+    root->setProperty (json::ids::songs, json::arrayOf (songs, Song::toVar));
+    root->setProperty (json::ids::shows, json::arrayOf (shows, Show::toVar));
+    root->setProperty (json::ids::cifras, json::arrayOf (cifras, Cifra::toVar));
+    const juce::var rootVar (root);
+
+    file.getParentDirectory().createDirectory();
+
+    juce::MemoryOutputStream json;
+    juce::JSON::writeToStream (json, rootVar, false, 15);
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.openedOk())
+        {
+            written = writeWithCrLf (out, static_cast<const char*> (json.getData()), json.getDataSize());
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+
+    if (! written)
+        return false;
+
+    syncToDisk (temporary.getFile());
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return false;
+
+    sendChangeMessage();
+    return true;
+}
+
+Song* Library::findSong (const juce::String& id)
+{
+    return findById (songs, id);
+}
+Show* Library::findShow (const juce::String& id)
+{
+    return findById (shows, id);
+}
+Cifra* Library::findCifra (const juce::String& id)
+{
+    return findById (cifras, id);
+}
+
+void Library::removeSong (const juce::String& id)
+{
+    songs.erase (std::remove_if (songs.begin(), songs.end(), [&id] (const Song& s)
+                                 { return s.id == id; }),
+                 songs.end());
+
+    for (auto& cifra : cifras)
+        if (cifra.songId == id)
+            cifra.songId = {};
+
+    for (auto& show : shows)
+        for (auto& block : show.blocks)
+            block.songs.removeString (id, false);
+}
+
+int Library::relocateFiles (const juce::File& oldFolder, const juce::File& newFolder)
+{
+    // Folder prefixes end with the separator, so a sibling folder whose name only starts with
+    // the same text never matches. Letter case counts where file names are case-sensitive.
+    const auto oldPrefix = juce::File::addTrailingSeparator (oldFolder.getFullPathName());
+    const auto newPrefix = juce::File::addTrailingSeparator (newFolder.getFullPathName());
+    const bool caseSensitive = juce::File::areFileNamesCaseSensitive();
+
+    int changed = 0;
+
+    for (auto& song : songs)
+    {
+        for (auto& track : song.tracks)
+        {
+            for (auto& sub : track.subs)
+            {
+                const auto head = sub.file.substring (0, oldPrefix.length());
+
+                if (sub.file.length() < oldPrefix.length())
+                    continue;
+
+                if (caseSensitive ? head == oldPrefix : head.equalsIgnoreCase (oldPrefix))
+                {
+                    sub.file = newPrefix + sub.file.substring (oldPrefix.length());
+                    ++changed;
+                }
+            }
+        }
+    }
+
+    return changed;
+}
+
+juce::StringArray Library::showsContaining (const juce::String& songId) const
+{
+    juce::StringArray names;
+
+    for (const auto& show : shows)
+    {
+        for (const auto& block : show.blocks)
+        {
+            if (block.songs.contains (songId))
+            {
+                names.addIfNotAlreadyThere (show.name);
+                break;
+            }
+        }
+    }
+
+    return names;
+}
+
+//==============================================================================
+juce::File getAppDataFolder()
+{
+    auto folder = specialFolderOrFallback (juce::File::userApplicationDataDirectory).getChildFile (appFolderName());
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+juce::File defaultLibraryFile()
+{
+    return getAppDataFolder().getChildFile ("library.json");
+}
+
+juce::File getDefaultVsFolder()
+{
+    return specialFolderOrFallback (juce::File::userDocumentsDirectory).getChildFile (appFolderName()).getChildFile ("Meus VS");
+}
+
+juce::File getVsFolder()
+{
+    if (currentVsFolderOverride.isNotEmpty() && juce::File::isAbsolutePath (currentVsFolderOverride))
+    {
+        const juce::File chosen (currentVsFolderOverride);
+
+        if (chosen.isDirectory())
+            return chosen;
+
+        if (! chosen.exists() && chosen.createDirectory().wasOk())
+            return chosen;
+    }
+
+    auto folder = getDefaultVsFolder();
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+juce::String libraryDirKey()
+{
+    return "vsLibraryDir";
+}
+
+} // namespace tra
