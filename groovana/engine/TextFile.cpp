@@ -1,0 +1,38 @@
+#include "groovana/engine/TextFile.h"
+
+namespace groovana
+{
+
+bool replaceFileWithText (const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    file.getParentDirectory().createDirectory(); // a failure shows up when writing
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (! out.openedOk())
+            return false;
+
+        if (! out.writeText (text, false, false, "\r\n"))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+juce::String withUnixLineEnds (const juce::String& text)
+{
+    return text.replace ("\r\n", "\n");
+}
+
+} // namespace groovana
