@@ -1,0 +1,266 @@
+// Access codes, roles, the lock-out of guessing addresses, kicked devices, and the codes
+// themselves.
+#include "RemoteTestClient.h"
+#include "trilhora/remote/AccessCode.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace tra;
+using namespace tra::test;
+
+namespace
+{
+    const juce::String wrongCode ("{\"error\":\"codigo de acesso invalido\"}");
+    const juce::String tooMany ("{\"error\":\"muitas tentativas\"}");
+    const juce::String gone ("{\"error\":\"desconectado pelo administrador\"}");
+}
+
+TEST (RemoteAccess, EighthWrongCodeBlocksTheAddress)
+{
+    ServerFixture f (testPort (20));
+    ASSERT_TRUE (f.started);
+
+    for (int i = 1; i <= 8; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto reply = get (f.port, "/state?k=chute" + juce::String (i));
+        EXPECT_EQ (reply.status, 403);
+        EXPECT_EQ (reply.header ("Content-Type"), "application/json");
+        EXPECT_EQ (reply.body, wrongCode);
+        EXPECT_EQ (f.server.countBlockedDevices(), i == 8 ? 1 : 0);
+        f.clockMs += 1000;
+    }
+
+    const auto blockedAt = f.clockMs.load() - 1000;
+
+    // Right code or not, the API is closed to the address; pages and 404s are not.
+    auto reply = get (f.port, f.admin ("/ping"));
+    EXPECT_EQ (reply.status, 429);
+    EXPECT_EQ (reply.head.upToFirstOccurrenceOf ("\r\n", false, false), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ (reply.body, tooMany);
+    EXPECT_EQ (get (f.port, "/?k=errado").status, 200);
+    EXPECT_EQ (get (f.port, "/icon.png").status, 200);
+    EXPECT_EQ (get (f.port, "/manifest.json").status, 200);
+    EXPECT_EQ (get (f.port, "/nada").status, 404);
+
+    // Nothing counts while blocked, and the block lasts 300 s from the eighth failure.
+    f.clockMs = blockedAt + 299999;
+    EXPECT_EQ (get (f.port, "/ping?k=outra").status, 429);
+    EXPECT_EQ (f.server.countBlockedDevices(), 1);
+
+    f.clockMs = blockedAt + 300000;
+    EXPECT_EQ (f.server.countBlockedDevices(), 0);
+    reply = get (f.port, "/ping?k=depois");
+    EXPECT_EQ (reply.status, 403);   // a fresh address: one failure, no block
+    EXPECT_EQ (get (f.port, f.band ("/ping")).body, "{\"ok\":true,\"role\":\"band\"}");
+}
+
+TEST (RemoteAccess, CountingRules)
+{
+    RemoteServer server;
+    std::atomic<juce::int64> t { 1000000 };
+    server.setClock ([&] { return t.load(); });
+    const juce::String a ("192.168.1.30");
+
+    // Seven wrong, one right, seven wrong: no block.
+    for (int i = 0; i < 7; ++i)
+        server.recordAttempt (a, false);
+
+    server.recordAttempt (a, true);
+
+    for (int i = 0; i < 7; ++i)
+        server.recordAttempt (a, false);
+
+    EXPECT_FALSE (server.isBlocked (a));
+
+    // Wrong codes more than ten minutes apart never add up.
+    server.clearBlocks();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        server.recordAttempt (a, false);
+        t += 600001;
+    }
+
+    EXPECT_FALSE (server.isBlocked (a));
+
+    // The self-test's rule: the third failure blocks for 60 s.
+    server.clearBlocks();
+    server.useTestLockout();
+    server.recordAttempt (a, false);
+    server.recordAttempt (a, false);
+    EXPECT_FALSE (server.isBlocked (a));
+    server.recordAttempt (a, false);
+    EXPECT_TRUE (server.isBlocked (a));
+    t += 59999;
+    EXPECT_TRUE (server.isBlocked (a));
+    t += 1;
+    EXPECT_FALSE (server.isBlocked (a));
+
+    // clearBlocks forgets blocks too.
+    for (int i = 0; i < 3; ++i)
+        server.recordAttempt (a, false);
+
+    EXPECT_EQ (server.countBlockedDevices(), 1);
+    server.clearBlocks();
+    EXPECT_EQ (server.countBlockedDevices(), 0);
+
+    // At most 256 addresses are remembered; the smallest in text order goes first.
+    for (int i = 0; i < 257; ++i)
+        for (int n = 0; n < 3; ++n)
+            server.recordAttempt ("10.0." + juce::String (100 + i / 200) + "." + juce::String (i % 200), false);
+
+    EXPECT_EQ (server.countBlockedDevices(), 256);
+    EXPECT_FALSE (server.isBlocked ("10.0.100.0"));
+    EXPECT_TRUE (server.isBlocked ("10.0.101.56"));
+}
+
+TEST (RemoteAccess, TheBandCodeDoesNotResetAdminGuesses)
+{
+    ServerFixture f (testPort (21));
+    ASSERT_TRUE (f.started);
+
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (get (f.port, "/ping?k=adm000000" + juce::String (i)).status, 403);
+
+    EXPECT_EQ (get (f.port, f.band ("/ping")).status, 200);
+    EXPECT_EQ (get (f.port, "/ping?k=adm0000007").status, 403);
+    EXPECT_EQ (f.server.countBlockedDevices(), 1);
+    EXPECT_EQ (get (f.port, f.band ("/ping")).status, 429);
+
+    // The administrator's own code does clear them.
+    f.server.clearBlocks();
+
+    for (int i = 0; i < 7; ++i)
+        get (f.port, "/ping?k=x" + juce::String (i));
+
+    EXPECT_EQ (get (f.port, f.admin ("/ping")).status, 200);
+
+    for (int i = 0; i < 7; ++i)
+        get (f.port, "/ping?k=y" + juce::String (i));
+
+    EXPECT_EQ (f.server.countBlockedDevices(), 0);
+}
+
+TEST (RemoteAccess, RolesFromTheCode)
+{
+    RemoteServer server;
+    HttpServer::Request r;
+
+    const auto role = [&] (const juce::String& query) { r.query = query; return server.roleForRequest (r); };
+
+    EXPECT_EQ (role ("k=abc"), RemoteServer::roleNone);
+    server.setAdminCode ("abc");
+    server.setBandCode ("xyz");
+    EXPECT_EQ (role ("k=abc"), RemoteServer::roleAdmin);
+    EXPECT_EQ (role ("k=xyz"), RemoteServer::roleBand);
+    EXPECT_EQ (role ("k=ABC"), RemoteServer::roleNone);
+    EXPECT_EQ (role ("k="), RemoteServer::roleNone);
+    EXPECT_EQ (role (""), RemoteServer::roleNone);
+    server.setBandCode ("abc");
+    EXPECT_EQ (role ("k=abc"), RemoteServer::roleAdmin);
+    server.setAdminCode ({});
+    server.setBandCode ({});
+    EXPECT_EQ (role ("k="), RemoteServer::roleNone);
+}
+
+TEST (RemoteAccess, EmptyCodesGrantNothing)
+{
+    ServerFixture f (testPort (22));
+    ASSERT_TRUE (f.started);
+    f.server.setAdminCode ({});
+    f.server.setBandCode ({});
+
+    for (auto* target : { "/ping", "/ping?k=", "/state?k=adm2345678", "/events?k=" })
+    {
+        SCOPED_TRACE (target);
+        const auto reply = get (f.port, target);
+        EXPECT_EQ (reply.status, 403);
+        EXPECT_EQ (reply.body, wrongCode);
+    }
+
+    for (int i = 0; i < 4; ++i)
+        get (f.port, "/ping");
+
+    EXPECT_EQ (f.server.countBlockedDevices(), 1);
+}
+
+TEST (RemoteAccess, KickedBandDevicesAreGone)
+{
+    ServerFixture f (testPort (23));
+    ASSERT_TRUE (f.started);
+    f.server.kickDevice ("tel1", "Ana");
+    f.server.kickDevice ("", "ninguem");
+    EXPECT_EQ (f.server.getKickedDevices(), (std::map<juce::String, juce::String> { { "tel1", "Ana" } }));
+    EXPECT_TRUE (f.server.isKicked ("tel1"));
+    EXPECT_FALSE (f.server.isKicked (""));
+
+    for (auto* path : { "/events", "/state", "/ping", "/cmd" })
+    {
+        SCOPED_TRACE (path);
+        const auto reply = exchange (f.port, juce::String (juce::String (path) == "/cmd" ? "POST " : "GET ")
+                                             + f.band (path, "&d=tel1") + " HTTP/1.1\r\n\r\n");
+        EXPECT_EQ (reply.status, 410);
+        EXPECT_EQ (reply.head.upToFirstOccurrenceOf ("\r\n", false, false), "HTTP/1.1 410 Gone");
+        EXPECT_EQ (reply.body, gone);
+    }
+
+    EXPECT_EQ (get (f.port, f.admin ("/ping", "&d=tel1")).status, 200);
+    EXPECT_EQ (get (f.port, f.band ("/ping", "&d=")).status, 200);
+    EXPECT_EQ (get (f.port, f.band ("/ping", "&d=tel2")).status, 200);
+    EXPECT_EQ (get (f.port, f.band ("/ping", "&d=%20tel1%0D%0A")).status, 410);   // cleaned before the test
+
+    f.server.allowDevice ("tel1");
+    EXPECT_EQ (get (f.port, f.band ("/ping", "&d=tel1")).status, 200);
+    EXPECT_TRUE (f.server.getKickedDevices().empty());
+
+    // A second kick replaces the name; 257 kicks keep 256, dropping the smallest id.
+    f.server.kickDevice ("tel1", "Ana");
+    f.server.kickDevice ("tel1", "Ana Paula");
+    EXPECT_EQ (f.server.getKickedDevices()["tel1"], "Ana Paula");
+
+    for (int i = 0; i < 257; ++i)
+        f.server.kickDevice ("d" + juce::String (i).paddedLeft ('0', 3), "x");
+
+    const auto kicked = f.server.getKickedDevices();
+    EXPECT_EQ (kicked.size(), 256u);
+    EXPECT_EQ (kicked.count ("d000"), 0u);
+    EXPECT_EQ (kicked.count ("d001"), 0u);
+    EXPECT_EQ (kicked.count ("tel1"), 1u);
+}
+
+TEST (RemoteCodes, CodesUseTheWholeAlphabetEvenly)
+{
+    const juce::String alphabet (AccessCode::alphabet);
+    EXPECT_EQ (alphabet.length(), AccessCode::alphabetSize);
+
+    std::set<juce::String> seen;
+    std::map<juce::juce_wchar, int> counts;
+    constexpr int codes = 31000;
+
+    for (int i = 0; i < codes; ++i)
+    {
+        const auto code = AccessCode::make();
+        ASSERT_EQ (code.length(), 10);
+        EXPECT_TRUE (code.containsOnly (alphabet)) << code;
+        seen.insert (code);
+
+        for (auto c : code)
+            ++counts[c];
+    }
+
+    EXPECT_EQ ((int) seen.size(), codes);
+    ASSERT_EQ ((int) counts.size(), AccessCode::alphabetSize);
+
+    // 10000 expected per character (sigma about 100); taking byte % 31 without dropping the
+    // top bytes would give eight characters about 11200.
+    for (auto& [c, n] : counts)
+    {
+        EXPECT_GT (n, 9500) << juce::String::charToString (c);
+        EXPECT_LT (n, 10500) << juce::String::charToString (c);
+    }
+
+    EXPECT_EQ (AccessCode::make (3).length(), 3);
+    EXPECT_TRUE (AccessCode::make (0).isEmpty());
+}

@@ -1,0 +1,247 @@
+// A raw HTTP client on 127.0.0.1 for the remote-server suites: whole exchanges read until the
+// server closes, and open event streams read piece by piece.
+#pragma once
+
+#include "trilhora/remote/RemoteServer.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+
+namespace tra::test
+{
+
+/** Ports of the suites: every test case gets its own block of 12, so cases run in parallel. */
+inline int testPort (int slot)
+{
+    return 24000 + slot * 12;
+}
+
+struct HttpReply
+{
+    bool closed = false;    ///< the server closed the connection within the time
+    juce::MemoryBlock raw;
+    juce::String head;      ///< status line and headers, without the blank line
+    juce::String body;
+    int status = 0;
+
+    juce::String header (const juce::String& name) const
+    {
+        juce::StringArray lines;
+        lines.addLines (head);
+
+        for (auto& line : lines)
+            if (line.startsWithIgnoreCase (name + ":"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim();
+
+        return {};
+    }
+};
+
+/** Reads what arrives until the peer closes or the time runs out. */
+inline bool readUntilClosed (juce::StreamingSocket& socket, juce::MemoryBlock& into, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    char chunk[8192];
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto ready = socket.waitUntilReady (true, 20);
+
+        if (ready < 0)
+            return true;
+
+        if (ready == 0)
+            continue;
+
+        const auto got = socket.read (chunk, (int) sizeof (chunk), false);
+
+        if (got <= 0)
+            return true;
+
+        into.append (chunk, (size_t) got);
+    }
+
+    return false;
+}
+
+inline HttpReply splitReply (HttpReply reply)
+{
+    const auto text = reply.raw.toString();
+    reply.head = text.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+    reply.body = text.fromFirstOccurrenceOf ("\r\n\r\n", false, false);
+    reply.status = reply.head.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+    return reply;
+}
+
+/** Sends the bytes as they stand and reads the whole answer. */
+inline HttpReply exchange (int port, const juce::MemoryBlock& request, int timeoutMs = 4000)
+{
+    HttpReply reply;
+    juce::StreamingSocket socket;
+
+    if (! socket.connect ("127.0.0.1", port, 2000))
+    {
+        ADD_FAILURE() << "no connection to port " << port;
+        return reply;
+    }
+
+    socket.write (request.getData(), (int) request.getSize());
+    reply.closed = readUntilClosed (socket, reply.raw, timeoutMs);
+    return splitReply (reply);
+}
+
+inline HttpReply exchange (int port, const juce::String& request, int timeoutMs = 4000)
+{
+    return exchange (port, juce::MemoryBlock (request.toRawUTF8(), request.getNumBytesAsUTF8()), timeoutMs);
+}
+
+inline HttpReply get (int port, const juce::String& target)
+{
+    return exchange (port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+/** A POST of the body's bytes as they stand (they need not be valid UTF-8). */
+inline HttpReply post (int port, const juce::String& target, const std::string& body)
+{
+    const auto head = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                      "Content-Length: " + juce::String ((int) body.size()) + "\r\n\r\n";
+    juce::MemoryBlock request (head.toRawUTF8(), head.getNumBytesAsUTF8());
+    request.append (body.data(), body.size());
+    return exchange (port, request);
+}
+
+inline HttpReply post (int port, const juce::String& target, const juce::String& body)
+{
+    return post (port, target, body.toStdString());
+}
+
+/** An open "/events" stream. */
+struct EventStream
+{
+    EventStream (int port, const juce::String& target)
+    {
+        if (socket.connect ("127.0.0.1", port, 2000))
+        {
+            const auto request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+            socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
+        }
+    }
+
+    /** Reads until the text received so far contains needle (from position from on). */
+    bool waitFor (const juce::String& needle, int timeoutMs = 3000, int from = 0)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (received.indexOf (from, needle) < 0)
+        {
+            if (closed || juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (20);
+        }
+
+        return true;
+    }
+
+    /** Reads whatever arrives within the time. */
+    void pump (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        do
+        {
+            const auto ready = socket.waitUntilReady (true, 10);
+
+            if (ready < 0)
+            {
+                closed = true;
+                return;
+            }
+
+            if (ready > 0)
+            {
+                char chunk[8192];
+                const auto got = socket.read (chunk, (int) sizeof (chunk), false);
+
+                if (got <= 0)
+                {
+                    closed = true;
+                    return;
+                }
+
+                received += juce::String::fromUTF8 (chunk, got);
+            }
+        }
+        while (juce::Time::getMillisecondCounter() < end);
+    }
+
+    bool waitClosed (int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! closed && juce::Time::getMillisecondCounter() < end)
+            pump (20);
+
+        return closed;
+    }
+
+    /** The events after the header block, each without its blank-line end. */
+    juce::StringArray events() const
+    {
+        juce::StringArray result;
+        auto rest = received.fromFirstOccurrenceOf ("\r\n\r\n", false, false);
+
+        while (rest.contains ("\n\n"))
+        {
+            result.add (rest.upToFirstOccurrenceOf ("\n\n", false, false));
+            rest = rest.fromFirstOccurrenceOf ("\n\n", false, false);
+        }
+
+        return result;
+    }
+
+    juce::StreamingSocket socket;
+    juce::String received;
+    bool closed = false;
+};
+
+/** A server on 127.0.0.1 with known codes, pages and a clock the test moves. */
+struct ServerFixture
+{
+    static constexpr const char* adminCode = "adm2345678";
+    static constexpr const char* bandCode = "band234567";
+
+    explicit ServerFixture (int firstPort, HttpServer::Limits limits = {})
+    {
+        server.setBindAddress ("127.0.0.1");
+        server.setLimits (limits);
+        server.setClock ([this] { return clockMs.load(); });
+        server.setAdminCode (adminCode);
+        server.setBandCode (bandCode);
+        server.setContent (block ("<html>controle</html>"), block ("<html>banda</html>"), block ("PNGICON"));
+        started = server.start (firstPort);
+        port = server.getPort();
+    }
+
+    static juce::MemoryBlock block (const char* text)
+    {
+        return juce::MemoryBlock (text, strlen (text));
+    }
+
+    juce::String admin (const juce::String& path, const juce::String& more = {}) const
+    {
+        return path + "?k=" + adminCode + more;
+    }
+
+    juce::String band (const juce::String& path, const juce::String& more = {}) const
+    {
+        return path + "?k=" + bandCode + more;
+    }
+
+    std::atomic<juce::int64> clockMs { 1700000000000 };
+    RemoteServer server;
+    bool started = false;
+    int port = 0;
+};
+
+} // namespace tra::test

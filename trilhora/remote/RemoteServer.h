@@ -1,0 +1,146 @@
+// The main program's web server for phones on the local network: the controller page, the
+// band page and the icon handed over by the owner, a fixed web-app manifest, and the API
+// routes "/events" (Server-Sent Events), "/state", "/cmd" and "/ping" behind the two access
+// codes, with lock-out of addresses that guess codes, devices the administrator kicked, the
+// producer devices that may send band messages, and the registry of connected phones.
+//
+// Includes only JUCE. Every public call is safe from any thread while the server runs;
+// start/stop belong to the owner's thread. onCommand runs on a connection thread.
+#pragma once
+
+#include "trilhora/remote/HttpServer.h"
+
+#include <condition_variable>
+#include <map>
+#include <set>
+
+namespace tra
+{
+
+class RemoteServer : public HttpServer
+{
+public:
+    enum Role { roleNone = 0, roleAdmin = 1, roleBand = 2 };
+
+    /** One connected phone: one open event stream. */
+    struct ClientInfo
+    {
+        int id = 0;
+        juce::String deviceId;
+        juce::String name;
+        juce::String mode;
+        juce::String address;
+        int role = roleNone;
+        bool producer = false;
+        juce::int64 since = 0;     ///< epoch ms; kept across the device's reconnections
+    };
+
+    struct LockoutEntry
+    {
+        int count = 0;
+        juce::int64 windowStart = 0;
+        juce::int64 blockedUntil = 0;
+    };
+
+    static constexpr int firstPortDefault = 8765;
+    static constexpr int defaultFailureLimit = 8;
+    static constexpr int defaultBlockTimeMs = 300000;
+    static constexpr juce::int64 failureWindowMs = 600000;
+    static constexpr size_t lockoutEntryLimit = 256;
+    static constexpr size_t kickedLimit = 256;
+    static constexpr int streamWakeMs = 5000;
+
+    RemoteServer();
+    ~RemoteServer() override;
+
+    /** Called for every accepted command, on the connection's thread; the answer waits for it.
+        Set before start; it must hand the command over to the owner's own thread. */
+    std::function<void (const juce::var&)> onCommand;
+
+    /** The clock of the lock-out and of ClientInfo::since, in epoch ms. Set before start;
+        tests use it to move time. */
+    void setClock (std::function<juce::int64()> newClock);
+
+    void setContent (juce::MemoryBlock controllerPage, juce::MemoryBlock bandPage, juce::MemoryBlock icon);
+
+    //==============================================================================
+    void setAdminCode (const juce::String& code);
+    void setBandCode (const juce::String& code);
+    int roleForRequest (const Request& request);
+
+    bool isBlocked (const juce::String& address);
+    void recordAttempt (const juce::String& address, bool success);
+    int countBlockedDevices();
+    void clearBlocks();
+    void useTestLockout();
+
+    void kickDevice (const juce::String& deviceId, const juce::String& name);
+    void allowDevice (const juce::String& deviceId);
+    std::map<juce::String, juce::String> getKickedDevices();
+    bool isKicked (const juce::String& deviceId);
+
+    void setProducers (const juce::StringArray& deviceIds);
+    bool isProducer (const juce::String& deviceId);
+
+    std::vector<ClientInfo> getClients();
+
+    //==============================================================================
+    void setControlState (const juce::String& text);
+    void setBandState (const juce::String& text);
+    int countAdminStreams() const noexcept    { return adminStreams.load(); }
+    int countBandStreams() const noexcept     { return bandStreams.load(); }
+
+    //==============================================================================
+    /** The computer's LAN IPv4 addresses in the order the program offers them. */
+    static juce::StringArray getLocalAddresses();
+
+    /** The ordering of getLocalAddresses applied to a given list of dotted addresses. */
+    static juce::StringArray orderLocalAddresses (const juce::StringArray& addresses);
+
+    /** The fixed web-app manifest. */
+    static juce::String manifestText();
+
+    /** True when the text's arrays and objects nest no deeper than maxDepth. Checked before
+        a command body reaches the recursive JSON parser. */
+    static bool nestingWithin (const juce::String& text, int maxDepth);
+
+    static constexpr int commandNestingLimit = 16;
+
+protected:
+    void handleRequest (Connection& connection, const Request& request) override;
+    void wakeWaiters() override;
+
+private:
+    juce::int64 now() const;
+    bool passesAccessCheck (Connection& connection, const Request& request, int role);
+    void serveEvents (Connection& connection, const Request& request, int role);
+    void serveState (Connection& connection, int role);
+    void servePing (Connection& connection, int role);
+    void serveCommand (Connection& connection, const Request& request, int role);
+    void notifyStreams();
+    void storeDocument (juce::String& document, juce::int64& version, const juce::String& text);
+    bool isProducerLocked (const juce::String& deviceId) const;
+
+    std::function<juce::int64()> clock;
+
+    std::mutex stateMutex;
+    juce::String adminCode, bandCode;
+    juce::MemoryBlock controllerPage, bandPage, icon;
+    juce::String controlState, bandState;
+    juce::int64 controlVersion = 0, bandVersion = 0, producersVersion = 0;
+    std::condition_variable streamsCondition;
+    std::atomic<int> adminStreams { 0 }, bandStreams { 0 };
+    std::map<int, ClientInfo> clients;
+    int nextClientId = 1;
+    std::set<juce::String> producers;
+    std::map<juce::String, juce::String> kicked;
+
+    std::mutex lockoutMutex;
+    std::map<juce::String, LockoutEntry> lockout;
+    int failureLimit = defaultFailureLimit;
+    int blockTimeMs = defaultBlockTimeMs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemoteServer)
+};
+
+} // namespace tra

@@ -1,0 +1,230 @@
+// Access codes, roles, lock-out of guessing addresses, kicked devices, producers and the
+// registry of connected phones.
+#include "trilhora/remote/RemoteServer.h"
+
+namespace tra
+{
+
+void RemoteServer::setAdminCode (const juce::String& code)
+{
+    std::lock_guard<std::mutex> lock (stateMutex);
+    adminCode = code;
+}
+
+void RemoteServer::setBandCode (const juce::String& code)
+{
+    std::lock_guard<std::mutex> lock (stateMutex);
+    bandCode = code;
+}
+
+int RemoteServer::roleForRequest (const Request& request)
+{
+    const auto k = request.getParam ("k");
+
+    if (k.isEmpty())
+        return roleNone;
+
+    std::lock_guard<std::mutex> lock (stateMutex);
+
+    if (adminCode.isNotEmpty() && k == adminCode)
+        return roleAdmin;
+
+    if (bandCode.isNotEmpty() && k == bandCode)
+        return roleBand;
+
+    return roleNone;
+}
+
+bool RemoteServer::passesAccessCheck (Connection& connection, const Request& request, int role)
+{
+    const auto& address = connection.address;
+
+    if (isBlocked (address))
+    {
+        sendText (connection, 429, "Too Many Requests", "application/json", R"({"error":"muitas tentativas"})");
+        return false;
+    }
+
+    if (role == roleNone)
+    {
+        recordAttempt (address, false);
+        sendText (connection, 403, "Forbidden", "application/json", R"({"error":"codigo de acesso invalido"})");
+        return false;
+    }
+
+    // Only the administrator's code clears the address's wrong guesses: the band code is
+    // known to every musician, and must not reopen the guessing of the administrator's.
+    if (role == roleAdmin)
+        recordAttempt (address, true);
+
+    if (role != roleAdmin && isKicked (cleanParam (request.getParam ("d"), 64)))
+    {
+        sendText (connection, 410, "Gone", "application/json", R"({"error":"desconectado pelo administrador"})");
+        return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool RemoteServer::isBlocked (const juce::String& address)
+{
+    const auto t = now();
+    std::lock_guard<std::mutex> lock (lockoutMutex);
+    const auto it = lockout.find (address);
+
+    if (it == lockout.end())
+        return false;
+
+    if (t < it->second.blockedUntil)
+        return true;
+
+    if (it->second.blockedUntil != 0)
+        lockout.erase (it);
+
+    return false;
+}
+
+void RemoteServer::recordAttempt (const juce::String& address, bool success)
+{
+    const auto t = now();
+    std::lock_guard<std::mutex> lock (lockoutMutex);
+
+    if (success)
+    {
+        lockout.erase (address);
+        return;
+    }
+
+    auto& entry = lockout[address];
+
+    if (entry.count == 0 || t - entry.windowStart > failureWindowMs)
+    {
+        entry.windowStart = t;
+        entry.count = 0;
+    }
+
+    ++entry.count;
+
+    if (entry.count >= failureLimit)
+        entry.blockedUntil = t + blockTimeMs;
+
+    if (lockout.size() > lockoutEntryLimit)
+        lockout.erase (lockout.begin());
+}
+
+int RemoteServer::countBlockedDevices()
+{
+    const auto t = now();
+    std::lock_guard<std::mutex> lock (lockoutMutex);
+    int count = 0;
+
+    for (auto& [address, entry] : lockout)
+        if (t < entry.blockedUntil)
+            ++count;
+
+    return count;
+}
+
+void RemoteServer::clearBlocks()
+{
+    std::lock_guard<std::mutex> lock (lockoutMutex);
+    lockout.clear();
+}
+
+void RemoteServer::useTestLockout()
+{
+    std::lock_guard<std::mutex> lock (lockoutMutex);
+    failureLimit = 3;
+    blockTimeMs = 60000;
+}
+
+//==============================================================================
+void RemoteServer::kickDevice (const juce::String& deviceId, const juce::String& name)
+{
+    if (deviceId.isEmpty())
+        return;
+
+    {
+        std::lock_guard<std::mutex> lock (stateMutex);
+        kicked[deviceId] = name;
+
+        if (kicked.size() > kickedLimit)
+            kicked.erase (kicked.begin());
+
+        for (auto it = clients.begin(); it != clients.end();)
+        {
+            if (it->second.deviceId == deviceId && it->second.role == roleBand)
+                it = clients.erase (it);
+            else
+                ++it;
+        }
+    }
+
+    streamsCondition.notify_all();
+}
+
+void RemoteServer::allowDevice (const juce::String& deviceId)
+{
+    std::lock_guard<std::mutex> lock (stateMutex);
+    kicked.erase (deviceId);
+}
+
+std::map<juce::String, juce::String> RemoteServer::getKickedDevices()
+{
+    std::lock_guard<std::mutex> lock (stateMutex);
+    return kicked;
+}
+
+bool RemoteServer::isKicked (const juce::String& deviceId)
+{
+    if (deviceId.isEmpty())
+        return false;
+
+    std::lock_guard<std::mutex> lock (stateMutex);
+    return kicked.count (deviceId) > 0;
+}
+
+void RemoteServer::setProducers (const juce::StringArray& deviceIds)
+{
+    {
+        std::lock_guard<std::mutex> lock (stateMutex);
+        producers.clear();
+
+        for (auto& id : deviceIds)
+            if (id.isNotEmpty())
+                producers.insert (id);
+
+        ++producersVersion;
+    }
+
+    streamsCondition.notify_all();
+}
+
+bool RemoteServer::isProducer (const juce::String& deviceId)
+{
+    std::lock_guard<std::mutex> lock (stateMutex);
+    return isProducerLocked (deviceId);
+}
+
+bool RemoteServer::isProducerLocked (const juce::String& deviceId) const
+{
+    return deviceId.isNotEmpty() && producers.count (deviceId) > 0;
+}
+
+std::vector<RemoteServer::ClientInfo> RemoteServer::getClients()
+{
+    std::lock_guard<std::mutex> lock (stateMutex);
+    std::vector<ClientInfo> result;
+    result.reserve (clients.size());
+
+    for (auto& [id, info] : clients)
+    {
+        result.push_back (info);
+        result.back().producer = info.role == roleBand && isProducerLocked (info.deviceId);
+    }
+
+    return result;
+}
+
+} // namespace tra

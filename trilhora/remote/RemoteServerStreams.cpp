@@ -1,0 +1,243 @@
+// The API routes once past the access check: event streams, state documents, commands, ping.
+#include "trilhora/remote/RemoteServer.h"
+
+#include <chrono>
+
+namespace tra
+{
+
+void RemoteServer::setControlState (const juce::String& text)
+{
+    storeDocument (controlState, controlVersion, text);
+}
+
+void RemoteServer::setBandState (const juce::String& text)
+{
+    storeDocument (bandState, bandVersion, text);
+}
+
+void RemoteServer::storeDocument (juce::String& document, juce::int64& version, const juce::String& text)
+{
+    {
+        std::lock_guard<std::mutex> lock (stateMutex);
+
+        if (text == document)
+            return;
+
+        document = text;
+        ++version;
+    }
+
+    streamsCondition.notify_all();
+}
+
+void RemoteServer::serveState (Connection& connection, int role)
+{
+    juce::String document;
+
+    {
+        std::lock_guard<std::mutex> lock (stateMutex);
+        document = role == roleAdmin ? controlState : bandState;
+    }
+
+    sendText (connection, 200, "OK", "application/json; charset=utf-8", document.isEmpty() ? juce::String ("{}") : document);
+}
+
+void RemoteServer::servePing (Connection& connection, int role)
+{
+    sendText (connection, 200, "OK", "application/json",
+              role == roleAdmin ? R"({"ok":true,"role":"admin"})" : R"({"ok":true,"role":"band"})");
+}
+
+bool RemoteServer::nestingWithin (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if (p.isEmpty())
+                    break;
+
+                p.getAndAdvance();
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
+void RemoteServer::serveCommand (Connection& connection, const Request& request, int role)
+{
+    const auto device = cleanParam (request.getParam ("d"), 64);
+
+    // The role decides first whether the body is worth reading at all: only the
+    // administrator and producer band phones may send anything.
+    const auto parse = [&request]
+    {
+        const auto text = decodeText (request.body.getData(), request.body.getSize());
+        return nestingWithin (text, commandNestingLimit) ? juce::JSON::parse (text) : juce::var();
+    };
+
+    // A command is a JSON object; juce::var counts arrays as objects too, so the test is
+    // for a DynamicObject.
+    juce::var command;
+    bool allowed = false;
+
+    if (role == roleAdmin)
+    {
+        command = parse();
+        allowed = command.getDynamicObject() != nullptr;
+    }
+    else if (role == roleBand && isProducer (device))
+    {
+        command = parse();
+        allowed = command.getDynamicObject() != nullptr && command.getProperty ("c", {}).toString() == "recado";
+    }
+
+    if (! allowed)
+    {
+        sendText (connection, 403, "Forbidden", "application/json", R"({"error":"sem permissao"})");
+        return;
+    }
+
+    auto* object = command.getDynamicObject();
+    object->setProperty ("_role", role == roleAdmin ? "admin" : "band");
+    object->setProperty ("_device", device);
+    object->setProperty ("_name", cleanParam (request.getParam ("n"), 40));
+
+    if (onCommand)
+        onCommand (command);
+
+    sendText (connection, 200, "OK", "application/json", R"({"ok":true})");
+}
+
+void RemoteServer::serveEvents (Connection& connection, const Request& request, int role)
+{
+    static const char head[] = "HTTP/1.1 200 OK\r\n"
+                               "Content-Type: text/event-stream\r\n"
+                               "Cache-Control: no-store\r\n"
+                               "Connection: keep-alive\r\n"
+                               "X-Accel-Buffering: no\r\n"
+                               "\r\n"
+                               "retry: 1000\n\n";
+
+    if (! writeAll (connection, head, sizeof (head) - 1))
+        return;
+
+    ClientInfo info;
+    info.deviceId = cleanParam (request.getParam ("d"), 64);
+    info.name = cleanParam (request.getParam ("n"), 40);
+    info.mode = cleanParam (request.getParam ("m"), 16);
+    info.address = connection.address;
+    info.role = role;
+    info.since = now();
+
+    {
+        std::lock_guard<std::mutex> lock (stateMutex);
+
+        if (info.deviceId.isNotEmpty())
+        {
+            for (auto it = clients.begin(); it != clients.end();)
+            {
+                if (it->second.deviceId == info.deviceId && it->second.role == role)
+                {
+                    info.since = juce::jmin (info.since, it->second.since);
+                    it = clients.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+        }
+
+        info.id = nextClientId++;
+        clients[info.id] = info;
+    }
+
+    streamsCondition.notify_all();
+
+    auto& counter = role == roleAdmin ? adminStreams : bandStreams;
+    ++counter;
+
+    const auto& version = role == roleAdmin ? controlVersion : bandVersion;
+    const auto& document = role == roleAdmin ? controlState : bandState;
+    juce::int64 lastSent = -1, lastProducers = -1;
+    int lastProducerFlag = -1;
+
+    while (! shouldQuit())
+    {
+        juce::String copy;
+        bool producer = false;
+
+        {
+            std::unique_lock<std::mutex> lock (stateMutex);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (streamWakeMs);
+
+            streamsCondition.wait_until (lock, until, [&]
+            {
+                return shouldQuit() || version != lastSent || producersVersion != lastProducers
+                    || clients.count (info.id) == 0;
+            });
+
+            if (shouldQuit() || clients.count (info.id) == 0)
+                break;
+
+            lastSent = version;
+            lastProducers = producersVersion;
+            copy = document;
+
+            if (role == roleBand)
+                producer = isProducerLocked (info.deviceId);
+        }
+
+        if (role == roleBand && (int) producer != lastProducerFlag)
+        {
+            const juce::String me = juce::String ("event: me\ndata: {\"producer\":") + (producer ? "true" : "false") + "}\n\n";
+
+            if (! writeAll (connection, me.toRawUTF8(), me.getNumBytesAsUTF8()))
+                break;
+
+            lastProducerFlag = (int) producer;
+        }
+
+        if (copy.isNotEmpty())
+        {
+            const auto data = "data: " + copy + "\n\n";
+
+            if (! writeAll (connection, data.toRawUTF8(), data.getNumBytesAsUTF8()))
+                break;
+        }
+    }
+
+    --counter;
+
+    std::lock_guard<std::mutex> lock (stateMutex);
+    clients.erase (info.id);
+}
+
+} // namespace tra
