@@ -1,0 +1,135 @@
+// End to end: the engine opens a JACK device through its device manager and plays a song on a
+// PA pair and a monitor pair. scripts/test.sh starts a JACK server on its dummy driver and
+// exports JACK_DEFAULT_SERVER; without a reachable server the case is skipped, or fails under CI.
+#include "trilhora/audio/AudioEngine.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tra::test
+{
+
+namespace
+{
+juce::AudioIODeviceType* findJack (juce::AudioDeviceManager& manager)
+{
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            return type;
+
+    return nullptr;
+}
+
+juce::File writeSong (const juce::File& folder, double seconds)
+{
+    const int n = (int) (seconds * 48000.0);
+    juce::AudioBuffer<float> buffer (2, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+        buffer.setSample (1, i, 0.5f * std::sin ((float) i * 0.07f));
+    }
+
+    auto file = folder.getChildFile ("banda.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+    EXPECT_NE (writer, nullptr);
+
+    if (writer != nullptr)
+    {
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, n);
+    }
+
+    return file;
+}
+} // namespace
+
+TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
+{
+    const bool underCi = juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
+    const auto server = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default");
+    ::setenv ("JACK_NO_START_SERVER", "1", 1); // never start a server of our own by accident
+
+    AudioEngine engine;
+    auto& manager = engine.getDeviceManager();
+    engine.initialise (nullptr);
+
+    auto* jack = findJack (manager);
+    ASSERT_NE (jack, nullptr) << "this build has no JACK device type";
+    jack->scanForDevices();
+    const auto names = jack->getDeviceNames (false);
+
+    if (names.isEmpty())
+    {
+        const auto message = "no JACK server reachable (JACK_DEFAULT_SERVER=" + server + "); scripts/test.sh starts one with: jackd --no-realtime -d dummy";
+
+        if (underCi)
+            FAIL() << message;
+
+        GTEST_SKIP() << message;
+    }
+
+    manager.setCurrentAudioDeviceType ("JACK", true);
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = names[0];
+    setup.inputDeviceName = {};
+    setup.useDefaultInputChannels = false;
+    setup.useDefaultOutputChannels = false;
+    setup.inputChannels.clear();
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (0, 4, true);
+    const auto error = manager.setAudioDeviceSetup (setup, true);
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    auto* device = manager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (engine.getSampleRate(), device->getCurrentSampleRate());
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
+
+    engine.setOutputs (0, 2);
+    EXPECT_TRUE (engine.hasMonitorOutput());
+    EXPECT_EQ (engine.getOutputPairNames().size(), 2);
+
+    TempFolder temp;
+    Song song;
+    song.id = "jack";
+    Track track;
+    track.name = "Banda";
+    Sub sub;
+    sub.name = "Mix";
+    sub.file = writeSong (temp.folder, 1.0).getFullPathName();
+    track.subs.push_back (sub);
+    song.tracks.push_back (track);
+
+    ASSERT_TRUE (engine.loadSong (song).isEmpty());
+    engine.setCountInBars (0);
+
+    auto meter = manager.getOutputLevelGetter();
+    engine.play();
+    float loudestEngine = 0.0f;
+    double loudestDevice = 0.0;
+
+    const bool ended = pumpUntil ([&]
+                                  {
+        loudestEngine = juce::jmax (loudestEngine, engine.getOutputLevel());
+        loudestDevice = juce::jmax (loudestDevice, meter->getCurrentLevel());
+        return engine.takeReachedEnd(); },
+                                  10000);
+
+    EXPECT_TRUE (ended) << "the song did not reach its end; position " << engine.getPosition();
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_EQ (engine.getPositionSamples(), engine.getLengthSamples());
+    EXPECT_GT (loudestEngine, 0.4f);
+    EXPECT_GT (loudestDevice, 0.01); // what the device itself was handed
+
+    engine.unloadSong();
+}
+
+} // namespace tra::test

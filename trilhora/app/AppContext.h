@@ -1,0 +1,49 @@
+/*
+    What the main component hands to every screen: the program-wide objects and the callbacks
+    through which a screen asks for navigation. Screens never own or call each other; they call
+    these. Message thread only.
+*/
+#pragma once
+
+#include "trilhora/model/Song.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+namespace tra
+{
+
+class AudioEngine;
+class Library;
+
+struct AppContext
+{
+    AppContext() = default;
+
+    Library* library = nullptr;
+    AudioEngine* engine = nullptr;
+    juce::ApplicationProperties* properties = nullptr;
+
+    std::function<void (const juce::String& songId)> editSong;         // template editor (new song when unknown)
+    std::function<void (const juce::String&)> editImportedSong;        // template editor on importedSong
+    std::function<void()> showLibrary;                                 // screen "Meus VS's"
+    std::function<void (const juce::String& showId, int index)> playShow;
+    std::function<void (const juce::String& songId)> playSong;
+    std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
+    std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
+
+    Song importedSong;          // read from a folder, not yet in the library
+    juce::String catalogToken;  // bearer token of the catalogue client
+
+    /** The user settings file, or null when there is no store. */
+    juce::PropertiesFile* getSettings() const
+    {
+        return properties != nullptr ? properties->getUserSettings() : nullptr;
+    }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (AppContext)
+};
+
+} // namespace tra

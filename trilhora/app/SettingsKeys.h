@@ -1,0 +1,22 @@
+/*
+    Names of the keys of Trilhora's settings store, in one place.
+*/
+#pragma once
+
+namespace tra::settingsKeys
+{
+
+inline constexpr const char* audioDevice = "audioDevice";                // XML "DEVICESETUP"
+inline constexpr const char* mainOut = "mainOut";                        // first channel of the PA pair
+inline constexpr const char* clickOut = "clickOut";                      // monitor pair; -1 off, -2 split
+inline constexpr const char* monitorMusic = "monitorMusic";              // 0..1.5
+inline constexpr const char* autoLoadNext = "autoLoadNext";
+inline constexpr const char* uiScale = "uiScale";                        // percent, 0 = automatic
+inline constexpr const char* autoRegencia = "autoRegencia";
+inline constexpr const char* autoRegenciaVolume = "autoRegenciaVolume";  // 0..2
+inline constexpr const char* recInputChannel = "recInputChannel";
+inline constexpr const char* recOffsetMs = "recOffsetMs";
+inline constexpr const char* remoteEnabled = "remoteEnabled";
+inline constexpr const char* remotePort = "remotePort";
+
+} // namespace tra::settingsKeys

@@ -1,0 +1,475 @@
+// AudioEngine, message-thread side: construction, the device, song loading, the mix, the
+// transport and the settings. The device thread's side is in AudioEngineCallback.cpp.
+#include "trilhora/audio/AudioEngine.h"
+
+#include "trilhora/audio/GroovanaHost.h"
+
+#include <thread>
+
+namespace tra
+{
+
+namespace
+{
+double clampBpm (double value)
+{
+    return juce::jlimit (20.0, 400.0, value);
+}
+int clampMeter (int value)
+{
+    return juce::jlimit (1, 32, value);
+}
+
+juce::String notFoundText()
+{
+    return juce::String::fromUTF8 (u8": arquivo não encontrado");
+}
+juce::String unsupportedText()
+{
+    return juce::String::fromUTF8 (u8": formato não suportado");
+}
+} // namespace
+
+AudioEngine::AudioEngine()
+{
+    formatManager.registerBasicFormats();
+    readAheadThread.startThread (juce::Thread::Priority::high);
+
+    paBus.setSize (2, minimumBusLength);
+    clickBus.setSize (2, minimumBusLength);
+    monitorBus.setSize (2, minimumBusLength);
+    scratchBus.setSize (2, minimumBusLength);
+    inputCopy.setSize (inputCopyChannels, minimumInputCopyLength);
+}
+
+AudioEngine::~AudioEngine()
+{
+    // The drum slot goes first, while the device still runs: taking it out under the lock
+    // keeps the callback from ever seeing a host that is being destroyed.
+    installDrumHost (nullptr);
+
+    deviceManager.removeAudioCallback (this);
+    deviceManager.closeAudioDevice();
+
+    previewPlaying = false;
+    std::unique_ptr<juce::AudioTransportSource> oldTransport;
+    std::unique_ptr<juce::AudioFormatReaderSource> oldSource;
+    {
+        const juce::ScopedLock sl (stateLock);
+        oldTransport = std::move (previewTransport);
+        oldSource = std::move (previewSource);
+    }
+
+    if (oldTransport != nullptr)
+    {
+        oldTransport->stop();
+        oldTransport->setSource (nullptr);
+    }
+
+    voices.clear();
+    readAheadThread.stopThread (threadStopTimeoutMs);
+
+    oldTransport.reset();
+    oldSource.reset();
+    std::atomic_store (&previewRegions, std::shared_ptr<const RegionList>());
+    std::atomic_store (&cueList, std::shared_ptr<const CueList>());
+    releasePool.clear();
+}
+
+//==============================================================================
+void AudioEngine::initialise (const juce::XmlElement* savedState)
+{
+    const auto* state = (savedState != nullptr && savedState->hasTagName ("DEVICESETUP")) ? savedState : nullptr;
+    deviceManager.initialise (0, 2, state, true, {}, nullptr);
+    deviceManager.addAudioCallback (this);
+}
+
+juce::AudioIODevice* AudioEngine::getRoutingDevice() const
+{
+    // An offline render drives the callback without the device manager: the device of the
+    // last start notification then stands for the open one.
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return device;
+
+    return startedDevice;
+}
+
+//==============================================================================
+std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, juce::String& error)
+{
+    const juce::File file = juce::File::isAbsolutePath (sub.file) ? juce::File (sub.file) : juce::File();
+
+    if (sub.file.isEmpty() || file == juce::File() || ! file.existsAsFile())
+    {
+        error = notFoundText();
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        error = unsupportedText();
+        return nullptr;
+    }
+
+    auto voice = std::make_unique<Voice>();
+    voice->fileSampleRate = reader->sampleRate > 0 ? reader->sampleRate : 44100.0;
+    voice->fileLengthSamples = reader->lengthInSamples;
+    voice->trackIndex = trackIndex;
+    voice->subIndex = subIndex;
+
+    const int readAhead = (int) (voice->fileSampleRate * readAheadSeconds);
+    voice->readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    voice->buffering = std::make_unique<juce::BufferingAudioSource> (voice->readerSource.get(), readAheadThread, false, readAhead, 2, true);
+    voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->buffering.get(), false, 2);
+    voice->resampler->setResamplingRatio (voice->fileSampleRate / rate);
+    return voice;
+}
+
+void AudioEngine::prepareVoices (const VoiceList& list, double rate, int busLength)
+{
+    // Preparing a voice prefills its read-ahead and waits for it in small sleeps, so the voices
+    // are prepared side by side: the disk reader then fills them all in one go.
+    std::atomic<size_t> next { 0 };
+    auto work = [&]
+    {
+        for (size_t i = next++; i < list.size(); i = next++)
+            list[i]->resampler->prepareToPlay (busLength, rate);
+    };
+
+    std::vector<std::thread> helpers;
+    const size_t numHelpers = juce::jmin ((size_t) maxPrepareThreads, list.size()) - (list.empty() ? 0 : 1);
+
+    for (size_t i = 0; i < numHelpers; ++i)
+        helpers.emplace_back (work);
+
+    work();
+
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+juce::StringArray AudioEngine::loadSong (const Song& song)
+{
+    stopTransport();
+
+    double rate;
+    int busLength;
+    {
+        const juce::ScopedLock sl (stateLock);
+        rate = sampleRate;
+        busLength = getBusLength();
+    }
+
+    juce::StringArray errors;
+    VoiceList newVoices;
+    double longest = 0.0;
+
+    for (int t = 0; t < (int) song.tracks.size(); ++t)
+    {
+        const auto& track = song.tracks[(size_t) t];
+
+        for (int s = 0; s < (int) track.subs.size(); ++s)
+        {
+            const auto& sub = track.subs[(size_t) s];
+            juce::String error;
+
+            if (auto voice = openVoice (sub, t, s, rate, error))
+            {
+                longest = juce::jmax (longest, (double) voice->fileLengthSamples / voice->fileSampleRate);
+                newVoices.push_back (std::move (voice));
+            }
+            else
+            {
+                errors.add (track.name + " / " + sub.name + error);
+            }
+        }
+    }
+
+    prepareVoices (newVoices, rate, busLength);
+
+    // The new voices get their mix and start at their full level before the audio thread can
+    // see them; from then on their applied gain belongs to the audio thread alone.
+    applyMix (newVoices, song);
+
+    for (auto& voice : newVoices)
+        voice->appliedGain = voice->gain.load();
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        std::swap (voices, newVoices);
+        songId = song.id;
+        bpm = clampBpm (song.bpm);
+        beatsPerBar = clampMeter (song.beatsPerBar);
+        beatUnit = clampMeter (song.beatUnit);
+        clickOffsetMs = song.clickOffsetMs;
+        lengthSeconds = voices.empty() ? 0.0 : longest;
+        lengthSamples = (juce::int64) (lengthSeconds * sampleRate);
+        positionSamples = 0;
+        countInRemaining = 0;
+        beatIndex = -1;
+        reachedEnd = false;
+    }
+
+    newVoices.clear(); // the old voices, destroyed outside the lock
+    releasePool.sweep();
+    return errors;
+}
+
+void AudioEngine::unloadSong()
+{
+    stopTransport();
+
+    VoiceList oldVoices;
+    {
+        const juce::ScopedLock sl (stateLock);
+        std::swap (voices, oldVoices);
+        songId = {};
+        lengthSamples = 0;
+        lengthSeconds = 0.0;
+        positionSamples = 0;
+    }
+
+    oldVoices.clear();
+    releasePool.sweep();
+}
+
+void AudioEngine::applyMix (const VoiceList& list, const Song& song)
+{
+    bool anySolo = false;
+
+    for (const auto& track : song.tracks)
+    {
+        anySolo = anySolo || track.solo;
+
+        for (const auto& sub : track.subs)
+            anySolo = anySolo || sub.solo;
+    }
+
+    for (const auto& voice : list)
+    {
+        const bool trackInRange = juce::isPositiveAndBelow (voice->trackIndex, (int) song.tracks.size());
+        const auto* track = trackInRange ? &song.tracks[(size_t) voice->trackIndex] : nullptr;
+
+        if (track == nullptr || ! juce::isPositiveAndBelow (voice->subIndex, (int) track->subs.size()))
+        {
+            voice->gain = 0.0f;
+            continue;
+        }
+
+        const auto& sub = track->subs[(size_t) voice->subIndex];
+        const bool silent = track->mute || sub.mute || (anySolo && ! track->solo && ! sub.solo);
+        voice->gain = silent ? 0.0f : sub.volume * track->volume;
+        voice->monitor = sub.monitor;
+
+        auto regions = std::make_shared<const RegionList> (sub.regions);
+        releasePool.add (regions);
+        std::atomic_store (&voice->regions, std::shared_ptr<const RegionList> (std::move (regions)));
+    }
+}
+
+void AudioEngine::updateMix (const Song& song)
+{
+    applyMix (voices, song);
+}
+
+void AudioEngine::setTempo (double newBpm, int newBeatsPerBar, double newClickOffsetMs)
+{
+    const juce::ScopedLock sl (stateLock);
+    bpm = clampBpm (newBpm);
+    beatsPerBar = clampMeter (newBeatsPerBar);
+    clickOffsetMs = newClickOffsetMs;
+}
+
+void AudioEngine::setCueList (const juce::String& cueSongId, std::vector<CueClip> clips)
+{
+    auto list = std::make_shared<CueList>();
+    list->songId = cueSongId;
+    list->clips = std::move (clips);
+
+    std::shared_ptr<const CueList> installed (std::move (list));
+    releasePool.add (installed);
+    std::atomic_store (&cueList, std::move (installed));
+}
+
+//==============================================================================
+void AudioEngine::stopTransport() noexcept
+{
+    playing = false;
+    countInRemaining = 0;
+    beatIndex = -1;
+}
+
+void AudioEngine::seekVoice (Voice& voice, double seconds)
+{
+    voice.buffering->setNextReadPosition ((juce::int64) (seconds * voice.fileSampleRate));
+    voice.resampler->flushBuffers();
+}
+
+void AudioEngine::play()
+{
+    const juce::ScopedLock sl (stateLock);
+    const bool studio = studioMode;
+
+    if (lengthSamples > 0)
+    {
+        if (! studio && positionSamples >= lengthSamples)
+        {
+            for (auto& voice : voices)
+                seekVoice (*voice, 0.0);
+
+            positionSamples = 0;
+        }
+    }
+    else if (! studio)
+    {
+        return;
+    }
+
+    const int bars = countInBars;
+
+    if (bars > 0 && (studio || positionSamples < (juce::int64) (sampleRate * 0.05)))
+    {
+        countInTotal = (juce::int64) (bars * beatsPerBar * (sampleRate * 60.0 / bpm));
+        countInRemaining = countInTotal;
+    }
+
+    reachedEnd = false;
+    previewPlaying = false;
+    clickAlone = false;
+    playing = true;
+}
+
+void AudioEngine::pause()
+{
+    stopTransport();
+}
+
+void AudioEngine::stop()
+{
+    pause();
+    seek (0.0);
+}
+
+void AudioEngine::togglePlay()
+{
+    if (! playing && countInRemaining <= 0)
+        play();
+    else
+        pause();
+}
+
+void AudioEngine::seek (double seconds)
+{
+    const double bound = juce::jmax (lengthSeconds, 0.0) + (studioMode ? 3600.0 : 0.0);
+    const double target = seconds < 0.0 ? 0.0 : juce::jmin (seconds, bound);
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        countInRemaining = 0;
+
+        for (auto& voice : voices)
+            seekVoice (*voice, target);
+
+        positionSamples = (juce::int64) (target * sampleRate);
+    }
+
+    if (playing)
+        return;
+
+    // Stopped: let the read-ahead catch up, so the first block after play comes from memory.
+    juce::AudioBuffer<float> probe (2, seekWaitSamples);
+    const juce::AudioSourceChannelInfo info (&probe, 0, seekWaitSamples);
+
+    for (auto& voice : voices)
+    {
+        if (voice->buffering->getTotalLength() <= 0)
+            continue;
+
+        if ((juce::int64) (target * voice->fileSampleRate) >= voice->fileLengthSamples)
+            continue;
+
+        voice->buffering->waitForNextAudioBlockReady (info, (juce::uint32) seekWaitMs);
+    }
+}
+
+bool AudioEngine::waitForReadAhead (int numSamples, int timeoutMs)
+{
+    bool ready = true;
+    juce::AudioBuffer<float> probe;
+
+    for (auto& voice : voices)
+    {
+        const int needed = (int) std::ceil (numSamples * voice->fileSampleRate / sampleRate) + 4;
+
+        if (probe.getNumSamples() < needed)
+            probe.setSize (2, needed);
+
+        const juce::AudioSourceChannelInfo info (&probe, 0, needed);
+        ready = voice->buffering->waitForNextAudioBlockReady (info, (juce::uint32) juce::jmax (0, timeoutMs)) && ready;
+    }
+
+    return ready;
+}
+
+double AudioEngine::getPosition() const
+{
+    return sampleRate > 0.0 ? (double) positionSamples / sampleRate : 0.0;
+}
+
+//==============================================================================
+float AudioEngine::getTrackLevel (int trackIndex) const
+{
+    float result = 0.0f;
+
+    for (const auto& voice : voices)
+        if (voice->trackIndex == trackIndex)
+            result = juce::jmax (result, voice->level.load());
+
+    return result;
+}
+
+float AudioEngine::getSubLevel (int trackIndex, int subIndex) const
+{
+    for (const auto& voice : voices)
+        if (voice->trackIndex == trackIndex && voice->subIndex == subIndex)
+            return voice->level;
+
+    return 0.0f;
+}
+
+void AudioEngine::setRecordInput (int channel, int numChannels)
+{
+    recordInputChannel = juce::jmax (0, channel);
+    recordChannels = numChannels < 1 ? 1 : juce::jmin (numChannels, 2);
+}
+
+void AudioEngine::setInputMonitor (bool on, float gain)
+{
+    inputMonitorGain = juce::jlimit (0.0f, 2.0f, gain);
+    inputMonitor = on;
+}
+
+//==============================================================================
+std::unique_ptr<GroovanaHost> AudioEngine::installDrumHost (std::unique_ptr<GroovanaHost> host)
+{
+    if (host != nullptr)
+    {
+        double rate;
+        int busLength;
+        {
+            const juce::ScopedLock sl (stateLock);
+            rate = sampleRate;
+            busLength = getBusLength();
+        }
+
+        host->prepare (rate, busLength);
+    }
+
+    const juce::ScopedLock sl (stateLock);
+    std::swap (drumHost, host);
+    return host;
+}
+
+} // namespace tra

@@ -1,0 +1,349 @@
+// AudioEngine: Trilhora's one real-time player. It plays the loaded song as one voice per
+// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader" -> resampler),
+// with volumes, mute, solo and regions, a transport with count-in, the click, spoken cues, test
+// tones and the hosted drum machine, and routes the PA bus and the monitor bus to the device's
+// outputs (a PA pair and an in-ear monitor pair, or both folded onto one pair in split mode).
+//
+// Includes: juce_audio_devices, juce_audio_formats, juce_audio_basics and trilhora/model; never
+// a UI folder.
+// Threads: every public operation runs on the message thread, except the three device
+// notifications. The block callback runs on the device thread; it only try-enters the state lock
+// (a silent block when it is busy), reads atomics and immutable snapshots behind atomic shared
+// pointers, allocates nothing and never touches the disk.
+#pragma once
+
+#include "trilhora/audio/ReleasePool.h"
+#include "trilhora/model/Song.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tra
+{
+
+class GroovanaHost;
+
+class AudioEngine : public juce::AudioIODeviceCallback
+{
+public:
+    /** One spoken cue: a mono clip placed on the song's time line. */
+    struct CueClip
+    {
+        double time = 0.0;                                 // seconds of song time where it starts
+        std::shared_ptr<juce::AudioBuffer<float>> samples; // only channel 0 is played
+        double sampleRate = 48000.0;                       // the clip's own rate
+    };
+
+    /** The cues of one song, immutable once installed. */
+    struct CueList
+    {
+        juce::String songId;
+        std::vector<CueClip> clips;
+    };
+
+    using RegionList = std::vector<Region>;
+
+    /** Positions of the PA and monitor channels in the callback's array of active outputs. */
+    struct Routing
+    {
+        int mainLeft = 0;
+        int mainRight = 1;
+        int monitorLeft = -1;
+        int monitorRight = -1;
+        bool splitMode = false;
+    };
+
+    /** Test tones of startTestTone. */
+    enum TestTone
+    {
+        testToneOff = 0,
+        testTonePA = 1,     // "Testar PA": 2 s of 440 Hz on the PA bus
+        testToneMonitor = 2 // "Testar fone": a 1600 Hz beep every 0.25 s on the monitor bus
+    };
+
+    static constexpr double defaultSampleRate = 48000.0;
+    static constexpr int defaultBlockSize = 512;
+    static constexpr int minimumBusLength = 4096;
+    static constexpr int inputCopyChannels = 8;
+    static constexpr int minimumInputCopyLength = 8192;
+    static constexpr double readAheadSeconds = 3.0;
+    static constexpr int seekWaitSamples = 2048;
+    static constexpr int seekWaitMs = 400;
+    static constexpr int threadStopTimeoutMs = 2000;
+    static constexpr int maxPrepareThreads = 8;
+
+    AudioEngine();
+    ~AudioEngine() override;
+
+    //==============================================================================
+    // Device notifications (called by the device manager or by an offline render)
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData, int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    //==============================================================================
+    // Device
+
+    /** Opens the audio device from the saved "DEVICESETUP" state (else the default device,
+        0 inputs and 2 outputs) and starts receiving callbacks. */
+    void initialise (const juce::XmlElement* savedState);
+
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
+
+    //==============================================================================
+    // Song
+
+    /** Opens one voice per sub-track file. Returns one text per file that could not be opened,
+        "<track> / <sub>: arquivo não encontrado" or "...: formato não suportado", in sub order. */
+    juce::StringArray loadSong (const Song& song);
+    void unloadSong();
+
+    /** Recomputes every voice's gain, monitor flag and regions from the song's mixer. */
+    void updateMix (const Song& song);
+
+    void setTempo (double newBpm, int newBeatsPerBar, double newClickOffsetMs);
+
+    /** Installs the spoken cues of a song (the previous list is released after the swap). */
+    void setCueList (const juce::String& cueSongId, std::vector<CueClip> clips);
+
+    /** The cue list installed last (null before the first), for the screens and the tests. */
+    std::shared_ptr<const CueList> getCueList() const { return std::atomic_load (&cueList); }
+
+    //==============================================================================
+    // Transport
+
+    void play();
+    void pause();
+    void stop();
+    void togglePlay();
+    void seek (double seconds);
+
+    /** For offline renders that run faster than real time: waits until every voice's
+        read-ahead holds the next numSamples device samples; false when the time ran out. */
+    bool waitForReadAhead (int numSamples, int timeoutMs);
+
+    double getPosition() const;
+    double getLength() const noexcept { return lengthSeconds; }
+    bool isPlaying() const noexcept { return playing; }
+    bool isCountingIn() const noexcept { return countInRemaining > 0; }
+    bool takeReachedEnd() noexcept { return reachedEnd.exchange (false); }
+    int getBeatIndex() const noexcept { return beatIndex; }
+
+    juce::int64 getPositionSamples() const noexcept { return positionSamples; }
+    juce::int64 getLengthSamples() const noexcept { return lengthSamples; }
+    juce::int64 getCountInRemaining() const noexcept { return countInRemaining; }
+    juce::int64 getCountInTotal() const noexcept { return countInTotal; }
+
+    const juce::String& getSongId() const noexcept { return songId; }
+    int getNumVoices() const noexcept { return (int) voices.size(); }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+    double getBpm() const noexcept { return bpm; }
+    int getBeatsPerBar() const noexcept { return beatsPerBar; }
+    int getBeatUnit() const noexcept { return beatUnit; }
+    double getClickOffsetMs() const noexcept { return clickOffsetMs; }
+
+    //==============================================================================
+    // Levels and settings
+
+    void setMasterGain (float gain) noexcept { masterGain = gain; }
+    void setClickEnabled (bool on) noexcept { clickEnabled = on; }
+    void setClickGain (float gain) noexcept { clickGain = gain; }
+    void setCountInBars (int bars) noexcept { countInBars = juce::jmax (0, bars); }
+    void setMonitorMusicLevel (float level) noexcept { monitorMusicLevel = juce::jlimit (0.0f, 1.5f, level); }
+    void setAutoRegenciaVolume (float gain) noexcept { cueGain = juce::jlimit (0.0f, 2.0f, gain); }
+    void setStudioMode (bool on) noexcept { studioMode = on; }
+
+    float getMasterGain() const noexcept { return masterGain; }
+    bool isClickEnabled() const noexcept { return clickEnabled; }
+    float getClickGain() const noexcept { return clickGain; }
+    int getCountInBars() const noexcept { return countInBars; }
+    float getMonitorMusicLevel() const noexcept { return monitorMusicLevel; }
+    float getAutoRegenciaVolume() const noexcept { return cueGain; }
+    bool isStudioMode() const noexcept { return studioMode; }
+
+    bool isClickAlone() const noexcept { return clickAlone; }
+    bool isSplitMode() const noexcept { return splitMode; }
+    bool isPreviewPlaying() const noexcept { return previewPlaying; }
+
+    float getTrackLevel (int trackIndex) const;
+    float getSubLevel (int trackIndex, int subIndex) const;
+    float getOutputLevel() const noexcept { return outputLevel; }
+
+    //==============================================================================
+    // Routing, test tones and the click alone
+
+    /** The first device channel of the PA pair and of the monitor pair (-1: no monitor pair,
+        -2: split mode), then the routing is recomputed. */
+    void setOutputs (int newMainOut, int newClickOut);
+    void applyOutputRouting();
+    bool hasMonitorOutput() const noexcept { return splitMode || monitorLeft >= 0; }
+    juce::StringArray getOutputPairNames() const;
+
+    int getMainOut() const noexcept { return mainOut; }
+    int getClickOut() const noexcept { return clickOut; }
+    Routing getRouting() const noexcept;
+
+    /** The routing for a device's active output channels (a bit set) and channel count. */
+    static Routing computeRouting (const juce::BigInteger& activeOutputs, int numChannelNames, int mainOutChannel, int clickOutChannel);
+
+    void startTestTone (int kind);
+    int getTestToneKind() const noexcept { return testToneKind; }
+    void setClickAlone (bool on);
+
+    //==============================================================================
+    // Input meters and the input monitor
+
+    /** The first recorded input channel and the number of channels (1 or 2). */
+    void setRecordInput (int channel, int numChannels);
+    void setInputMonitor (bool on, float gain);
+    float getInputLevelLeft() const noexcept { return inputLevelLeft; }
+    float getInputLevelRight() const noexcept { return inputLevelRight; }
+
+    //==============================================================================
+    // Drum slot
+
+    /** Installs a host in the drum slot (null empties it) and returns the previous one, which
+        the caller destroys outside the state lock. The host is prepared for the current rate. */
+    std::unique_ptr<GroovanaHost> installDrumHost (std::unique_ptr<GroovanaHost> host);
+    GroovanaHost* getDrumHost() const noexcept { return drumHost.get(); }
+    bool hasDrumHost() const noexcept { return drumHost != nullptr; }
+
+    /** The lock guarding voices, tempo, routing choice, test tone, audition and drum slot. While
+        anyone holds it the callback renders silent blocks. */
+    juce::CriticalSection& getStateLock() noexcept { return stateLock; }
+
+private:
+    //==============================================================================
+    /** The playback chain of one sub-track file. Members go in reverse order: the resampler
+        before the read-ahead source, and that before the reader source. */
+    struct Voice
+    {
+        std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+        std::unique_ptr<juce::BufferingAudioSource> buffering;
+        std::unique_ptr<juce::ResamplingAudioSource> resampler;
+        double fileSampleRate = 44100.0;
+        juce::int64 fileLengthSamples = 0;
+        int trackIndex = 0;
+        int subIndex = 0;
+        std::atomic<float> gain { 1.0f };
+        std::atomic<bool> monitor { false };
+        float appliedGain = 0.0f; // audio thread, once the voice is published
+        std::atomic<float> level { 0.0f };
+        std::shared_ptr<const RegionList> regions; // atomic shared-pointer loads and stores
+    };
+
+    using VoiceList = std::vector<std::unique_ptr<Voice>>;
+
+    int getBusLength() const noexcept { return juce::jmax (2 * blockSize, minimumBusLength); }
+    std::unique_ptr<Voice> openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, juce::String& error);
+    void prepareVoices (const VoiceList& list, double rate, int busLength);
+    void applyMix (const VoiceList& list, const Song& song);
+    void seekVoice (Voice& voice, double seconds);
+    void stopTransport() noexcept;
+    juce::AudioIODevice* getRoutingDevice() const;
+
+    // Audio thread
+    void measureInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
+    int copyInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
+    void renderChunk (float* const* outputs, int numOutputs, int offset, int numSamples, int copiedInputs) noexcept;
+    void renderClick (float* left, float* right, int numSamples, double firstGridSample, bool audible) noexcept;
+    void renderTestTone (int numSamples) noexcept;
+    void mixVoices (int offset, int numSamples) noexcept;
+    void mixCues (int offset, int numSamples) noexcept;
+    void mixPreview (int numSamples) noexcept;
+    void renderDrumHost (int numSamples, bool rolling, juce::int64 chunkStart) noexcept;
+    void mixInputMonitor (int blockOffset, int numSamples, int copiedInputs) noexcept;
+
+    //==============================================================================
+    // Device and files
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioFormatManager formatManager;
+    juce::TimeSliceThread readAheadThread { "TRILHORA disk reader" };
+    juce::CriticalSection stateLock;
+    std::atomic<juce::AudioIODevice*> startedDevice { nullptr }; // the device of the last start notification
+
+    // Song and transport
+    VoiceList voices;
+    juce::String songId;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
+    std::atomic<juce::int64> positionSamples { 0 };
+    juce::int64 lengthSamples = 0;
+    double lengthSeconds = 0.0;
+    std::atomic<bool> playing { false }, reachedEnd { false };
+    std::atomic<juce::int64> countInRemaining { 0 };
+    juce::int64 countInTotal = 0;
+    double bpm = 120.0;
+    double clickOffsetMs = 0.0;
+    int beatsPerBar = 4;
+    int beatUnit = 4;
+    std::atomic<int> beatIndex { -1 };
+
+    // Levels and click
+    std::atomic<float> masterGain { 1.0f };
+    float appliedMasterGain = 1.0f;
+    std::atomic<float> clickGain { 0.8f };
+    std::atomic<bool> clickEnabled { true };
+    std::atomic<int> countInBars { 1 };
+    std::atomic<bool> clickAlone { false };
+    std::atomic<juce::int64> clickAloneSamples { 0 };
+    std::atomic<float> monitorMusicLevel { 0.0f };
+    float appliedMonitorMusicLevel = 0.0f;
+    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<bool> studioMode { false };
+
+    // Routing
+    int mainOut = 0;
+    int clickOut = 2;
+    std::atomic<int> mainLeft { 0 }, mainRight { 1 }, monitorLeft { -1 }, monitorRight { -1 };
+    std::atomic<bool> splitMode { false };
+
+    // Buses
+    juce::AudioBuffer<float> paBus { 2, minimumBusLength };
+    juce::AudioBuffer<float> clickBus { 2, minimumBusLength };
+    juce::AudioBuffer<float> monitorBus { 2, minimumBusLength };
+    juce::AudioBuffer<float> scratchBus { 2, minimumBusLength };
+    juce::AudioBuffer<float> inputCopy { inputCopyChannels, minimumInputCopyLength };
+
+    // Cues
+    std::shared_ptr<const CueList> cueList; // atomic shared-pointer loads and stores
+    std::atomic<float> cueGain { 1.0f };
+
+    // Test tone
+    std::atomic<int> testToneKind { 0 };
+    std::atomic<juce::int64> testToneRemaining { 0 };
+    juce::int64 testToneCounter = 0;
+
+    // Input meters and monitor
+    std::atomic<bool> recording { false };
+    std::atomic<int> recordInputChannel { 0 }, recordChannels { 1 };
+    std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
+    std::atomic<bool> inputMonitor { false };
+    std::atomic<float> inputMonitorGain { 1.0f };
+    float appliedInputMonitorGain = 0.0f;
+
+    // Drum slot
+    std::unique_ptr<GroovanaHost> drumHost;
+
+    // Audition
+    std::unique_ptr<juce::AudioFormatReaderSource> previewSource;
+    std::unique_ptr<juce::AudioTransportSource> previewTransport;
+    std::shared_ptr<const RegionList> previewRegions; // atomic shared-pointer loads and stores
+    std::atomic<bool> previewPlaying { false };
+    float appliedPreviewGain = 1.0f;
+
+    // Snapshots handed to the audio thread, freed here once it lets go of them.
+    ReleasePool releasePool;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
+};
+
+} // namespace tra
