@@ -33,11 +33,10 @@ Event makeEvent (const juce::MidiMessage& message, double time)
 void sortEvents (std::vector<Event>& events)
 {
     std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
-    {
+                      {
         if (a.time < b.time) return true;
         if (b.time < a.time) return false;
-        return a.isNoteOff() && ! b.isNoteOff();
-    });
+        return a.isNoteOff() && ! b.isNoteOff(); });
 }
 
 std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, double bpm, double offsetSeconds)
@@ -51,8 +50,7 @@ std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, doubl
     return result;
 }
 
-std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents,
-                                         double from, double to)
+std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to)
 {
     std::vector<Event> result;
     result.reserve (events.size() + newEvents.size());
@@ -77,7 +75,8 @@ double quantizeTime (double time, double grid, double strength)
 
 int countNoteOns (const std::vector<Event>& events)
 {
-    return (int) std::count_if (events.begin(), events.end(), [] (const Event& e) { return e.isNoteOn(); });
+    return (int) std::count_if (events.begin(), events.end(), [] (const Event& e)
+                                { return e.isNoteOn(); });
 }
 
 bool isChannelVoiceEvent (const juce::MidiMessage& message)
@@ -95,7 +94,7 @@ void splitNotesAndEvents (const std::vector<Event>& events, std::vector<Note>& n
 {
     notes.clear();
     others.clear();
-    std::vector<size_t> open;   // indices into notes, oldest first
+    std::vector<size_t> open; // indices into notes, oldest first
 
     for (const auto& e : events)
     {
@@ -112,8 +111,8 @@ void splitNotesAndEvents (const std::vector<Event>& events, std::vector<Note>& n
         }
         else if (e.isNoteOff())
         {
-            const auto found = std::find_if (open.begin(), open.end(),
-                                             [&] (size_t i) { return notes[i].key == e.data[1]; });
+            const auto found = std::find_if (open.begin(), open.end(), [&] (size_t i)
+                                             { return notes[i].key == e.data[1]; });
 
             if (found != open.end())
             {
@@ -168,17 +167,17 @@ const std::vector<DrumMapEntry>& getDrumMap()
 
         return std::vector<DrumMapEntry> {
             row (51, u8"Prato Condução", 0xff3ddc97),
-            row (49, u8"Prato Ataque",   0xffff5c8a),
+            row (49, u8"Prato Ataque", 0xffff5c8a),
             row (46, u8"Chimbal Aberto", 0xff38b2ac),
-            row (42, u8"Chimbal",        0xff4ecdc4),
-            row (44, u8"Chimbal Pedal",  0xff2c8f8a),
-            row (48, u8"Tom 1",          0xff5b8cff),
-            row (45, u8"Tom 2",          0xff7b6cff),
-            row (43, u8"Surdo",          0xffb45cff),
-            row (39, u8"Clap",           0xffffa94d),
-            row (40, u8"Caixa Aro",      0xffe0a93a),
-            row (38, u8"Caixa",          0xfff7c548),
-            row (36, u8"Bumbo",          0xffff6b35),
+            row (42, u8"Chimbal", 0xff4ecdc4),
+            row (44, u8"Chimbal Pedal", 0xff2c8f8a),
+            row (48, u8"Tom 1", 0xff5b8cff),
+            row (45, u8"Tom 2", 0xff7b6cff),
+            row (43, u8"Surdo", 0xffb45cff),
+            row (39, u8"Clap", 0xffffa94d),
+            row (40, u8"Caixa Aro", 0xffe0a93a),
+            row (38, u8"Caixa", 0xfff7c548),
+            row (36, u8"Bumbo", 0xffff6b35),
         };
     }();
 

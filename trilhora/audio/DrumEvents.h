@@ -29,11 +29,11 @@ struct Event
 /** The note editors' view of a note-on/note-off pair. */
 struct Note
 {
-    double start = 0.0;     // beats
+    double start = 0.0; // beats
     int key = 0;
     int velocity = 0;
-    double length = 0.0;    // beats
-    int channel = 1;        // 1..16
+    double length = 0.0; // beats
+    int channel = 1;     // 1..16
     bool selected = false;
 };
 
@@ -51,8 +51,7 @@ Event makeEvent (const juce::MidiMessage& message, double time);
 void sortEvents (std::vector<Event>& events);
 
 std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, double bpm, double offsetSeconds);
-std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents,
-                                         double from, double to);
+std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to);
 double quantizeTime (double time, double grid, double strength);
 int countNoteOns (const std::vector<Event>& events);
 bool isChannelVoiceEvent (const juce::MidiMessage& message);

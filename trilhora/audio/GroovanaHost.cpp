@@ -11,26 +11,26 @@ namespace tra
 
 namespace
 {
-    double limitBpm (double bpm)
-    {
-        return std::isnan (bpm) ? 20.0 : juce::jlimit (20.0, 400.0, bpm);
-    }
-
-    bool namesExistingItem (const juce::String& path)
-    {
-        return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
-    }
-
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
-
-    constexpr const char* drumFileName = "Groovana.vst3";
+double limitBpm (double bpm)
+{
+    return std::isnan (bpm) ? 20.0 : juce::jlimit (20.0, 400.0, bpm);
 }
 
-GroovanaHost::GroovanaHost()
-    : captureBuffer ((size_t) captureSlots)
+bool namesExistingItem (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
+}
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+constexpr const char* drumFileName = "Groovana.vst3";
+} // namespace
+
+GroovanaHost::GroovanaHost() :
+    captureBuffer ((size_t) captureSlots)
 {
     renderBuffer.setSize (2, blockSize);
     midiBuffer.ensureSize ((size_t) midiBufferBytes);
@@ -46,9 +46,7 @@ GroovanaHost::~GroovanaHost()
 //==============================================================================
 bool GroovanaHost::isDrumPlugin (const juce::PluginDescription& description)
 {
-    return description.manufacturerName.trim().equalsIgnoreCase ("ZELM")
-        && description.name.trim().equalsIgnoreCase ("Groovana")
-        && description.pluginFormatName == "VST3";
+    return description.manufacturerName.trim().equalsIgnoreCase ("ZELM") && description.name.trim().equalsIgnoreCase ("Groovana") && description.pluginFormatName == "VST3";
 }
 
 juce::File GroovanaHost::getDefaultDrumPluginPath()
@@ -83,8 +81,7 @@ juce::File GroovanaHost::findDrumPlugin (const juce::String& groovanaPathSetting
 }
 
 //==============================================================================
-bool GroovanaHost::load (const juce::String& path, double newSampleRate, int newBlockSize, juce::String& errorText,
-                         bool allowOtherInstruments)
+bool GroovanaHost::load (const juce::String& path, double newSampleRate, int newBlockSize, juce::String& errorText, bool allowOtherInstruments)
 {
     unload();
     errorText.clear();
@@ -123,12 +120,12 @@ bool GroovanaHost::load (const juce::String& path, double newSampleRate, int new
 
         if (allowOtherInstruments)
             errorText = ! types.isEmpty()
-                          ? utf8 (u8"Este plugin não é um instrumento (VSTi). Escolha um instrumento, como o Kontakt.")
-                          : utf8 (u8"Não foi possível abrir o plugin (") + fileName + ").";
+                            ? utf8 (u8"Este plugin não é um instrumento (VSTi). Escolha um instrumento, como o Kontakt.")
+                            : utf8 (u8"Não foi possível abrir o plugin (") + fileName + ").";
         else
             errorText = ! types.isEmpty()
-                          ? utf8 (u8"Este plugin não é o Groovana. O TRILHORA só abre o Groovana.")
-                          : utf8 (u8"Não foi possível abrir o arquivo do Groovana (") + fileName + ").";
+                            ? utf8 (u8"Este plugin não é o Groovana. O TRILHORA só abre o Groovana.")
+                            : utf8 (u8"Não foi possível abrir o arquivo do Groovana (") + fileName + ").";
 
         return false;
     }
@@ -142,8 +139,7 @@ bool GroovanaHost::load (const juce::String& path, double newSampleRate, int new
 
     if (instance == nullptr)
     {
-        errorText = (chosenIsDrum ? utf8 (u8"O Groovana não abriu: ") : chosen->name + utf8 (u8" não abriu: "))
-                  + formatError;
+        errorText = (chosenIsDrum ? utf8 (u8"O Groovana não abriu: ") : chosen->name + utf8 (u8" não abriu: ")) + formatError;
         return false;
     }
 
@@ -350,8 +346,8 @@ void GroovanaHost::schedulePattern (int numSamples, const std::vector<drums::Eve
     const auto start = (transport.timeSeconds - transport.offsetSeconds) * bpm / 60.0;
     const auto end = (numSamples / sampleRate + transport.timeSeconds - transport.offsetSeconds) * bpm / 60.0;
 
-    auto it = std::lower_bound (events->begin(), events->end(), start,
-                                [] (const drums::Event& e, double t) { return e.time < t; });
+    auto it = std::lower_bound (events->begin(), events->end(), start, [] (const drums::Event& e, double t)
+                                { return e.time < t; });
 
     for (; it != events->end() && it->time < end; ++it)
     {
@@ -402,8 +398,8 @@ void GroovanaHost::setPattern (Pattern newPattern)
     if (old != nullptr)
         retiredPatterns.push_back (std::move (old));
 
-    retiredPatterns.erase (std::remove_if (retiredPatterns.begin(), retiredPatterns.end(),
-                                           [] (const Pattern& p) { return p.use_count() == 1; }),
+    retiredPatterns.erase (std::remove_if (retiredPatterns.begin(), retiredPatterns.end(), [] (const Pattern& p)
+                                           { return p.use_count() == 1; }),
                            retiredPatterns.end());
 }
 
@@ -460,8 +456,7 @@ void GroovanaHost::setPluginStateText (const juce::String& text)
 }
 
 //==============================================================================
-float GroovanaHost::renderToWav (const std::vector<drums::Event>& events, const Transport& transportNow,
-                                 double lengthSeconds, const juce::File& file, Progress progress)
+float GroovanaHost::renderToWav (const std::vector<drums::Event>& events, const Transport& transportNow, double lengthSeconds, const juce::File& file, Progress progress)
 {
     std::unique_lock<std::mutex> renderLock (renderMutex);
 
@@ -492,7 +487,8 @@ float GroovanaHost::renderToWav (const std::vector<drums::Event>& events, const 
     // (VST3 wants it there); the live path stays silent until it has.
     const auto flag = alive;
 
-    if (! juce::MessageManager::callAsync ([this, flag] { if (*flag) handOverAfterRender(); }))
+    if (! juce::MessageManager::callAsync ([this, flag]
+                                           { if (*flag) handOverAfterRender(); }))
     {
         pendingPrepare.due = false;
         prepareNow (pendingPrepare.sampleRate, pendingPrepare.blockSize);
@@ -507,7 +503,7 @@ void GroovanaHost::handOverAfterRender()
     const std::lock_guard<std::mutex> pendingLock (pendingMutex);
 
     if (! renderMutex.try_lock())
-        return;   // a newer render hands the plug-in back when it ends
+        return; // a newer render hands the plug-in back when it ends
 
     if (pendingPrepare.due)
     {
@@ -519,8 +515,7 @@ void GroovanaHost::handOverAfterRender()
     renderMutex.unlock();
 }
 
-float GroovanaHost::renderOffline (const std::vector<drums::Event>& events, const Transport& transportNow,
-                                   double lengthSeconds, const juce::File& file, const Progress& progress)
+float GroovanaHost::renderOffline (const std::vector<drums::Event>& events, const Transport& transportNow, double lengthSeconds, const juce::File& file, const Progress& progress)
 {
     if (! file.getParentDirectory().createDirectory())
         return -1.0f;
@@ -541,7 +536,7 @@ float GroovanaHost::renderOffline (const std::vector<drums::Event>& events, cons
     if (writer == nullptr)
         return -1.0f;
 
-    auto* rawStream = stream.release();   // the writer owns it now
+    auto* rawStream = stream.release(); // the writer owns it now
 
     plugin->setNonRealtime (true);
     plugin->reset();

@@ -36,9 +36,9 @@ public:
         double bpm = 120.0;
         int beatsPerBar = 4;
         int beatUnit = 4;
-        double timeSeconds = 0.0;     // song time at the block start
-        double offsetSeconds = 0.0;   // the click offset: beat 0 lies here
-        juce::int64 timeSamples = 0;  // song position in samples at the block start
+        double timeSeconds = 0.0;    // song time at the block start
+        double offsetSeconds = 0.0;  // the click offset: beat 0 lies here
+        juce::int64 timeSamples = 0; // song position in samples at the block start
     };
 
     /** The drum part in beats, sorted; shared with the audio thread, never edited in place. */
@@ -60,8 +60,7 @@ public:
     /** Loads the instrument of a .vst3 bundle. Without allowOtherInstruments only the drum
         machine is accepted. On failure errorText holds the message for the user, and the host
         has no plug-in. */
-    bool load (const juce::String& path, double sampleRate, int blockSize, juce::String& errorText,
-               bool allowOtherInstruments);
+    bool load (const juce::String& path, double sampleRate, int blockSize, juce::String& errorText, bool allowOtherInstruments);
 
     /** Manufacturer "ZELM" and name "Groovana" (both trimmed, any case), format "VST3". */
     static bool isDrumPlugin (const juce::PluginDescription& description);
@@ -80,21 +79,21 @@ public:
 
     void releaseResources();
 
-    bool isLoaded() const noexcept                        { return plugin != nullptr; }
-    bool isDrumMachine() const noexcept                   { return drumMachine; }
-    const juce::String& getPluginName() const noexcept    { return pluginName; }
-    const juce::String& getPluginPath() const noexcept    { return pluginPath; }
+    bool isLoaded() const noexcept { return plugin != nullptr; }
+    bool isDrumMachine() const noexcept { return drumMachine; }
+    const juce::String& getPluginName() const noexcept { return pluginName; }
+    const juce::String& getPluginPath() const noexcept { return pluginPath; }
     juce::AudioPluginInstance* getPlugin() const noexcept { return plugin.get(); }
-    double getSampleRate() const noexcept                 { return sampleRate; }
-    int getBlockSize() const noexcept                     { return blockSize; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
 
     /** The receiver of live MIDI input: the engine registers it as a MIDI input callback. */
-    juce::MidiMessageCollector& getCollector() noexcept   { return collector; }
+    juce::MidiMessageCollector& getCollector() noexcept { return collector; }
 
     /** The plug-in's editor, created on first use under getEditorLock() and kept by the host
         until the plug-in goes; null when there is no plug-in or it has no editor. */
     juce::AudioProcessorEditor* getOrCreateEditor();
-    juce::CriticalSection& getEditorLock() noexcept       { return editorLock; }
+    juce::CriticalSection& getEditorLock() noexcept { return editorLock; }
 
     //==============================================================================
     // Playing (audio thread)
@@ -112,18 +111,18 @@ public:
     Pattern getPattern() const;
 
     /** While false the pattern is not played (the studio clears it while recording MIDI). */
-    void setPatternEnabled (bool shouldPlay) noexcept     { patternEnabled = shouldPlay; }
-    bool isPatternEnabled() const noexcept                { return patternEnabled; }
+    void setPatternEnabled (bool shouldPlay) noexcept { patternEnabled = shouldPlay; }
+    bool isPatternEnabled() const noexcept { return patternEnabled; }
 
     void startMidiRecording (int latencySamples);
     bool stopMidiRecording();
-    bool isCapturing() const noexcept                     { return capturing; }
+    bool isCapturing() const noexcept { return capturing; }
 
     /** Appends every captured event, in order; times are seconds of song time. */
     void takeRecordedEvents (std::vector<drums::Event>& out);
 
-    int getMidiNotesReceived() const noexcept             { return midiNotesReceived; }
-    int getPatternNotesSent() const noexcept              { return patternNotesSent; }
+    int getMidiNotesReceived() const noexcept { return midiNotesReceived; }
+    int getPatternNotesSent() const noexcept { return patternNotesSent; }
 
     //==============================================================================
     // State (message thread)
@@ -138,19 +137,17 @@ public:
     /** Renders the pattern from song time 0 for lengthSeconds into a stereo 24-bit WAV at the
         host's rate. Returns the peak (linear, 0 for silence), or -1 on failure or cancel; a
         failed or cancelled render leaves no file behind. */
-    float renderToWav (const std::vector<drums::Event>& pattern, const Transport& transportNow,
-                       double lengthSeconds, const juce::File& file, Progress progress);
+    float renderToWav (const std::vector<drums::Event>& pattern, const Transport& transportNow, double lengthSeconds, const juce::File& file, Progress progress);
 
     /** True while an offline render owns the plug-in. */
-    bool isRenderingOffline() const noexcept              { return renderingOffline; }
+    bool isRenderingOffline() const noexcept { return renderingOffline; }
 
 private:
     void unload();
     void prepareNow (double newSampleRate, int newBlockSize);
     void handOverAfterRender();
     void schedulePattern (int numSamples, const std::vector<drums::Event>* events);
-    float renderOffline (const std::vector<drums::Event>& events, const Transport& transportNow,
-                         double lengthSeconds, const juce::File& file, const Progress& progress);
+    float renderOffline (const std::vector<drums::Event>& events, const Transport& transportNow, double lengthSeconds, const juce::File& file, const Progress& progress);
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -169,7 +166,7 @@ private:
 
     std::atomic<int> midiNotesReceived { 0 }, patternNotesSent { 0 };
     Pattern pattern;
-    std::vector<Pattern> retiredPatterns;   // message thread only
+    std::vector<Pattern> retiredPatterns; // message thread only
     std::atomic<bool> patternEnabled { true };
 
     std::atomic<bool> renderingOffline { false }, inProcessBlock { false };
@@ -185,7 +182,12 @@ private:
     // An offline render holds renderMutex for its whole run; prepare() takes it only with a
     // try-lock and otherwise leaves its values in pendingPrepare for the render to apply.
     std::mutex renderMutex, pendingMutex;
-    struct PendingPrepare { bool due = false; double sampleRate = 0.0; int blockSize = 0; };
+    struct PendingPrepare
+    {
+        bool due = false;
+        double sampleRate = 0.0;
+        int blockSize = 0;
+    };
     PendingPrepare pendingPrepare;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 

@@ -27,56 +27,55 @@ juce::File nextMidiVersionFile (const juce::File& folder, const juce::String& ba
 //==============================================================================
 namespace
 {
-    int beatsToTick (double beats)
-    {
-        const auto ticks = std::round (beats * (double) midiTicksPerQuarter);
-        return (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max() / 2, std::isnan (ticks) ? 0.0 : ticks);
-    }
-
-    struct TimedMessage
-    {
-        int tick = 0;
-        juce::MidiMessage message;
-    };
-
-    // A note-on of a key and channel that is still sounding gets a note-off just before it,
-    // so that every note in the file has its own pair.
-    std::vector<TimedMessage> closeRepeatedNotes (const std::vector<TimedMessage>& in)
-    {
-        std::vector<TimedMessage> out;
-        out.reserve (in.size());
-        std::map<int, bool> sounding;   // channel * 128 + key
-
-        for (const auto& m : in)
-        {
-            const auto& msg = m.message;
-
-            if (msg.isNoteOn() || msg.isNoteOff())
-            {
-                const auto id = (msg.getChannel() - 1) * 128 + msg.getNoteNumber();
-
-                if (msg.isNoteOn())
-                {
-                    if (sounding[id])
-                        out.push_back ({ m.tick, juce::MidiMessage::noteOff (msg.getChannel(), msg.getNoteNumber(), (juce::uint8) 0) });
-
-                    sounding[id] = true;
-                }
-                else
-                {
-                    sounding[id] = false;
-                }
-            }
-
-            out.push_back (m);
-        }
-
-        return out;
-    }
+int beatsToTick (double beats)
+{
+    const auto ticks = std::round (beats * (double) midiTicksPerQuarter);
+    return (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max() / 2, std::isnan (ticks) ? 0.0 : ticks);
 }
 
-bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int beatsPerBar, int beatUnit,
-                    const juce::File& file)
+struct TimedMessage
+{
+    int tick = 0;
+    juce::MidiMessage message;
+};
+
+// A note-on of a key and channel that is still sounding gets a note-off just before it,
+// so that every note in the file has its own pair.
+std::vector<TimedMessage> closeRepeatedNotes (const std::vector<TimedMessage>& in)
+{
+    std::vector<TimedMessage> out;
+    out.reserve (in.size());
+    std::map<int, bool> sounding; // channel * 128 + key
+
+    for (const auto& m : in)
+    {
+        const auto& msg = m.message;
+
+        if (msg.isNoteOn() || msg.isNoteOff())
+        {
+            const auto id = (msg.getChannel() - 1) * 128 + msg.getNoteNumber();
+
+            if (msg.isNoteOn())
+            {
+                if (sounding[id])
+                    out.push_back ({ m.tick, juce::MidiMessage::noteOff (msg.getChannel(), msg.getNoteNumber(), (juce::uint8) 0) });
+
+                sounding[id] = true;
+            }
+            else
+            {
+                sounding[id] = false;
+            }
+        }
+
+        out.push_back (m);
+    }
+
+    return out;
+}
+} // namespace
+
+bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int beatsPerBar, int beatUnit, const juce::File& file)
 {
     const auto tempoBpm = juce::jlimit (20.0, 400.0, std::isnan (bpm) ? 120.0 : bpm);
     const auto numerator = juce::jlimit (1, 32, beatsPerBar);
@@ -91,8 +90,8 @@ bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int bea
         if (e.size > 0)
             messages.push_back ({ beatsToTick (e.time), juce::MidiMessage (e.data.data(), juce::jmin (e.size, 3)) });
 
-    std::stable_sort (messages.begin(), messages.end(),
-                      [] (const TimedMessage& a, const TimedMessage& b) { return a.tick < b.tick; });
+    std::stable_sort (messages.begin(), messages.end(), [] (const TimedMessage& a, const TimedMessage& b)
+                      { return a.tick < b.tick; });
     messages = closeRepeatedNotes (messages);
 
     juce::MidiMessageSequence track;
@@ -130,90 +129,99 @@ bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int bea
 //==============================================================================
 namespace
 {
-    constexpr size_t maxMidiFileBytes = 209715200;   // 200 MiB
+constexpr size_t maxMidiFileBytes = 209715200; // 200 MiB
 
-    juce::uint32 bigEndian32 (const juce::uint8* p)    { return juce::ByteOrder::bigEndianInt (p); }
-    juce::uint32 littleEndian32 (const juce::uint8* p) { return juce::ByteOrder::littleEndianInt (p); }
-    bool hasTag (const juce::uint8* p, const char* tag) { return std::equal (p, p + 4, reinterpret_cast<const juce::uint8*> (tag)); }
-
-    struct Span
-    {
-        const juce::uint8* data = nullptr;
-        size_t size = 0;
-    };
-
-    // Where the Standard MIDI File starts: at the beginning, or inside a RIFF MIDI file (its
-    // "data" chunk; older writers put "MThd" among the first words without proper chunks).
-    std::optional<Span> findMidiData (const juce::uint8* d, size_t size)
-    {
-        if (size >= 4 && hasTag (d, "MThd"))
-            return Span { d, size };
-
-        if (size < 12 || ! hasTag (d, "RIFF"))
-            return std::nullopt;
-
-        if (hasTag (d + 8, "RMID"))
-        {
-            for (size_t pos = 12; pos + 8 <= size;)
-            {
-                const auto chunkSize = (size_t) littleEndian32 (d + pos + 4);
-                const auto start = pos + 8;
-
-                if (hasTag (d + pos, "data"))
-                {
-                    const auto available = std::min (chunkSize, size - start);
-
-                    if (available >= 4 && hasTag (d + start, "MThd"))
-                        return Span { d + start, available };
-
-                    break;
-                }
-
-                pos = start + chunkSize + (chunkSize & 1);
-            }
-        }
-
-        for (size_t word = 1; word <= 8 && (word + 1) * 4 <= size; ++word)
-            if (hasTag (d + word * 4, "MThd"))
-                return Span { d + word * 4, size - word * 4 };
-
-        return std::nullopt;
-    }
-
-    // The bytes of the header and of the declared chunks; nothing when one is short or missing.
-    std::optional<size_t> declaredLength (Span smf)
-    {
-        if (smf.size < 14)
-            return std::nullopt;
-
-        const auto headerLength = (size_t) bigEndian32 (smf.data + 4);
-        const auto numTracks = (int) juce::ByteOrder::bigEndianShort (smf.data + 10);
-        size_t pos = 8 + headerLength;
-
-        if (headerLength < 6 || pos > smf.size)
-            return std::nullopt;
-
-        for (int i = 0; i < numTracks; ++i)
-        {
-            if (pos + 8 > smf.size)
-                return std::nullopt;
-
-            const auto chunkSize = (size_t) bigEndian32 (smf.data + pos + 4);
-
-            if (chunkSize > smf.size - pos - 8)
-                return std::nullopt;
-
-            pos += 8 + chunkSize;
-        }
-
-        return pos;
-    }
-
-    juce::Result failure (const char* utf8Text, const juce::File& file)
-    {
-        return juce::Result::fail (juce::String::fromUTF8 (utf8Text) + file.getFileName());
-    }
+juce::uint32 bigEndian32 (const juce::uint8* p)
+{
+    return juce::ByteOrder::bigEndianInt (p);
 }
+juce::uint32 littleEndian32 (const juce::uint8* p)
+{
+    return juce::ByteOrder::littleEndianInt (p);
+}
+bool hasTag (const juce::uint8* p, const char* tag)
+{
+    return std::equal (p, p + 4, reinterpret_cast<const juce::uint8*> (tag));
+}
+
+struct Span
+{
+    const juce::uint8* data = nullptr;
+    size_t size = 0;
+};
+
+// Where the Standard MIDI File starts: at the beginning, or inside a RIFF MIDI file (its
+// "data" chunk; older writers put "MThd" among the first words without proper chunks).
+std::optional<Span> findMidiData (const juce::uint8* d, size_t size)
+{
+    if (size >= 4 && hasTag (d, "MThd"))
+        return Span { d, size };
+
+    if (size < 12 || ! hasTag (d, "RIFF"))
+        return std::nullopt;
+
+    if (hasTag (d + 8, "RMID"))
+    {
+        for (size_t pos = 12; pos + 8 <= size;)
+        {
+            const auto chunkSize = (size_t) littleEndian32 (d + pos + 4);
+            const auto start = pos + 8;
+
+            if (hasTag (d + pos, "data"))
+            {
+                const auto available = std::min (chunkSize, size - start);
+
+                if (available >= 4 && hasTag (d + start, "MThd"))
+                    return Span { d + start, available };
+
+                break;
+            }
+
+            pos = start + chunkSize + (chunkSize & 1);
+        }
+    }
+
+    for (size_t word = 1; word <= 8 && (word + 1) * 4 <= size; ++word)
+        if (hasTag (d + word * 4, "MThd"))
+            return Span { d + word * 4, size - word * 4 };
+
+    return std::nullopt;
+}
+
+// The bytes of the header and of the declared chunks; nothing when one is short or missing.
+std::optional<size_t> declaredLength (Span smf)
+{
+    if (smf.size < 14)
+        return std::nullopt;
+
+    const auto headerLength = (size_t) bigEndian32 (smf.data + 4);
+    const auto numTracks = (int) juce::ByteOrder::bigEndianShort (smf.data + 10);
+    size_t pos = 8 + headerLength;
+
+    if (headerLength < 6 || pos > smf.size)
+        return std::nullopt;
+
+    for (int i = 0; i < numTracks; ++i)
+    {
+        if (pos + 8 > smf.size)
+            return std::nullopt;
+
+        const auto chunkSize = (size_t) bigEndian32 (smf.data + pos + 4);
+
+        if (chunkSize > smf.size - pos - 8)
+            return std::nullopt;
+
+        pos += 8 + chunkSize;
+    }
+
+    return pos;
+}
+
+juce::Result failure (const char* utf8Text, const juce::File& file)
+{
+    return juce::Result::fail (juce::String::fromUTF8 (utf8Text) + file.getFileName());
+}
+} // namespace
 
 juce::Result readMidiPart (const juce::File& file, std::vector<drums::Event>& events)
 {

@@ -21,8 +21,7 @@ juce::File nextMidiVersionFile (const juce::File& folder, const juce::String& ba
 
 /** Writes the events as a one-track format-1 file with tempo and time signature at tick 0.
     The target is replaced only after a complete write; false (target untouched) on failure. */
-bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int beatsPerBar, int beatUnit,
-                    const juce::File& file);
+bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int beatsPerBar, int beatUnit, const juce::File& file);
 
 /** The channel-voice events of every track in beats, sorted. On failure the result says why
     in a message for the user; events is then empty. Bytes after the declared chunks (padding,
