@@ -1,0 +1,408 @@
+// The processor itself, in this process: host values, layouts, real-time safety, state, the
+// last-session file of the standalone program, machine settings, the editor and the update check.
+#include "PluginTestSupport.h"
+#include "groovana/drum-engine/AllocationHook.h"
+
+#include "groovana/engine/MachineSettings.h"
+#include "groovana/engine/PresetState.h"
+#include "groovana/plugin/GroovanaProcessor.h"
+#include "groovana/rhythm/RhythmFile.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace groovana;
+
+namespace
+{
+struct GroovanaPluginProcessor : public ::testing::Test
+{
+    GroovanaPluginProcessor()
+    {
+        home.writeKit();
+    }
+
+    ~GroovanaPluginProcessor() override
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    std::unique_ptr<GroovanaProcessor> make (bool standalone = false)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                 : juce::AudioProcessor::wrapperType_Undefined);
+        auto p = std::make_unique<GroovanaProcessor>();
+        settle (*p);
+        return p;
+    }
+
+    static void settle (GroovanaProcessor& p)
+    {
+        ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                           { return ! p.getSession().isLoading() && ! p.getSession().isKitThreadBusy(); },
+                                           20000));
+        tra::test::pumpFor (30);
+    }
+
+    static juce::String stateText (GroovanaProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block.toString();
+    }
+
+    test::TempHome home;
+};
+} // namespace
+
+TEST_F (GroovanaPluginProcessor, HostTempoPositionAndMeterReachTheEngine)
+{
+    auto p = make();
+    p->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    test::FixedPlayHead head;
+    p->setPlayHead (&head);
+
+    struct Case
+    {
+        int numerator, denominator;
+        double quarterNotes;
+    };
+    for (const auto& c : { Case { 6, 8, 3.0 }, Case { 4, 4, 4.0 }, Case { 7, 8, 3.5 }, Case { 3, 0, 12.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.numerator) + "/" + juce::String (c.denominator));
+        head.info.setBpm (96.5);
+        head.info.setPpqPosition (7.25);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { c.numerator, c.denominator });
+        head.info.setIsPlaying (true);
+        p->processBlock (buffer, midi);
+
+        EXPECT_DOUBLE_EQ (p->getEngine().hostQuarterNotesPerBar.load(), c.quarterNotes);
+        EXPECT_DOUBLE_EQ (p->getEngine().hostBpm.load(), 96.5);
+        EXPECT_DOUBLE_EQ (p->getEngine().hostPpq.load(), 7.25);
+        EXPECT_TRUE (p->getEngine().hostPlaying.load());
+    }
+
+    // A position without tempo, ppq or meter gives zeros; so does no position and no play head.
+    head.info = {};
+    p->processBlock (buffer, midi);
+    EXPECT_EQ (p->getEngine().hostBpm.load(), 0.0);
+    EXPECT_EQ (p->getEngine().hostQuarterNotesPerBar.load(), 0.0);
+    EXPECT_FALSE (p->getEngine().hostPlaying.load());
+
+    head.info.setBpm (120.0);
+    head.info.setIsPlaying (true);
+    head.hasPosition = false;
+    p->processBlock (buffer, midi);
+    EXPECT_EQ (p->getEngine().hostBpm.load(), 0.0);
+    EXPECT_FALSE (p->getEngine().hostPlaying.load());
+
+    p->setPlayHead (nullptr);
+    p->processBlock (buffer, midi);
+    EXPECT_EQ (p->getEngine().hostPpq.load(), 0.0);
+}
+
+TEST_F (GroovanaPluginProcessor, MonoAndStereoOutputsOnly)
+{
+    auto p = make();
+
+    struct Case
+    {
+        juce::AudioChannelSet set;
+        bool supported;
+    };
+    for (const auto& c : { Case { juce::AudioChannelSet::mono(), true }, Case { juce::AudioChannelSet::stereo(), true }, Case { juce::AudioChannelSet::create5point1(), false }, Case { juce::AudioChannelSet::quadraphonic(), false }, Case { juce::AudioChannelSet::disabled(), false } })
+    {
+        SCOPED_TRACE (c.set.getDescription());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (c.set);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), c.supported);
+    }
+
+    juce::AudioProcessor::BusesLayout none;
+    EXPECT_FALSE (p->checkBusesLayoutSupported (none)) << "no output bus at all";
+
+    // Mono: the kick comes out on the one channel.
+    juce::AudioProcessor::BusesLayout mono;
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p->setBusesLayout (mono));
+    p->prepareToPlay (44100.0, 128);
+    juce::AudioBuffer<float> buffer (1, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, pieceTable[0].defaultNote, (juce::uint8) 127), 0);
+    p->processBlock (buffer, midi);
+    EXPECT_GT (test::peakOf (buffer), 0.001f);
+}
+
+TEST_F (GroovanaPluginProcessor, RatesAndBlockSizesStayFiniteAndAllocateNothing)
+{
+    auto p = make();
+    ASSERT_NE (p->getSession().getCurrentKit(), nullptr);
+
+    test::FixedPlayHead head;
+    head.info.setBpm (128.0);
+    head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    head.info.setIsPlaying (true);
+    p->setPlayHead (&head);
+
+    constexpr int prepared = 1024;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        p->prepareToPlay (rate, prepared);
+
+        juce::AudioBuffer<float> buffer (2, 4 * prepared);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        double ppq = 0.0;
+        int blockIndex = 0;
+        long allocations = 0, frees = 0;
+        bool allFinite = true;
+        float loudest = 0.0f;
+
+        for (const int size : { 32, 33, 64, 100, 128, 256, 333, 512, 1000, 1024, 3 * prepared + 17, 32 })
+        {
+            for (int repeat = 0; repeat < 6; ++repeat, ++blockIndex)
+            {
+                buffer.setSize (2, size, false, false, true);
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::noteOn (1, pieceTable[(size_t) (blockIndex % numKitPieces)].defaultNote, (juce::uint8) (40 + blockIndex % 80)), size / 3);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 4, blockIndex % 128), size / 2);
+                head.info.setPpqPosition (ppq);
+                {
+                    test::ScopedAllocationCounter counter;
+                    p->processBlock (buffer, midi);
+                    allocations += counter.counts().allocations;
+                    frees += counter.counts().frees;
+                }
+                ppq += size * 128.0 / 60.0 / rate;
+
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    for (int i = 0; i < size; ++i)
+                        allFinite = allFinite && test::isFiniteAndNormal (buffer.getSample (c, i));
+
+                loudest = juce::jmax (loudest, test::peakOf (buffer));
+            }
+        }
+
+        EXPECT_TRUE (allFinite) << "no NaN, Inf or denormal";
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+        EXPECT_GT (loudest, 0.001f) << "the notes sounded";
+    }
+
+    p->setPlayHead (nullptr);
+}
+
+TEST_F (GroovanaPluginProcessor, StateIsThePresetJsonAndBadStatesChangeNothing)
+{
+    auto p = make();
+    const auto initial = stateText (*p);
+    PresetState parsed;
+    ASSERT_TRUE (presetFromJson (initial, parsed)) << initial;
+    EXPECT_EQ (parsed.kit, "Acustico");
+
+    // Zero bytes, a null pointer, foreign bytes, a JSON array: nothing changes.
+    const juce::String foreign ("VST3 chunk of some other plug-in");
+    const juce::String array ("[1, 2, 3]");
+    p->setStateInformation (nullptr, 0);
+    p->setStateInformation (initial.toRawUTF8(), 0);
+    p->setStateInformation (foreign.toRawUTF8(), (int) foreign.getNumBytesAsUTF8());
+    p->setStateInformation (array.toRawUTF8(), (int) array.getNumBytesAsUTF8());
+    tra::test::pumpFor (50);
+    EXPECT_EQ (stateText (*p), initial);
+
+    // A preset from the message thread applies at once, without a terminating zero in the block.
+    parsed.presetName = juce::String::fromUTF8 (u8"Forró pé de serra");
+    parsed.masterDb = -4.5f;
+    const auto text = presetToJson (parsed);
+    p->setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    EXPECT_EQ (p->getSession().getPresetName(), parsed.presetName);
+    settle (*p);
+    EXPECT_EQ (stateText (*p), text);
+
+    juce::MemoryBlock block;
+    p->getStateInformation (block);
+    EXPECT_EQ (block.getSize(), text.getNumBytesAsUTF8());
+
+    // From another thread it is applied later, on the message thread.
+    parsed.presetName = "Outro";
+    const auto other = presetToJson (parsed);
+    std::thread ([&]
+                 { p->setStateInformation (other.toRawUTF8(), (int) other.getNumBytesAsUTF8()); })
+        .join();
+    EXPECT_NE (p->getSession().getPresetName(), "Outro");
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return p->getSession().getPresetName() == "Outro"; }));
+
+    // A state posted just before the processor goes away is dropped safely.
+    std::thread ([&]
+                 { p->setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()); })
+        .join();
+    p.reset();
+    tra::test::pumpFor (50);
+}
+
+TEST_F (GroovanaPluginProcessor, OnlyTheStandaloneProgramWritesTheLastSession)
+{
+    const auto lastSession = home.groovanaConfig().getChildFile ("configuracao.json");
+
+    {
+        auto plugin = make (false);
+        plugin->getSession().setPresetName ("Plug-in");
+        for (int i = 0; i < 10; ++i)
+            plugin->timerCallback();
+        EXPECT_EQ (plugin->getSaveCountdown(), -1);
+    }
+    EXPECT_FALSE (lastSession.exists()) << "the plug-in never writes it";
+
+    auto standalone = make (true);
+    standalone->stopTimer();
+    lastSession.deleteFile();
+
+    // A burst of changes: written once, five ticks after the last.
+    standalone->getSession().setPresetName ("Um");
+    standalone->timerCallback();
+    standalone->timerCallback();
+    standalone->getSession().setPresetName ("Dois");
+    for (int i = 0; i < 4; ++i)
+        standalone->timerCallback();
+    EXPECT_FALSE (lastSession.exists());
+    standalone->timerCallback();
+    ASSERT_TRUE (lastSession.existsAsFile());
+
+    PresetState written;
+    ASSERT_TRUE (readPresetFile (lastSession, written));
+    EXPECT_EQ (written.presetName, "Dois");
+
+    // The next standalone processor starts from it; closing writes it again.
+    standalone->getSession().setPresetName ("Fechando");
+    standalone.reset();
+    ASSERT_TRUE (readPresetFile (lastSession, written));
+    EXPECT_EQ (written.presetName, "Fechando");
+
+    auto again = make (true);
+    EXPECT_EQ (again->getSession().getPresetName(), "Fechando");
+}
+
+TEST_F (GroovanaPluginProcessor, MachineSettingsGoToTheEngineAndBack)
+{
+    const auto presets = home.home().getChildFile ("MeusPresets");
+
+    MachineSettings settings;
+    settings.audiosFolder = home.audioFolder().getFullPathName();
+    settings.presetsFolder = presets.getFullPathName();
+    settings.hiHatPedal.source = HiHatPedalSettings::sourceNote;
+    settings.hiHatPedal.number = 44;
+    settings.hiHatPedal.threshold = 90;
+    settings.hiHatPedal.pisadaRapidaMs = 300;
+    settings.loopButtonNotes[0] = 60;
+    settings.loopButtonCcs[15] = 21;
+    settings.seguirTempoDoHost = false;
+    ASSERT_TRUE (writeMachineSettings (settings));
+
+    auto p = make();
+    EXPECT_EQ (p->getEngine().pedalSource.load(), HiHatPedalSettings::sourceNote);
+    EXPECT_EQ (p->getEngine().pedalNumber.load(), 44);
+    EXPECT_EQ (p->getEngine().loopButtonNotes[0].load(), 60);
+    EXPECT_EQ (p->getEngine().loopButtonCcs[15].load(), 21);
+    EXPECT_FALSE (p->getEngine().followHostTempo.load());
+    EXPECT_EQ (presetsFolder(), presets);
+
+    p->getEngine().pedalThreshold.store (70);
+    p->getEngine().loopButtonNotes[3].store (62);
+    p->saveMachineSettings();
+
+    const auto back = readMachineSettings();
+    EXPECT_EQ (back.audiosFolder, settings.audiosFolder);
+    EXPECT_EQ (back.presetsFolder, settings.presetsFolder);
+    EXPECT_EQ (back.hiHatPedal.threshold, 70);
+    EXPECT_EQ (back.hiHatPedal.number, 44);
+    EXPECT_EQ (back.hiHatPedal.pisadaRapidaMs, 300);
+    EXPECT_EQ (back.loopButtonNotes[3], 62);
+    EXPECT_FALSE (back.seguirTempoDoHost);
+
+    // A relative folder in the file is not taken over.
+    settings.presetsFolder = "relativo/presets";
+    p->applyMachineSettings (settings);
+    EXPECT_EQ (presetsFolder(), presets);
+    setPresetsFolderOverride ({});
+    setConfiguredAudioFolder ({});
+}
+
+TEST_F (GroovanaPluginProcessor, PreparesTheAudioFolderAndStartsOneUpdateCheck)
+{
+    const int checks = updateChecksStarted();
+    auto first = make();
+    EXPECT_TRUE (home.audioFolder().getChildFile ("LEIA-ME.txt").existsAsFile());
+    EXPECT_EQ (updateChecksStarted(), checks + 1);
+
+    auto second = make();
+    EXPECT_EQ (updateChecksStarted(), checks + 1) << "an earlier processor is still alive";
+    EXPECT_EQ (GroovanaProcessor::getNumLiveProcessors(), 2);
+
+    first.reset();
+    second.reset();
+    auto third = make();
+    EXPECT_EQ (updateChecksStarted(), checks + 2);
+}
+
+TEST_F (GroovanaPluginProcessor, EditorOpens)
+{
+    auto p = make();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    juce::File file = tra::test::artifactFolder().getChildFile ("groovana-editor.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+    editor.reset(); // the editor tells the processor itself
+    EXPECT_EQ (p->getActiveEditor(), nullptr);
+}
+
+TEST_F (GroovanaPluginProcessor, EngineMidiOutputReachesTheHost)
+{
+    // An external-instrument loop in the library is the first loop, so a fresh processor loads it.
+    Rhythm r;
+    r.name = "Teclado";
+    r.category = juce::String::fromUTF8 (u8"Forró");
+    r.externo = true;
+    r.canal = 3;
+    r.padroes[0].nota = 60;
+    ASSERT_TRUE (writeRhythmFile (r, home.audioFolder().getChildFile (juce::String::fromUTF8 (u8"Loops/Forró/Teclado.ritmo"))));
+
+    auto p = make();
+    EXPECT_EQ (p->getSession().getRhythmName(), juce::String::fromUTF8 (u8"Forró/Teclado.ritmo")) << "the loop id is kept in the state";
+    p->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (p->getEngine().postPress (0));
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 10); // input is not echoed
+    p->processBlock (buffer, midi);
+
+    int noteOns = 0, others = 0;
+    for (const auto meta : midi)
+    {
+        const auto m = meta.getMessage();
+        if (m.isNoteOn() && m.getNoteNumber() == 60 && m.getChannel() == 3)
+            ++noteOns;
+        else
+            ++others;
+    }
+    EXPECT_EQ (noteOns, 1);
+    EXPECT_EQ (others, 0);
+
+    // The next block's output starts empty.
+    midi.clear();
+    p->processBlock (buffer, midi);
+    EXPECT_TRUE (midi.isEmpty());
+}
