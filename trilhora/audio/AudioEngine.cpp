@@ -3,6 +3,9 @@
 #include "trilhora/audio/AudioEngine.h"
 
 #include "trilhora/audio/GroovanaHost.h"
+#include "trilhora/audio/MidiDeviceListWatch.h"
+#include "trilhora/audio/MidiInputs.h"
+#include "trilhora/model/Helpers.h"
 
 #include <thread>
 
@@ -40,16 +43,21 @@ AudioEngine::AudioEngine()
     monitorBus.setSize (2, minimumBusLength);
     scratchBus.setSize (2, minimumBusLength);
     inputCopy.setSize (inputCopyChannels, minimumInputCopyLength);
+    recordSilence.clear();
+    midiInputs = MidiInputs::forDeviceManager (deviceManager);
 }
 
 AudioEngine::~AudioEngine()
 {
     // The drum slot goes first, while the device still runs: taking it out under the lock
     // keeps the callback from ever seeing a host that is being destroyed.
-    installDrumHost (nullptr);
+    unloadDrumHost();
 
     deviceManager.removeAudioCallback (this);
     deviceManager.closeAudioDevice();
+
+    stopRecording();
+    recorderThread.stopThread (threadStopTimeoutMs);
 
     previewPlaying = false;
     std::unique_ptr<juce::AudioTransportSource> oldTransport;
@@ -61,10 +69,7 @@ AudioEngine::~AudioEngine()
     }
 
     if (oldTransport != nullptr)
-    {
-        oldTransport->stop();
         oldTransport->setSource (nullptr);
-    }
 
     voices.clear();
     readAheadThread.stopThread (threadStopTimeoutMs);
@@ -73,6 +78,8 @@ AudioEngine::~AudioEngine()
     oldSource.reset();
     std::atomic_store (&previewRegions, std::shared_ptr<const RegionList>());
     std::atomic_store (&cueList, std::shared_ptr<const CueList>());
+    midiDeviceListWatch.reset();
+    enabledMidiInputs.clear();
     releasePool.clear();
 }
 
@@ -439,6 +446,36 @@ float AudioEngine::getSubLevel (int trackIndex, int subIndex) const
     return 0.0f;
 }
 
+//==============================================================================
+juce::StringArray AudioEngine::getActiveInputNames() const
+{
+    juce::StringArray result;
+
+    if (auto* device = getRoutingDevice())
+    {
+        const auto names = device->getInputChannelNames();
+        const auto active = device->getActiveInputChannels();
+
+        for (int i = 0; i < names.size(); ++i)
+            if (active[i])
+                result.add (names[i]);
+    }
+
+    return result;
+}
+
+bool AudioEngine::hasActiveInput() const
+{
+    auto* device = getRoutingDevice();
+    return device != nullptr && device->getActiveInputChannels().countNumberOfSetBits() > 0;
+}
+
+void AudioEngine::setRecordInputChannel (int channel)
+{
+    recordInputChannel = juce::jmax (0, channel);
+    recordChannels = 1;
+}
+
 void AudioEngine::setRecordInput (int channel, int numChannels)
 {
     recordInputChannel = juce::jmax (0, channel);
@@ -449,6 +486,158 @@ void AudioEngine::setInputMonitor (bool on, float gain)
 {
     inputMonitorGain = juce::jlimit (0.0f, 2.0f, gain);
     inputMonitor = on;
+}
+
+int AudioEngine::getOutputLatencySamples() const
+{
+    auto* device = getRoutingDevice();
+    return device != nullptr ? juce::jmax (0, device->getOutputLatencyInSamples()) : 0;
+}
+
+double AudioEngine::getRoundTripLatencyMs() const
+{
+    auto* device = getRoutingDevice();
+    const double rate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
+
+    if (rate <= 0.0)
+        return 0.0;
+
+    return (device->getOutputLatencyInSamples() + device->getInputLatencyInSamples()) * 1000.0 / rate;
+}
+
+//==============================================================================
+bool AudioEngine::startRecording (const juce::File& file, bool requireInput)
+{
+    stopRecording();
+
+    if (requireInput && ! hasActiveInput())
+        return false;
+
+    if (file == juce::File())
+        return false;
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    auto stream = std::make_unique<juce::FileOutputStream> (file, (size_t) recordStreamBufferBytes);
+
+    if (! stream->openedOk())
+        return false;
+
+    double rate;
+    {
+        const juce::ScopedLock sl (stateLock);
+        rate = sampleRate;
+    }
+
+    const int channels = recordChannels;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
+
+    if (writer == nullptr)
+    {
+        stream.reset();
+        file.deleteFile();
+        return false;
+    }
+
+    stream.release(); // the writer owns it now
+
+    if (! recorderThread.isThreadRunning())
+        recorderThread.startThread();
+
+    recordFile = file.getFullPathName();
+    recordSampleRate = rate;
+    takeChannels = channels;
+
+    auto* device = getRoutingDevice();
+    recordLatencySamples = device != nullptr ? juce::jmax (0, device->getOutputLatencyInSamples()) + juce::jmax (0, device->getInputLatencyInSamples())
+                                             : 0;
+    recordStartSample = -1;
+    recordNextSample = -1;
+    recordedSamples = 0;
+    droppedSamples = 0;
+
+    auto threaded = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), recorderThread, recordFifoSamples);
+    {
+        const juce::ScopedLock rl (recorderLock);
+        std::swap (recorder, threaded);
+        silenceOwed = 0;
+    }
+
+    threaded.reset();
+    recording = true;
+    return true;
+}
+
+AudioEngine::Take AudioEngine::stopRecording()
+{
+    if (! recording && recorder == nullptr)
+        return {};
+
+    recording = false;
+
+    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> writer;
+    juce::int64 owed;
+    {
+        const juce::ScopedLock rl (recorderLock);
+        std::swap (writer, recorder);
+        owed = silenceOwed;
+        silenceOwed = 0;
+    }
+
+    // Input the writer could not take is made up with silence at the end of the queue, so the
+    // file is as long as the time the take covered. The writer's thread drains the queue
+    // meanwhile; this waits for room, never for the disk as a whole.
+    bool complete = true;
+
+    if (writer != nullptr && owed > 0)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) recordCatchUpTimeoutMs;
+        const float* zeros[2] = { recordSilence.getReadPointer (0), recordSilence.getReadPointer (1) };
+
+        while (owed > 0)
+        {
+            const int n = (int) juce::jmin (owed, (juce::int64) recordSilence.getNumSamples());
+
+            if (writer->write (zeros, n))
+            {
+                owed -= n;
+            }
+            else if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                complete = false;
+                break;
+            }
+            else
+            {
+                juce::Thread::sleep (2);
+            }
+        }
+    }
+
+    writer.reset(); // flushes the queue to the file and closes it
+
+    Take take;
+    take.file = recordFile;
+    take.sampleRate = recordSampleRate;
+    take.length = (double) recordedSamples / recordSampleRate;
+    take.channels = takeChannels;
+    take.droppedSamples = droppedSamples;
+
+    if (recordStartSample < 0)
+    {
+        take.start = take.rawStart = 0.0;
+        take.valid = false;
+    }
+    else
+    {
+        take.rawStart = (double) (recordStartSample - recordLatencySamples) / recordSampleRate;
+        take.start = juce::jmax (take.rawStart, 0.0);
+        take.valid = recordedSamples > 0 && complete;
+    }
+
+    return take;
 }
 
 //==============================================================================
@@ -470,6 +659,184 @@ std::unique_ptr<GroovanaHost> AudioEngine::installDrumHost (std::unique_ptr<Groo
     const juce::ScopedLock sl (stateLock);
     std::swap (drumHost, host);
     return host;
+}
+
+bool AudioEngine::loadDrumHost (const juce::File& pluginFile, juce::String& errorText, bool allowAnyInstrument)
+{
+    // The bundle asked for is already in the slot (and acceptable for this caller).
+    if (drumHost != nullptr && drumHost->isLoaded() && juce::File (drumHost->getPluginPath()) == pluginFile && (allowAnyInstrument || drumHost->isDrumMachine()))
+    {
+        errorText.clear();
+        return true;
+    }
+
+    double rate;
+    int busLength;
+    {
+        const juce::ScopedLock sl (stateLock);
+        rate = sampleRate;
+        busLength = getBusLength();
+    }
+
+    auto host = std::make_unique<GroovanaHost>();
+
+    if (! host->load (pluginFile.getFullPathName(), rate, busLength, errorText, allowAnyInstrument))
+        return false; // whatever was loaded before stays
+
+    midiInputs->addCallback (&host->getCollector());
+    auto previous = installDrumHost (std::move (host));
+
+    if (previous != nullptr)
+        midiInputs->removeCallback (&previous->getCollector());
+
+    previous.reset();
+    refreshMidiInputs();
+
+    midiDeviceListWatch = std::make_unique<MidiDeviceListWatch> (
+        [this]
+        {
+            juce::StringArray identifiers;
+
+            for (const auto& info : midiInputs->getAvailableInputs())
+                identifiers.add (info.identifier);
+
+            return identifiers;
+        },
+        [this]
+        { refreshMidiInputs(); });
+
+    return true;
+}
+
+void AudioEngine::unloadDrumHost()
+{
+    if (drumHost == nullptr)
+        return;
+
+    midiDeviceListWatch.reset();
+    auto host = installDrumHost (nullptr);
+
+    if (host != nullptr)
+        midiInputs->removeCallback (&host->getCollector());
+
+    for (const auto& identifier : enabledMidiInputs)
+        midiInputs->setInputEnabled (identifier, false);
+
+    enabledMidiInputs.clear();
+    host.reset();
+}
+
+void AudioEngine::refreshMidiInputs()
+{
+    // The inputs feed the drum slot: with the slot empty nothing is enabled on its behalf.
+    if (drumHost == nullptr)
+        return;
+
+    for (const auto& info : midiInputs->getAvailableInputs())
+    {
+        if (midiInputs->isInputEnabled (info.identifier))
+            continue;
+
+        midiInputs->setInputEnabled (info.identifier, true);
+
+        // Only an input that did open counts as ours; one that failed stays the user's.
+        if (midiInputs->isInputEnabled (info.identifier))
+            enabledMidiInputs.addIfNotAlreadyThere (info.identifier);
+    }
+}
+
+juce::Array<juce::MidiDeviceInfo> AudioEngine::getEnabledMidiInputs() const
+{
+    juce::Array<juce::MidiDeviceInfo> result;
+
+    for (const auto& info : midiInputs->getAvailableInputs())
+        if (midiInputs->isInputEnabled (info.identifier))
+            result.add (info);
+
+    return result;
+}
+
+void AudioEngine::setMidiInputs (std::unique_ptr<MidiInputs> inputs)
+{
+    unloadDrumHost();
+    midiInputs = inputs != nullptr ? std::move (inputs) : MidiInputs::forDeviceManager (deviceManager);
+}
+
+//==============================================================================
+bool AudioEngine::startPreview (const juce::File& file, double startSeconds, const std::vector<Region>& regions)
+{
+    stopPreview();
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+    if (reader == nullptr)
+        return false;
+
+    const double fileRate = reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
+    auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    auto transport = std::make_unique<juce::AudioTransportSource>();
+    transport->setSource (source.get(), previewReadAheadSamples, &readAheadThread, fileRate, 2);
+
+    double rate;
+    int busLength;
+    {
+        const juce::ScopedLock sl (stateLock);
+        rate = sampleRate;
+        busLength = getBusLength();
+    }
+
+    const double start = juce::jmax (0.0, startSeconds);
+    transport->prepareToPlay (busLength, rate);
+    transport->setPosition (start); // in the transport's own rate, once it has one
+    transport->start();
+
+    stopTransport();
+
+    // The regions go in before the audition is switched on, so its first block never ramps
+    // towards the regions of an earlier file.
+    auto list = std::make_shared<const RegionList> (regions);
+    releasePool.add (list);
+    std::atomic_store (&previewRegions, std::shared_ptr<const RegionList> (std::move (list)));
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        std::swap (previewSource, source);
+        std::swap (previewTransport, transport);
+        appliedPreviewGain = regions.empty() ? 1.0f : regionGainAt (regions, start);
+        previewPlaying = true;
+    }
+
+    return true;
+}
+
+void AudioEngine::stopPreview()
+{
+    previewPlaying = false;
+
+    std::unique_ptr<juce::AudioTransportSource> oldTransport;
+    std::unique_ptr<juce::AudioFormatReaderSource> oldSource;
+    {
+        const juce::ScopedLock sl (stateLock);
+        oldTransport = std::move (previewTransport);
+        oldSource = std::move (previewSource);
+    }
+
+    // Detaching stops it at once; the transport's own stop would wait for a callback that no
+    // longer runs it.
+    if (oldTransport != nullptr)
+        oldTransport->setSource (nullptr);
+
+    oldTransport.reset();
+    oldSource.reset();
+}
+
+double AudioEngine::getPreviewPosition() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return previewTransport != nullptr ? previewTransport->getCurrentPosition() : 0.0;
 }
 
 } // namespace tra

@@ -3,6 +3,9 @@
 // with volumes, mute, solo and regions, a transport with count-in, the click, spoken cues, test
 // tones and the hosted drum machine, and routes the PA bus and the monitor bus to the device's
 // outputs (a PA pair and an in-ear monitor pair, or both folded onto one pair in split mode).
+// It also records the input into 24-bit WAV takes (written on "TRILHORA gravação"), lets the
+// musician hear the input on the monitor bus, keeps one instrument plug-in in its drum slot fed
+// by every MIDI input, and auditions single files on the PA bus.
 //
 // Includes: juce_audio_devices, juce_audio_formats, juce_audio_basics and trilhora/model; never
 // a UI folder.
@@ -13,6 +16,7 @@
 #pragma once
 
 #include "trilhora/audio/ReleasePool.h"
+#include "trilhora/audio/Take.h"
 #include "trilhora/model/Song.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,12 +25,15 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tra
 {
 
 class GroovanaHost;
+class MidiDeviceListWatch;
+class MidiInputs;
 
 class AudioEngine : public juce::AudioIODeviceCallback
 {
@@ -47,6 +54,9 @@ public:
     };
 
     using RegionList = std::vector<Region>;
+
+    /** The result of stopping a recording. */
+    using Take = tra::Take;
 
     /** Positions of the PA and monitor channels in the callback's array of active outputs. */
     struct Routing
@@ -76,6 +86,11 @@ public:
     static constexpr int seekWaitMs = 400;
     static constexpr int threadStopTimeoutMs = 2000;
     static constexpr int maxPrepareThreads = 8;
+    static constexpr int recordFifoSamples = 65536;
+    static constexpr int recordStreamBufferBytes = 32768;
+    static constexpr int recordSilenceSamples = 4096;
+    static constexpr int recordCatchUpTimeoutMs = 10000;
+    static constexpr int previewReadAheadSamples = 32768;
 
     AudioEngine();
     ~AudioEngine() override;
@@ -199,22 +214,87 @@ public:
     void setClickAlone (bool on);
 
     //==============================================================================
-    // Input meters and the input monitor
+    // Inputs, input meters and the input monitor
 
+    /** Names of the open device's active input channels, in channel order. */
+    juce::StringArray getActiveInputNames() const;
+    /** A device is open and at least one of its inputs is active. */
+    bool hasActiveInput() const;
+
+    /** The first recorded input channel (below 1 gives 0), recording one channel. */
+    void setRecordInputChannel (int channel);
     /** The first recorded input channel and the number of channels (1 or 2). */
     void setRecordInput (int channel, int numChannels);
+    int getRecordInputChannel() const noexcept { return recordInputChannel; }
+    int getRecordChannels() const noexcept { return recordChannels; }
+
     void setInputMonitor (bool on, float gain);
+    bool isInputMonitorOn() const noexcept { return inputMonitor; }
+    float getInputMonitorGain() const noexcept { return inputMonitorGain; }
+
+    /** Peak levels with decay of the first and second recorded inputs. */
+    std::pair<float, float> getInputLevels() const noexcept { return { inputLevelLeft.load(), inputLevelRight.load() }; }
     float getInputLevelLeft() const noexcept { return inputLevelLeft; }
     float getInputLevelRight() const noexcept { return inputLevelRight; }
 
+    /** The device's output latency in samples (0 without a device). */
+    int getOutputLatencySamples() const;
+    /** Output plus input latency in milliseconds (0 without a device). */
+    double getRoundTripLatencyMs() const;
+
     //==============================================================================
-    // Drum slot
+    // Recording
+
+    /** Arms a take into file: a 24-bit WAV at the device rate with the chosen number of
+        channels. The input is captured only while the song plays. False when the input is
+        required and missing, or when the file cannot be written. */
+    bool startRecording (const juce::File& file, bool requireInput);
+
+    /** Ends the take, closes its file and says where it lies on the song's time line. Input
+        the writer could not keep up with is written as silence, so the timing holds; the take
+        counts it in droppedSamples. */
+    Take stopRecording();
+
+    /** Recording; turns false by itself when the song position jumps (seek or rewind). */
+    bool isRecording() const noexcept { return recording; }
+
+    //==============================================================================
+    // Drum slot and MIDI inputs
+
+    /** Loads an instrument plug-in into the drum slot, fed by every MIDI input. Without
+        allowAnyInstrument only the drum machine is accepted. When the same bundle is already
+        loaded, nothing is loaded again; a different bundle replaces the loaded instrument only
+        once it has loaded (on failure the loaded one stays). errorText receives the reason
+        of a failure. */
+    bool loadDrumHost (const juce::File& pluginFile, juce::String& errorText, bool allowAnyInstrument);
+
+    /** Empties the drum slot and disables the MIDI inputs that loading it enabled. */
+    void unloadDrumHost();
 
     /** Installs a host in the drum slot (null empties it) and returns the previous one, which
-        the caller destroys outside the state lock. The host is prepared for the current rate. */
+        the caller destroys outside the state lock. The host is prepared for the current rate.
+        MIDI inputs are left alone: loadDrumHost does that part. */
     std::unique_ptr<GroovanaHost> installDrumHost (std::unique_ptr<GroovanaHost> host);
     GroovanaHost* getDrumHost() const noexcept { return drumHost.get(); }
     bool hasDrumHost() const noexcept { return drumHost != nullptr; }
+
+    /** Enables every available MIDI input that is not enabled yet, remembering which. */
+    void refreshMidiInputs();
+
+    /** The available MIDI inputs that are enabled, in the system's order. */
+    juce::Array<juce::MidiDeviceInfo> getEnabledMidiInputs() const;
+
+    /** Where the MIDI inputs come from (the device manager's unless replaced); replacing it
+        empties the drum slot first. */
+    void setMidiInputs (std::unique_ptr<MidiInputs> inputs);
+
+    //==============================================================================
+    // Audition of one file on the PA bus (stops the song)
+
+    bool startPreview (const juce::File& file, double startSeconds, const std::vector<Region>& regions);
+    void stopPreview();
+    /** Seconds into the auditioned file; 0 when there is none. */
+    double getPreviewPosition() const;
 
     /** The lock guarding voices, tempo, routing choice, test tone, audition and drum slot. While
         anyone holds it the callback renders silent blocks. */
@@ -261,6 +341,8 @@ private:
     void mixPreview (int numSamples) noexcept;
     void renderDrumHost (int numSamples, bool rolling, juce::int64 chunkStart) noexcept;
     void mixInputMonitor (int blockOffset, int numSamples, int copiedInputs) noexcept;
+    void writeRecordedInput (int inputOffset, int numSamples, int copiedInputs, juce::int64 songPosition) noexcept;
+    bool writeOwedSilence() noexcept;
 
     //==============================================================================
     // Device and files
@@ -322,16 +404,32 @@ private:
     std::atomic<juce::int64> testToneRemaining { 0 };
     juce::int64 testToneCounter = 0;
 
-    // Input meters and monitor
+    // Recording
+    juce::TimeSliceThread recorderThread { juce::String::fromUTF8 (u8"TRILHORA gravação") };
+    juce::CriticalSection recorderLock;
+    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> recorder; // swapped under recorderLock
     std::atomic<bool> recording { false };
+    std::atomic<juce::int64> recordStartSample { -1 }, recordNextSample { -1 }, recordedSamples { 0 };
+    std::atomic<juce::int64> droppedSamples { 0 };
+    juce::int64 silenceOwed = 0; // dropped input not yet made up with silence (under recorderLock)
+    juce::AudioBuffer<float> recordSilence { 2, recordSilenceSamples };
+    int takeChannels = 1;
+    juce::String recordFile;
+    double recordSampleRate = defaultSampleRate; // the rate the take is written at
+    int recordLatencySamples = 0;
+
+    // Input meters and monitor
     std::atomic<int> recordInputChannel { 0 }, recordChannels { 1 };
     std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
     std::atomic<bool> inputMonitor { false };
     std::atomic<float> inputMonitorGain { 1.0f };
     float appliedInputMonitorGain = 0.0f;
 
-    // Drum slot
+    // Drum slot and MIDI inputs
     std::unique_ptr<GroovanaHost> drumHost;
+    std::unique_ptr<MidiInputs> midiInputs;
+    juce::StringArray enabledMidiInputs; // the identifiers this engine enabled itself
+    std::unique_ptr<MidiDeviceListWatch> midiDeviceListWatch;
 
     // Audition
     std::unique_ptr<juce::AudioFormatReaderSource> previewSource;

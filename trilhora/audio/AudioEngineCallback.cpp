@@ -1,6 +1,7 @@
 // AudioEngine, device side: the start and stop notifications, the output routing and the block
 // callback that renders voices, cues, click, count-in, audition, test tones, the drum slot and
-// the input monitor into the PA, click and monitor buses and routes them to the outputs.
+// the input monitor into the PA, click and monitor buses and routes them to the outputs, and
+// hands the recorded input to the take writer.
 //
 // Everything below the callback runs on the device thread with the state lock held (try-enter
 // only): no allocation, no blocking lock of ours, no disk access.
@@ -366,7 +367,7 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
             {
                 mixVoices (o, (int) u);
                 mixCues (o, (int) u);
-                // The take writer's capture of the input joins here, between cues and click.
+                writeRecordedInput (d + o, (int) u, k, positionSamples);
                 renderClick (clickL + o, clickR + o, (int) u, (double) positionSamples - clickOffsetMs * sampleRate / 1000.0, clickAudible);
             }
 
@@ -679,6 +680,66 @@ void AudioEngine::mixInputMonitor (int d, int m, int k) noexcept
     addWithRamp (monitorBus.getWritePointer (0), inputCopy.getReadPointer (c1, d), m, appliedInputMonitorGain, target);
     addWithRamp (monitorBus.getWritePointer (1), inputCopy.getReadPointer (c2, d), m, appliedInputMonitorGain, target);
     appliedInputMonitorGain = target;
+}
+
+//==============================================================================
+void AudioEngine::writeRecordedInput (int inputOffset, int u, int k, juce::int64 songPosition) noexcept
+{
+    if (! recording || k < 1)
+        return;
+
+    const int c1 = juce::jmin (k - 1, recordInputChannel.load());
+
+    if (c1 < 0)
+        return;
+
+    const int c2 = juce::jmin (k - 1, c1 + 1);
+    const juce::int64 expected = recordNextSample;
+
+    if (expected >= 0 && songPosition != expected)
+    {
+        recording = false; // the song jumped: the take ends where it was
+        return;
+    }
+
+    if (recordStartSample < 0)
+        recordStartSample = songPosition;
+
+    recordNextSample = songPosition + u;
+
+    const juce::ScopedTryLock rl (recorderLock);
+
+    if (! rl.isLocked() || recorder == nullptr)
+        return;
+
+    // A block that finds the queue full is kept as silence owed to the file; it is paid back
+    // before any later input, so everything after it stays in its place.
+    const float* channels[2] = { inputCopy.getReadPointer (c1, inputOffset), inputCopy.getReadPointer (c2, inputOffset) };
+
+    if (! writeOwedSilence() || ! recorder->write (channels, u))
+    {
+        silenceOwed += u;
+        droppedSamples += u;
+    }
+
+    recordedSamples += u;
+}
+
+bool AudioEngine::writeOwedSilence() noexcept
+{
+    const float* zeros[2] = { recordSilence.getReadPointer (0), recordSilence.getReadPointer (1) };
+
+    while (silenceOwed > 0)
+    {
+        const int n = (int) juce::jmin (silenceOwed, (juce::int64) recordSilence.getNumSamples());
+
+        if (! recorder->write (zeros, n))
+            return false;
+
+        silenceOwed -= n;
+    }
+
+    return true;
 }
 
 } // namespace tra

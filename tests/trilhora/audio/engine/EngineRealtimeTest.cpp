@@ -1,6 +1,6 @@
 // The callback's real-time rules: a busy state lock gives a silent block at once, nothing is
 // allocated or freed on the audio thread, the first block of a new song starts at full level,
-// and the message thread can reload, remix and reroute while the callback runs.
+// and the message thread can reload, remix, reroute, record and audition while the callback runs.
 #include "EngineTestSupport.h"
 
 #include "trilhora/audio/GroovanaHost.h"
@@ -191,6 +191,7 @@ TEST_F (EngineRealtime, TheCallbackAllocatesAndFreesNothing)
         rig.engine.setCueList (song.id, { cue });
         rig.engine.setTempo (240.0, 4, 100.0); // a short count-in
         rig.engine.startTestTone (AudioEngine::testToneMonitor);
+        ASSERT_TRUE (rig.engine.startRecording (temp / (juce::String (c.deviceBlock) + "-" + juce::String (c.block) + ".wav"), false));
         rig.engine.play();
 
         juce::AudioBuffer<float> in (2, c.block), out (c.outputs, c.block);
@@ -228,6 +229,7 @@ TEST_F (EngineRealtime, TheCallbackAllocatesAndFreesNothing)
 
         EXPECT_EQ (allocationsSeen.load(), 0) << "after " << rendered << " samples";
         EXPECT_GT (loudest, 0.0f);
+        EXPECT_TRUE (rig.engine.stopRecording().valid) << "the take was captured as well";
 
         auto old = rig.engine.installDrumHost (nullptr);
         EXPECT_NE (old, nullptr);
@@ -293,6 +295,10 @@ TEST_F (EngineRealtime, TheMessageThreadReloadsRemixesAndReroutesWhileTheCallbac
         const auto& current = (i % 2 == 0) ? song : other;
         engine.loadSong (current);
         engine.setCueList (current.id, { cue });
+
+        if (i % 3 == 0)
+            engine.startRecording (temp / ("take" + juce::String (i % 2) + ".wav"), false);
+
         engine.play();
 
         for (int j = 0; j < 5; ++j)
@@ -315,8 +321,15 @@ TEST_F (EngineRealtime, TheMessageThreadReloadsRemixesAndReroutesWhileTheCallbac
             engine.installDrumHost (std::make_unique<GroovanaHost>());
         }
 
+        if (i % 3 == 2)
+            engine.stopRecording();
+
+        if (i % 5 == 4)
+            engine.startPreview (temp / "banda.wav", random.nextDouble(), {});
+
         if (i % 11 == 0)
         {
+            engine.stopPreview();
             engine.setTempo (60.0 + i, 3, 0.0);
             engine.installDrumHost (nullptr);
             engine.unloadSong();
