@@ -22,6 +22,16 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
    #endif
 }
 
+/** Advance width of the text in the font (what labels are sized by). */
+inline float stringWidth (const juce::Font& font, const juce::String& text)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+   #else
+    return font.getStringWidthFloat (text);
+   #endif
+}
+
 /** Width of the bounding box of the laid-out glyphs of the text (0 for an empty text). */
 inline float measureGlyphWidth (const juce::Font& font, const juce::String& text)
 {

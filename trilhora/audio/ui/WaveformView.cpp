@@ -1,5 +1,7 @@
 #include "trilhora/audio/ui/WaveformView.h"
 
+#include "trilhora/app/FontShim.h"
+
 namespace tra
 {
 
@@ -12,7 +14,7 @@ namespace
 
     juce::Font labelFont (bool markerMode)
     {
-        return juce::Font (markerMode ? 12.5f : 10.5f, juce::Font::bold);
+        return makeFont (markerMode ? 12.5f : 10.5f, juce::Font::bold);
     }
 } // namespace
 
@@ -227,7 +229,7 @@ void WaveformView::paint (juce::Graphics& g)
         if (statusText.isNotEmpty())
         {
             g.setColour (juce::Colour (unplayedColour));
-            g.setFont (juce::Font (11.0f));
+            g.setFont (makeFont (11.0f));
             g.drawText (statusText, juce::Rectangle<float> (8.0f, top, juce::jmax (w - 8.0f, 0.0f), a),
                         juce::Justification::topLeft, true);
         }
@@ -278,7 +280,7 @@ void WaveformView::paint (juce::Graphics& g)
 
         if (row >= 0)
         {
-            const float labelWidth = (float) (int) std::ceil (font.getStringWidthFloat (marker.text)) + 8.0f;
+            const float labelWidth = (float) (int) std::ceil (stringWidth (font, marker.text)) + 8.0f;
             const float labelX = x + labelWidth > w ? w - labelWidth : x;
             const float labelY = (float) row * (labelHeight + 2.0f);
 
