@@ -1,0 +1,191 @@
+// Helpers of the chord editor suites: a song's markers with accented lyrics, the open alert's
+// title and text, answering alerts, and finding the editor's windows on the desktop.
+#pragma once
+
+#include "trilhora/app/UiTestSupport.h"
+#include "trilhora/cifras/editor/CifraEditor.h"
+#include "trilhora/model/Helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace tra::test
+{
+
+inline juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+inline Marker makeMarker (const juce::String& name, const juce::String& lyrics, const juce::String& chords = {},
+                          const juce::String& partChords = {})
+{
+    Marker m;
+    m.id = createUniqueId();
+    m.text = name;
+    m.lyrics = lyrics;
+    m.chords = chords;
+    m.partChords = partChords;
+    return m;
+}
+
+inline juce::StringArray strings (std::initializer_list<juce::String> items)
+{
+    juce::StringArray result;
+
+    for (const auto& item : items)
+        result.add (item);
+
+    return result;
+}
+
+/** A chord line with each chord at its column. */
+inline juce::String chordLine (std::initializer_list<std::pair<int, const char*>> chords)
+{
+    juce::String line;
+
+    for (const auto& [column, chord] : chords)
+        line = line.paddedRight (' ', column) + juce::String::fromUTF8 (chord);
+
+    return line;
+}
+
+/** "Luz da Manhã": an intro and a final without lyrics, two sung parts (one with a blank line)
+    and an empty solo; every chord stands on the first letter of its syllable. */
+inline std::vector<Marker> luzDaManha()
+{
+    const auto verso = juce::StringArray { chordLine ({ { 0, "E" }, { 11, "B" }, { 25, "C#m" } }),
+                                           chordLine ({ { 7, "A" }, { 21, "E" } }),
+                                           juce::String(),
+                                           chordLine ({ { 0, "C#m" }, { 7, "B" }, { 21, "A" } }) };
+    const auto refrao = juce::StringArray { chordLine ({ { 0, "E" }, { 7, "B" }, { 19, "C#m" } }),
+                                            chordLine ({ { 0, "A" }, { 7, "F#m7" }, { 16, "B4" }, { 25, "B" } }) };
+    return {
+        makeMarker ("Intro", {}, {}, "E | B | C#m | A"),
+        makeMarker ("Verso 1",
+                    utf8 (u8"Quando a manhã chegar no céu de São João\n"
+                          u8"eu vou cantar de coração\n"
+                          u8"\n"
+                          u8"tua canção no meu violão"),
+                    verso.joinIntoString ("\n")),
+        makeMarker (utf8 (u8"Refrão"),
+                    utf8 (u8"Ó luz, ilumina o caminho\n"
+                          u8"não me deixes sozinho, irmão"),
+                    refrao.joinIntoString ("\n")),
+        makeMarker ("Solo", {}),
+        makeMarker ("Final", {}, {}, "A | B | E"),
+    };
+}
+
+template <typename WindowType>
+WindowType* findOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* w = dynamic_cast<WindowType*> (desktop.getComponent (i)))
+            return w;
+
+    return nullptr;
+}
+
+/** The first descendant of this type (the component itself included). */
+template <typename Type>
+Type* findChild (juce::Component& root)
+{
+    if (auto* c = dynamic_cast<Type*> (&root))
+        return c;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findChild<Type> (*child))
+            return found;
+
+    return nullptr;
+}
+
+inline juce::TextButton* findButton (juce::Component& root, const juce::String& text)
+{
+    if (auto* b = dynamic_cast<juce::TextButton*> (&root); b != nullptr && b->getButtonText() == text)
+        return b;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findButton (*child, text))
+            return found;
+
+    return nullptr;
+}
+
+struct AlertText
+{
+    juce::String title, message;
+};
+
+/** Title and text of the alert in front, after pumping until one is there; empty when none came. */
+inline AlertText waitForAlert (int timeoutMs = 2000)
+{
+    pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, timeoutMs);
+
+    if (auto* alert = findOnDesktop<juce::AlertWindow>())
+    {
+        const auto title = alert->getName();
+        auto message = alert->getDescription();
+
+        if (message.startsWith (title + ". "))
+            message = message.substring (title.length() + 2);
+
+        return { title, message };
+    }
+
+    return {};
+}
+
+/** Clicks a button of the alert in front and waits until it has gone. */
+inline bool answerAlert (const juce::String& buttonText)
+{
+    auto* alert = findOnDesktop<juce::AlertWindow>();
+
+    if (alert == nullptr)
+        return false;
+
+    auto* button = findButton (*alert, buttonText);
+
+    if (button == nullptr)
+        return false;
+
+    button->triggerClick();
+    return pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; });
+}
+
+inline void closeAllAlerts()
+{
+    while (auto* alert = findOnDesktop<juce::AlertWindow>())
+    {
+        alert->exitModalState (0);
+        pumpUntil ([alert] { return findOnDesktop<juce::AlertWindow>() != alert; }, 1000);
+    }
+}
+
+/** Each case gets the program's look and feel and leaves no alert behind. */
+class CifraEditorTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        closeAllAlerts();
+        juce::PopupMenu::dismissAllActiveMenus();
+
+        // A window a failed case left open goes before the look and feel it paints with.
+        while (auto* window = findOnDesktop<juce::DialogWindow>())
+        {
+            window->exitModalState (0);
+
+            if (! pumpUntil ([window] { return findOnDesktop<juce::DialogWindow>() != window; }, 1000))
+                break;
+        }
+
+        pumpFor (20);
+    }
+
+    ScopedLookAndFeel lookAndFeel;
+};
+
+} // namespace tra::test
