@@ -1,0 +1,9 @@
+# Sourced by the program's script tests: a work folder, programs started in the background
+# (stopped by their process ids at the end), and failure counting.
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -1,0 +1,57 @@
+#include "trilhora/app/ImageExport.h"
+#include "trilhora/app/MainComponent.h"
+#include "trilhora/app/Palette.h"
+#include "trilhora/app/TrilhoraApplication.h"
+
+namespace tra
+{
+
+TrilhoraApplication::MainWindow::Placement
+    TrilhoraApplication::MainWindow::computePlacement (juce::Rectangle<int> display, int contentWidth, int contentHeight)
+{
+    const auto w = display.getWidth(), h = display.getHeight();
+    Placement p;
+    p.fits = w >= contentWidth && h >= contentHeight + titleBarAllowance;
+    p.minWidth = juce::jmin (w, minimumWidth);
+    p.minHeight = juce::jmin (h - titleBarAllowance, minimumHeight);
+    p.width = juce::jmin (w, contentWidth);
+    p.height = juce::jmin (h - titleBarAllowance, contentHeight);
+    return p;
+}
+
+TrilhoraApplication::MainWindow::MainWindow (MainComponent* content) :
+    juce::DocumentWindow ("TRILHORA", Palette::background, juce::DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (content, true);
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
+
+    const auto icon = renderAppIcon (256);
+
+    if (icon.isValid())
+        setIcon (icon);
+
+    auto area = juce::Rectangle<int> (1440, 900);
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+
+    const auto placement = computePlacement (area, getWidth(), getHeight());
+    setResizeLimits (placement.minWidth, placement.minHeight, maximumSize, maximumSize);
+    centreWithSize (placement.width, placement.height);
+    setVisible (true);
+
+    if (! placement.fits)
+        setFullScreen (true);
+}
+
+TrilhoraApplication::MainWindow::~MainWindow() = default;
+
+void TrilhoraApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+} // namespace tra

@@ -1,0 +1,405 @@
+#include "trilhora/app/TrilhoraApplication.h"
+
+#include "trilhora/app/Dialogs.h"
+#include "trilhora/app/ImageExport.h"
+#include "trilhora/app/LogoComponent.h"
+#include "trilhora/app/MainComponent.h"
+#include "trilhora/app/Palette.h"
+#include "trilhora/app/SelfTest.h"
+#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/app/SettingsScreen.h"
+#include "trilhora/app/UpdateCheck.h"
+
+#include <iostream>
+
+namespace tra
+{
+
+const juce::String groovanaTrackId ("#groovana");
+const juce::Identifier groovanaWindowProperty ("vsGroovanaWindow");
+
+namespace
+{
+const char* exportLogoOption = "--export-logo";
+const char* listDevicesOption = "--list-devices";
+const char* selfTestOption = "--selftest";
+const char* snapshotsOption = "--snapshots";
+const char* scaleOption = "--scale";
+
+void reportError (const juce::String& message)
+{
+    std::cerr << "TRILHORA: " << message.toStdString() << std::endl;
+}
+
+/** Where the settings file lives: on Linux the user's configuration folder (XDG), elsewhere
+    the framework's per-user application-data folder. */
+juce::String settingsFolderName()
+{
+#if JUCE_LINUX || JUCE_BSD
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (TrilhoraApplication::applicationName)
+        .getFullPathName();
+#else
+    return TrilhoraApplication::applicationName;
+#endif
+}
+} // namespace
+
+//==============================================================================
+juce::StringArray tokeniseCommandLine (const juce::String& commandLine)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (commandLine, " \t\r\n", "\"");
+
+    for (auto& token : tokens)
+        token = token.unquoted();
+
+    return tokens;
+}
+
+juce::String optionArgument (const juce::StringArray& tokens, const juce::String& option)
+{
+    const auto index = tokens.indexOf (option, false);
+    return index >= 0 && index + 1 < tokens.size() ? tokens[index + 1] : juce::String();
+}
+
+juce::File optionPath (const juce::StringArray& tokens, const juce::String& option)
+{
+    const auto argument = optionArgument (tokens, option);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    return argument.isEmpty() ? cwd : cwd.getChildFile (argument);
+}
+
+float parseSnapshotScale (const juce::String& text)
+{
+    return juce::jlimit (0.5f, 4.0f, text.trim().getFloatValue());
+}
+
+juce::String batchModeOf (const juce::StringArray& tokens)
+{
+    for (auto* option : { exportLogoOption, listDevicesOption, selfTestOption, snapshotsOption })
+        if (tokens.contains (option, false))
+            return option;
+
+    return {};
+}
+
+juce::PropertiesFile::Options settingsOptions (bool snapshotMode)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = TrilhoraApplication::applicationName;
+    options.folderName = settingsFolderName();
+    options.filenameSuffix = snapshotMode ? ".snapshot.settings" : ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+juce::String describeDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::String text;
+
+    for (auto* type : types)
+    {
+        type->scanForDevices();
+        text << "== " << type->getTypeName() << "\n";
+
+        for (auto& name : type->getDeviceNames (false))
+        {
+            text << "  " << name;
+
+            if (std::unique_ptr<juce::AudioIODevice> device { type->createDevice (name, {}) })
+            {
+                const auto channels = device->getOutputChannelNames();
+                text << "  ->  " << channels.size() << " saidas: " << channels.joinIntoString (", ");
+            }
+
+            text << "\n";
+        }
+    }
+
+    return text;
+}
+
+bool writeTextCrLf (const juce::File& file, const juce::String& text)
+{
+    if (file.isDirectory())
+        return false;
+
+    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        out.writeText (crlf, false, false, nullptr);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+void exportLogoImages (const juce::File& folder)
+{
+    const auto icon = renderAppIcon (512);
+
+    if (icon.isValid())
+        writePng (icon, folder.getChildFile ("icon.png"));
+
+    LogoComponent logo (true);
+    logo.setSize (1100, 200);
+    juce::Image image (juce::Image::ARGB, 1200, 280, true);
+
+    {
+        juce::Graphics g (image);
+        g.fillAll (Palette::background);
+        g.setOrigin (50, 40);
+        logo.paintEntireComponent (g, false);
+    }
+
+    writePng (image, folder.getChildFile ("logo.png"));
+
+    writeStoreImage (folder, 1080, 1080, 0.46f, true, true, "store-1x1-1080.png");
+    writeStoreImage (folder, 720, 1080, 0.62f, true, true, "store-2x3-720x1080.png");
+    writeStoreImage (folder, 300, 300, 0.72f, false, false, "store-icon-300.png");
+}
+
+//==============================================================================
+TrilhoraApplication::TrilhoraApplication() = default;
+TrilhoraApplication::~TrilhoraApplication() = default;
+
+const juce::String TrilhoraApplication::getApplicationName()
+{
+    return applicationName;
+}
+const juce::String TrilhoraApplication::getApplicationVersion()
+{
+    return update::currentVersion;
+}
+
+bool TrilhoraApplication::moreThanOneInstanceAllowed()
+{
+#if JUCE_LINUX
+    return true; // the framework's signal does not reach the running program here: SingleInstance does it
+#else
+    return false;
+#endif
+}
+
+void TrilhoraApplication::initialise (const juce::String& commandLine)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    const auto tokens = tokeniseCommandLine (commandLine);
+    const auto snapshotMode = tokens.contains (snapshotsOption, false);
+    const auto options = settingsOptions (snapshotMode);
+    const auto mode = batchModeOf (tokens);
+
+#if JUCE_LINUX
+    // A second start hands its command line to the running program and ends, batch or not.
+    instance = std::make_unique<SingleInstance> (SingleInstance::runtimeFolder(),
+                                                 SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
+
+    const auto claimed = mode.isEmpty() ? instance->becomePrimary ([this] (const juce::String& line)
+                                                                   { anotherInstanceStarted (line); })
+                                        : ! instance->isAnotherRunning();
+    if (! claimed)
+    {
+        instance->sendToRunningInstance (commandLine);
+        instance = nullptr;
+        quit();
+        return;
+    }
+#endif
+
+    properties.setStorageParameters (options);
+
+    if (auto* settings = properties.getUserSettings())
+        update::setConfiguredAddresses (settings->getValue (update::serviceUrlKey),
+                                        settings->getValue (update::downloadSiteKey));
+
+    if (mode.isNotEmpty())
+    {
+        runBatchMode (mode, tokens);
+        quit();
+        return;
+    }
+
+    startInteractive();
+}
+
+void TrilhoraApplication::runBatchMode (const juce::String& mode, const juce::StringArray& tokens)
+{
+    setApplicationReturnValue (0);
+
+    if (mode == exportLogoOption)
+    {
+        exportLogoImages (optionPath (tokens, exportLogoOption));
+        return;
+    }
+
+    if (mode == listDevicesOption || mode == selfTestOption)
+    {
+        const auto argument = optionArgument (tokens, mode);
+        const auto file = optionPath (tokens, mode);
+
+        if (argument.isEmpty() || file.isDirectory())
+        {
+            reportError (mode + juce::String::fromUTF8 (u8": informe o arquivo de saída (por exemplo: ") + mode + " relatorio.txt).");
+            setApplicationReturnValue (1);
+            return;
+        }
+
+        if (mode == listDevicesOption)
+        {
+            juce::OwnedArray<juce::AudioIODeviceType> types;
+            engine.getDeviceManager().createAudioDeviceTypes (types);
+
+            if (! writeTextCrLf (file, describeDeviceTypes (types)))
+            {
+                reportError (juce::String::fromUTF8 (u8"não foi possível gravar ") + file.getFullPathName());
+                setApplicationReturnValue (1);
+            }
+            return;
+        }
+
+        setApplicationReturnValue (runSelfTest (*this, file) ? 0 : 1);
+        return;
+    }
+
+    if (tokens.contains (scaleOption, false))
+        snapshotScale = parseSnapshotScale (optionArgument (tokens, scaleOption));
+
+    generateSnapshots (*this, optionPath (tokens, snapshotsOption));
+}
+
+void TrilhoraApplication::startInteractive()
+{
+    auto* settings = properties.getUserSettings();
+    std::unique_ptr<juce::XmlElement> savedDevice;
+
+    if (settings != nullptr)
+        savedDevice = settings->getXmlValue (settingsKeys::audioDevice);
+
+    engine.initialise (savedDevice.get());
+
+    if (settings != nullptr)
+        applyUiScale (*settings);
+
+    auto content = std::make_unique<MainComponent> (library, engine, properties);
+    mainWindow = std::make_unique<MainWindow> (content.release());
+
+    if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+        main->startUpdateCheck();
+}
+
+void TrilhoraApplication::shutdown()
+{
+    mainWindow = nullptr;
+
+    if (auto state = engine.getDeviceManager().createStateXml())
+        if (auto* settings = properties.getUserSettings())
+            settings->setValue (settingsKeys::audioDevice, state.get());
+
+    properties.closeFiles();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    instance = nullptr;
+}
+
+void TrilhoraApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow == nullptr)
+        return;
+
+    mainWindow->setMinimised (false);
+    mainWindow->toFront (true);
+}
+
+//==============================================================================
+juce::String TrilhoraApplication::unsavedQuestionText (const juce::StringArray& items, bool playing)
+{
+    auto text = juce::String::fromUTF8 (u8"Há alterações que ainda não foram salvas:\n\n•  ") + items.joinIntoString (juce::String::fromUTF8 (u8"\n•  "));
+
+    if (playing)
+        text << juce::String::fromUTF8 (u8"\n\nUma música está tocando e será parada.");
+
+    return text + "\n\nO que deseja fazer?";
+}
+
+void TrilhoraApplication::systemRequestedQuit()
+{
+    auto* main = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
+    runQuitFlow (main, engine, []
+                 { quit(); });
+}
+
+void TrilhoraApplication::runQuitFlow (MainComponent* main, const AudioEngine& engine, std::function<void()> doQuit)
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        showMessageBox ("Fechar o TRILHORA",
+                        juce::String::fromUTF8 (u8"Há uma janela aberta (por exemplo: Gravar, Marcações e letra, Observações).\n\n"
+                                                u8"Salve ou feche essa janela antes de fechar o programa."));
+        return;
+    }
+
+    const auto items = main != nullptr ? main->unsavedChanges() : juce::StringArray();
+    const auto playing = engine.isPlaying() || engine.isCountingIn();
+
+    if (! items.isEmpty())
+    {
+        auto* window = new juce::AlertWindow (juce::String::fromUTF8 (u8"Fechar o TRILHORA - alterações não salvas"),
+                                              unsavedQuestionText (items, playing),
+                                              juce::MessageBoxIconType::WarningIcon);
+        window->addButton ("Salvar e fechar", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Fechar sem salvar", 2);
+        window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        juce::Component::SafePointer<MainComponent> safe (main);
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([safe, doQuit] (int result)
+                                                                            { onQuitDialogResult (result, safe, doQuit); }),
+                                 true);
+        return;
+    }
+
+    if (playing)
+    {
+        confirmYesNo ("Fechar o TRILHORA",
+                      juce::String::fromUTF8 (u8"Uma música está tocando. Deseja realmente parar e fechar o programa?"),
+                      doQuit);
+        return;
+    }
+
+    doQuit();
+}
+
+void TrilhoraApplication::onQuitDialogResult (int result, juce::Component::SafePointer<MainComponent> main, const std::function<void()>& doQuit)
+{
+    if (result == 1)
+    {
+        if (main != nullptr && ! main->saveAllForQuit())
+            return; // the failed save has told the user; its screen is shown
+
+        doQuit();
+    }
+    else if (result == 2)
+    {
+        if (main != nullptr)
+            main->discardAllForQuit();
+
+        doQuit();
+    }
+}
+
+} // namespace tra
