@@ -22,7 +22,7 @@ CifrasScreen::CifrasScreen (AppContext* c) :
     { editorsChanged(); };
     textEditor.setMultiLine (true, false);
     textEditor.setReturnKeyStartsNewLine (true);
-    textEditor.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 15.0f, juce::Font::plain));
+    textEditor.setFont (makeFont (juce::Font::getDefaultMonospacedFontName(), 15.0f));
     textEditor.onTextChange = [this]
     { editorsChanged(); };
 

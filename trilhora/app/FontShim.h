@@ -22,6 +22,16 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
    #endif
 }
 
+/** A font of the named typeface at this height and style. */
+inline juce::Font makeFont (const juce::String& typefaceName, float height, int styleFlags = juce::Font::plain)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (typefaceName, height, styleFlags));
+   #else
+    return juce::Font (typefaceName, height, styleFlags);
+   #endif
+}
+
 /** Advance width of the text in the font (what labels are sized by). */
 inline float stringWidth (const juce::Font& font, const juce::String& text)
 {

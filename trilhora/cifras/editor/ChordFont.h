@@ -1,6 +1,6 @@
 /*
-    The monospaced font of chord rows and lyrics, and text measuring, in one place: the font API
-    of JUCE 8 (FontOptions, GlyphArrangement::getStringWidth) differs from JUCE 7's.
+    The monospaced font of chord rows and lyrics. The calls that differ between JUCE 7 and 8
+    live in trilhora/app/FontShim.h.
 
     Chords stand over syllables by character column, so the face must be truly monospaced:
     DejaVu Sans Mono when the system has it, else the platform's default monospaced face.
@@ -9,7 +9,7 @@
 */
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "trilhora/app/FontShim.h"
 
 namespace tra
 {
@@ -29,21 +29,13 @@ inline const juce::String& chordTypefaceName()
 /** The chord font at this height and style (juce::Font::plain, bold). */
 inline juce::Font makeChordFont (float height, int styleFlags = juce::Font::plain)
 {
-   #if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (chordTypefaceName(), height, styleFlags));
-   #else
-    return juce::Font (chordTypefaceName(), height, styleFlags);
-   #endif
+    return makeFont (chordTypefaceName(), height, styleFlags);
 }
 
 /** Advance width of a line of text in the font. */
 inline float textAdvanceWidth (const juce::Font& font, const juce::String& text)
 {
-   #if JUCE_MAJOR_VERSION >= 8
-    return juce::GlyphArrangement::getStringWidth (font, text);
-   #else
-    return font.getStringWidthFloat (text);
-   #endif
+    return stringWidth (font, text);
 }
 
 } // namespace tra
