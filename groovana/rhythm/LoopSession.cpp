@@ -64,6 +64,12 @@ std::vector<LoopEntry> scanCategory (const juce::String& category)
     return entries;
 }
 
+// getChildFile takes a leading "~" as the home folder: "./" keeps the name one element below.
+juce::File childNamed (const juce::File& folder, const juce::String& name)
+{
+    return folder.getChildFile ("./" + name);
+}
+
 int firstPartWithContent (const Rhythm& r)
 {
     for (int p = 0; p < LoopParts::count; ++p)
@@ -122,12 +128,27 @@ std::vector<LoopEntry> scanLoopLibrary()
 
 juce::File loopCategoryFolder (const juce::String& category)
 {
-    return loopsFolder().getChildFile (category);
+    return childNamed (loopsFolder(), category);
 }
 
 juce::File loopFileIn (const juce::String& category, const juce::String& name)
 {
-    return loopCategoryFolder (category).getChildFile (juce::File::createLegalFileName (name) + ritmoExtension);
+    return childNamed (loopCategoryFolder (category), juce::File::createLegalFileName (name) + ritmoExtension);
+}
+
+juce::File loopFolderIn (const juce::String& category, const juce::String& name)
+{
+    return childNamed (loopCategoryFolder (category), name);
+}
+
+bool isSafeLoopPathName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\:");
+}
+
+juce::String legalLoopName (const juce::String& typed)
+{
+    return juce::File::createLegalFileName (typed.trim());
 }
 
 juce::String loopIdOf (const Rhythm& rhythm)
@@ -157,7 +178,7 @@ LoopSession::~LoopSession()
 juce::File LoopSession::currentLoopPath() const
 {
     if (rhythm.isMidiFolder)
-        return loopCategoryFolder (rhythm.category).getChildFile (rhythm.name);
+        return loopFolderIn (rhythm.category, rhythm.name);
 
     return loopFileIn (rhythm.category, rhythm.name);
 }
@@ -203,7 +224,7 @@ void LoopSession::loadLoop (const juce::String& idOrName)
         for (size_t p = 0; p < padNotes.size(); ++p)
             padNotes[p] = engine->pads[p].note.load();
 
-        importMidiLoopFolder (loopCategoryFolder (found->category).getChildFile (found->name), found->category, padNotes, loaded);
+        importMidiLoopFolder (loopFolderIn (found->category, found->name), found->category, padNotes, loaded);
         loaded.name = found->name;
         loaded.category = found->category;
         loaded.isMidiFolder = true;
@@ -237,30 +258,6 @@ void LoopSession::publishRhythm()
 
     // The engine keeps only the newest pending snapshot; one it displaces is released here.
     engine->setRhythm (RhythmData::Ptr (new RhythmData (rhythm)));
-}
-
-//==============================================================================
-void LoopSession::setTempo (double bpm)
-{
-    rhythm.tempo = juce::jlimit (Rhythm::minTempo, Rhythm::maxTempo, bpm);
-    markChanged();
-}
-
-void LoopSession::markChanged()
-{
-    publishRhythm();
-    saveCountdown = saveDelayTicks;
-    sendChangeMessage();
-}
-
-void LoopSession::saveLoop()
-{
-    saveCountdown = -1;
-
-    if (rhythm.isMidiFolder)
-        writeMidiLoopSettings (rhythm);
-    else if (rhythm.name.isNotEmpty() && rhythm.category.isNotEmpty())
-        writeRhythmFile (rhythm, loopFileIn (rhythm.category, rhythm.name)); // a failed write stays in memory
 }
 
 //==============================================================================

@@ -3,8 +3,11 @@
 // The message-thread owner of the loop the drum machine plays: the loop library on disk (one folder
 // per style below "Loops" of the audio folder), loading a loop by id or name, publishing immutable
 // RhythmData snapshots to the drum engine, collecting the hits the engine records from the pads,
-// the engine's tempo-button steps, and the automatic save about one second after the last edit.
-// Includes: juce_core, juce_events (timer, change broadcasts), our engine and rhythm records.
+// the engine's tempo-button steps, the edits of the loop in use with a one-part undo, creating,
+// renaming and deleting loops (deleted loops go to the desktop's trash), and the automatic save
+// about one second after the last edit.
+// Includes: juce_core, juce_events (timer, change broadcasts), our engine and rhythm records, the
+// trash layer of common/platform.
 // Threads: message thread only; the audio thread sees only the engine's rhythm slot and atomics.
 
 #include "groovana/engine/DrumEngine.h"
@@ -40,8 +43,18 @@ juce::StringArray listLoopCategories();
 /** The whole library, category by category, loops in natural name order. Reads the disk each time. */
 std::vector<LoopEntry> scanLoopLibrary();
 
+/** The category's folder inside "Loops" (and a loop file in it). The names are taken as one
+    path element each: a leading "~" names a file, never the home folder. */
 juce::File loopCategoryFolder (const juce::String& category);
 juce::File loopFileIn (const juce::String& category, const juce::String& name);
+juce::File loopFolderIn (const juce::String& category, const juce::String& name); // a MIDI-loop folder
+
+/** True when the text can name a category or loop folder below "Loops": not empty, not "." or
+    "..", and without a path separator or a drive colon. Names coming from callers are checked. */
+bool isSafeLoopPathName (const juce::String& name);
+
+/** The name a loop gets from the user's text: trimmed, illegal file-name characters removed. */
+juce::String legalLoopName (const juce::String& typed);
 
 /** The loop identifier of a record: empty without a name, else "<category>/<name>" followed by
     ".ritmo" unless the loop is a MIDI-loop folder. */
@@ -72,10 +85,41 @@ public:
     juce::File currentLoopPath() const;
 
     //==============================================================================
-    // Edits that the timer itself needs; every edit publishes, arms the save and broadcasts.
+    // Editing the loop in use (editor, beat grid, phone remote). Each edit "marks changed":
+    // publishes a new snapshot, arms the save about a second later and broadcasts. Indexes of
+    // pads and parts outside their ranges, and edits the kind of loop does not allow, do nothing.
     void setTempo (double bpm);
+    void setBeatsPerBar (int beats);
+    void setMetronome (bool on);
+    void setMetronomeLevel (float dB);
+    void setPlayFilter (int toca);
+    void setPadVolume (int pad, float dB);
+    void setChannel (int channel);
+    void setFillWaitsForBar (bool waits);
+    void setPartNote (int part, int note);
+    void selectPart (int part);
+    void setPartBars (int part, int bars);
+    void setPartHits (int part, std::vector<RhythmHit> hits);
+    void clearPart (int part);
+    void undoLastChange();
+    bool canUndo() const noexcept { return undoPart >= 0; }
+
+    /** Starts recording into the selected part (one bar of count-in), or stops it. */
+    void toggleRecording();
+
     void markChanged();
     void saveLoop();
+
+    /** Reads the loop in use again from disk; unsaved edits are dropped. */
+    void reloadCurrentLoop();
+
+    //==============================================================================
+    // The library. Texts returned are shown to the user; empty means success.
+    bool createLoop (const juce::String& category, const juce::String& name, bool externo = false);
+    juce::String renameCurrentLoop (const juce::String& category, const juce::String& name);
+
+    /** Moves the loop in use to the desktop's trash and loads the next one of its category. */
+    bool deleteCurrentLoop();
 
     //==============================================================================
     const Rhythm& getRhythm() const noexcept { return rhythm; }
@@ -91,6 +135,8 @@ public:
 
 private:
     void addRecordedHit (const DrumEngine::RecordedHit& hit);
+    void keepUndoCopy (int part);
+    bool isDrumLoop() const noexcept { return ! rhythm.isMidiFolder && ! rhythm.externo; }
 
     DrumEngine* engine;
     Rhythm rhythm;

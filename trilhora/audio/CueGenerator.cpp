@@ -59,8 +59,15 @@ juce::File CueGenerator::clipCacheFile (const juce::String& text)
 
 MonoClip readWavMono (const juce::File& file, double& sampleRate)
 {
+    // A missing file (a take that was never written, an empty path) has no stream, and the
+    // WAV reader must not be handed a null one.
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return nullptr;
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader == nullptr || reader->lengthInSamples < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
         return nullptr;
@@ -348,7 +355,12 @@ juce::String writeRecordedCue (const juce::String& existingCueFile, const Take& 
     }
 
     folder.createDirectory();
-    const auto file = folder.getChildFile ("regencia-" + songId + "-" + juce::String (juce::Time::currentTimeMillis()) + ".wav");
+    // A new file every time: two recordings within one millisecond take the next free time.
+    auto millis = juce::Time::currentTimeMillis();
+    auto file = folder.getChildFile ("regencia-" + songId + "-" + juce::String (millis) + ".wav");
+
+    while (file.exists())
+        file = folder.getChildFile ("regencia-" + songId + "-" + juce::String (++millis) + ".wav");
 
     juce::WavAudioFormat wav;
     auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);

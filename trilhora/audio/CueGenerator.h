@@ -55,11 +55,14 @@ public:
 private:
     AudioEngine* engine;
     juce::PropertiesFile* settings;
-    juce::ThreadPool pool { 1 };
     std::mutex cacheMutex;
     std::map<juce::String, MonoClip> clipCache;
     std::shared_ptr<std::atomic<int>> generation = std::make_shared<std::atomic<int>> (0);
     std::shared_ptr<std::atomic<bool>> aliveFlag = std::make_shared<std::atomic<bool>> (true);
+
+    // Last, so it is destroyed first: a job still running after the destructor's wait is
+    // waited for again here, before the cache it uses goes away.
+    juce::ThreadPool pool { 1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueGenerator)
 };

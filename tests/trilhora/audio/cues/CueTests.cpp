@@ -179,6 +179,27 @@ TEST (RecordedCue, TakeReplacesItsSpanWithFades)
     }
 }
 
+TEST (RecordedCue, ATakeThatCannotBeReadGivesNoFile)
+{
+    test::TempFolder temp;
+    const auto song = juce::String ("0123456789abcdef0123456789abcdef");
+    const auto notWav = temp / "notes.wav";
+    ASSERT_TRUE (notWav.replaceWithText ("not audio"));
+
+    for (const auto& path : { juce::String(), (temp / "never-written.wav").getFullPathName(), notWav.getFullPathName(), temp.folder.getFullPathName() })
+    {
+        SCOPED_TRACE (path);
+        double rate = 12345.0;
+        EXPECT_EQ (readWavMono (juce::File (path), rate), nullptr);
+        EXPECT_EQ (rate, 12345.0) << "the rate is left as it was";
+
+        const Take take { path, 1.0, 1.0, 1.0, 48000.0, 1, false };
+        EXPECT_TRUE (writeRecordedCue ({}, take, temp / "cues", song).isEmpty());
+    }
+
+    EXPECT_FALSE ((temp / "cues").exists() && (temp / "cues").getNumberOfChildFiles (juce::File::findFiles) > 0);
+}
+
 TEST (RecordedCue, SongGetsOneRecordedCueSub)
 {
     Song song;
@@ -229,6 +250,17 @@ TEST (CueGeneration, OnlyTheNewestSongsListIsInstalled)
     EXPECT_DOUBLE_EQ (list->clips[1].time, 10.0);
     EXPECT_EQ (list->clips[0].sampleRate, 22050.0);
 
+    // A's clips are ready and its result already posted when B is loaded: the posted result
+    // finds a newer generation on arrival and installs nothing.
+    generator.prepareForSong (songA);
+    ASSERT_TRUE (generator.waitForJobs (20000));
+    settings.setValue ("autoRegencia", false);
+    generator.prepareForSong (songB);
+    test::pumpFor (200);
+    EXPECT_EQ (engine.getCueList()->songId, songB.id);
+    EXPECT_TRUE (engine.getCueList()->clips.empty());
+    settings.setValue ("autoRegencia", true);
+
     // Off, or a song with its own cue track: an empty list at once.
     settings.setValue ("autoRegencia", false);
     generator.prepareForSong (songA);
@@ -240,6 +272,28 @@ TEST (CueGeneration, OnlyTheNewestSongsListIsInstalled)
     generator.prepareForSong (songB);
     EXPECT_EQ (engine.getCueList()->songId, songB.id);
     EXPECT_TRUE (engine.getCueList()->clips.empty());
+}
+
+} // namespace tra
+
+namespace tra
+{
+
+TEST (RecordedCue, EveryRecordingIsANewFile)
+{
+    test::TempFolder temp;
+    juce::AudioBuffer<float> audio (1, 4800);
+    audio.clear();
+    ASSERT_TRUE (writeWav24 (audio, 48000.0, temp / "take.wav"));
+    const Take take { (temp / "take.wav").getFullPathName(), 1.0, 1.0, 0.1, 48000.0, 1, true };
+    const juce::String song ("0123456789abcdef0123456789abcdef");
+
+    juce::StringArray paths;
+
+    for (int i = 0; i < 5; ++i)
+        paths.addIfNotAlreadyThere (writeRecordedCue ({}, take, temp / "cues", song));
+
+    EXPECT_EQ (paths.size(), 5) << "recordings within one millisecond still get files of their own";
 }
 
 } // namespace tra

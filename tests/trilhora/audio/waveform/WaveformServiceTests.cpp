@@ -135,6 +135,40 @@ TEST_F (Waveforms, ServiceCachesOnDiskAndInMemory)
     EXPECT_EQ (cacheFile.getSize(), 6400);
 }
 
+TEST_F (Waveforms, CacheFileIsSixteenHundredLittleEndianFloats)
+{
+    // Two files of different lengths give an overview with distinct levels; an outside reader
+    // decodes the cache file as 1600 little-endian 32-bit floats and must find the same values.
+    const auto longer = writeLevel (temp / "long.wav", 48000.0, 2.0, 0.5f);
+    const auto shorter = writeLevel (temp / "short.wav", 44100.0, 1.0, 0.25f);
+    const auto song = songOf ({ { longer, false }, { shorter, false } });
+    WaveformService service (formats);
+
+    WaveformOverview overview;
+    service.request (song, [&] (const juce::String&, WaveformOverview o) { overview = o; });
+    ASSERT_TRUE (test::pumpUntil ([&] { return overview != nullptr; }));
+
+    const auto cacheFile = waveformCacheFile (waveformCacheKey (collectWaveformFiles (song)));
+    ASSERT_EQ (cacheFile.getSize(), 6400);
+
+    int exitCode = -1;
+    const auto decoded = test::runTool ({ "python3", "-c",
+                                          "import struct,sys; d=open(sys.argv[1],'rb').read(); v=struct.unpack('<1600f', d); "
+                                          "print(len(d), min(v), max(v), repr(v[100]), repr(v[1500]))",
+                                          cacheFile.getFullPathName() },
+                                        &exitCode);
+    ASSERT_EQ (exitCode, 0) << decoded;
+
+    const auto fields = juce::StringArray::fromTokens (decoded.trim(), " ", "");
+    ASSERT_EQ (fields.size(), 5) << decoded;
+    EXPECT_EQ (fields[0], "6400");
+    EXPECT_GE (fields[1].getDoubleValue(), 0.0);
+    EXPECT_EQ (fields[2].getDoubleValue(), 1.0);
+    EXPECT_FLOAT_EQ ((float) fields[3].getDoubleValue(), (*overview)[100]);
+    EXPECT_FLOAT_EQ ((float) fields[4].getDoubleValue(), (*overview)[1500]);
+    EXPECT_LT ((*overview)[1500], (*overview)[100]) << "past the shorter file the level drops";
+}
+
 TEST_F (Waveforms, NewestRequestWinsAndNoFilesAnswersAtOnce)
 {
     const auto a = writeLevel (temp / "a.wav", 48000.0, 30.0, 0.3f);
