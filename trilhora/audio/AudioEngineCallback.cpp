@@ -353,7 +353,10 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
         {
             o = (int) juce::jmin ((juce::int64) m, c);
             renderClick (clickL, clickR, o, (double) (countInTotal - c), clickAudible);
-            countInRemaining = c - o;
+
+            // A pause on the message thread may have cleared the count-in meanwhile: it stays cleared.
+            auto expected = c;
+            countInRemaining.compare_exchange_strong (expected, c - o);
         }
 
         if (o < m)

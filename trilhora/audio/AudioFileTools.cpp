@@ -53,10 +53,18 @@ bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, cons
         return false;
     }
 
-    stream.release(); // the writer owns it now
+    auto* rawStream = stream.release(); // the writer owns it now
 
-    const bool ok = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    bool ok = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+
+    // The last buffered bytes only reach the disk on the flush: a disk that fills up there
+    // must not pass for a written file.
+    rawStream->flush();
+    ok = ok && rawStream->getStatus().wasOk();
     writer.reset();
+
+    const auto dataBytes = (juce::int64) buffer.getNumSamples() * juce::jmax (1, buffer.getNumChannels()) * 3;
+    ok = ok && file.getSize() >= dataBytes + 44;
 
     if (! ok)
         file.deleteFile();

@@ -87,6 +87,54 @@ namespace
         return cache;
     }
 
+    /** What a checked stream saw: a failed write, seek or flush, and how far the file should reach. */
+    struct StreamRecord
+    {
+        bool failed = false;
+        juce::int64 end = 0;
+    };
+
+    /** A file stream that remembers failures, also those of the FLAC writer while it closes
+        (where nobody could see them otherwise). A disk that fills up can also take a write
+        only in part, which the file stream does not report: the caller compares the file's
+        size with the recorded end. */
+    class CheckedFileStream final : public juce::OutputStream
+    {
+    public:
+        CheckedFileStream (std::unique_ptr<juce::FileOutputStream> stream, std::shared_ptr<StreamRecord> streamRecord) :
+            inner (std::move (stream)), record (std::move (streamRecord)) {}
+
+        ~CheckedFileStream() override { flush(); }
+
+        void flush() override
+        {
+            inner->flush();
+            note (inner->getStatus().wasOk());
+        }
+
+        bool setPosition (juce::int64 position) override { return note (inner->setPosition (position)); }
+        juce::int64 getPosition() override { return inner->getPosition(); }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            const bool ok = note (inner->write (data, numBytes));
+            record->end = juce::jmax (record->end, inner->getPosition());
+            return ok;
+        }
+
+    private:
+        bool note (bool ok)
+        {
+            if (! ok)
+                record->failed = true;
+
+            return ok;
+        }
+
+        std::unique_ptr<juce::FileOutputStream> inner;
+        std::shared_ptr<StreamRecord> record;
+    };
+
     juce::File firstFreeName (const juce::File& folder, const juce::String& stem, const juce::String& extension)
     {
         auto candidate = folder.getChildFile (stem + extension);
@@ -223,17 +271,20 @@ bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, 
     const int channels = juce::jlimit (1, 2, (int) reader->numChannels);
     const int bits = reader->bitsPerSample <= 16 ? 16 : 24;
 
+    auto streamRecord = std::make_shared<StreamRecord>();
+    auto checked = std::make_unique<CheckedFileStream> (std::move (stream), streamRecord);
+
     juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), reader->sampleRate,
+    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (checked.get(), reader->sampleRate,
                                                                           (unsigned int) channels, bits, {}, 5));
     if (writer == nullptr)
     {
-        stream.reset();
+        checked.reset();
         output.deleteFile();
         return false;
     }
 
-    stream.release(); // owned by the writer
+    checked.release(); // owned by the writer
 
     // Copy in blocks, taking only the first two channels of a wider file.
     constexpr int blockSize = 65536;
@@ -249,7 +300,8 @@ bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, 
         ok = ok && writer->writeFromAudioSampleBuffer (firstChannels, 0, n);
     }
 
-    writer.reset();
+    writer.reset(); // finishes the stream and closes the file
+    ok = ok && ! streamRecord->failed && output.getSize() >= streamRecord->end;
 
     if (! ok)
         output.deleteFile();

@@ -41,6 +41,10 @@ GroovanaHost::~GroovanaHost()
 {
     *alive = false;
     unload();
+
+    // A render that has just given the plug-in back still finishes its hand-over under this
+    // lock: the host goes only once it has.
+    const std::lock_guard<std::mutex> pendingLock (pendingMutex);
 }
 
 //==============================================================================

@@ -106,6 +106,11 @@ bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int bea
     if (! file.getParentDirectory().createDirectory())
         return false;
 
+    juce::MemoryOutputStream bytes;
+
+    if (! midi.writeTo (bytes, 1))
+        return false;
+
     juce::TemporaryFile temp (file);
 
     {
@@ -114,7 +119,7 @@ bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int bea
         if (! out.openedOk())
             return false;
 
-        if (! midi.writeTo (out, 1))
+        if (! out.write (bytes.getData(), bytes.getDataSize()))
             return false;
 
         out.flush();
@@ -122,6 +127,10 @@ bool writeMidiFile (const std::vector<drums::Event>& events, double bpm, int bea
         if (out.getStatus().failed())
             return false;
     }
+
+    // A full disk can take a write only in part without the stream saying so.
+    if (temp.getFile().getSize() != (juce::int64) bytes.getDataSize())
+        return false;
 
     return temp.overwriteTargetFileWithTemporary();
 }

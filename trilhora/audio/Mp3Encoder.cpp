@@ -55,6 +55,7 @@ bool Mp3Encoder::encodePcm16 (const std::vector<juce::int16>& interleaved,
     output.getParentDirectory().createDirectory();
 
     bool ok = true;
+    juce::int64 bytesOut = 0;
 
     {
         juce::FileOutputStream out (output, 65536);
@@ -84,19 +85,23 @@ bool Mp3Encoder::encodePcm16 (const std::vector<juce::int16>& interleaved,
                                                   mp3.data(),
                                                   (int) mp3.size());
             ok = bytes >= 0 && out.write (mp3.data(), (size_t) bytes);
+            bytesOut += juce::jmax (0, bytes);
         }
 
         if (ok)
         {
             const int bytes = lame_encode_flush (lame.flags, mp3.data(), (int) mp3.size());
             ok = bytes >= 0 && out.write (mp3.data(), (size_t) bytes);
+            bytesOut += juce::jmax (0, bytes);
         }
 
         out.flush();
         ok = ok && out.getStatus().wasOk();
     }
 
-    if (! ok || output.getSize() <= 0)
+    // A full disk can take the last buffered bytes only in part without the stream saying so:
+    // the file must hold everything the encoder gave.
+    if (! ok || output.getSize() <= 0 || output.getSize() != bytesOut)
     {
         output.deleteFile();
         return false;

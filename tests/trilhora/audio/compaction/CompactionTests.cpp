@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace tra
 {
 namespace
@@ -229,6 +232,47 @@ TEST_F (Compaction, FailedConversionCountsAndLeavesNoFile)
     EXPECT_EQ (result.failed, 1);
     EXPECT_EQ (result.converted, 0);
     EXPECT_FALSE ((temp.folder.getChildFile ("out/noise.flac")).exists());
+}
+
+// Compaction runs when the disk is nearly full, and the caller deletes each source that was
+// converted: a FLAC whose last bytes found no room must count as failed and be removed.
+TEST_F (Compaction, AFileThatCouldNotBeWrittenWholeFails)
+{
+    juce::Random random (7);
+    const auto wav = writeTestWav (temp / "noise.wav", 48000.0, 2, 24, 2.0, [&random] (int, int)
+                                   { return random.nextFloat() - 0.5f; });
+
+    for (const bool toMp3 : { false, true })
+    {
+        SCOPED_TRACE (toMp3 ? "mp3" : "flac");
+        const auto convert = [&] (const juce::File& to)
+        { return toMp3 ? encodeMp3File (formats, wav, to) : writeFlacFile (formats, wav, to); };
+
+        const auto out = temp / (toMp3 ? "noise.mp3" : "noise.flac");
+        ASSERT_TRUE (convert (out));
+        const auto wholeSize = out.getSize();
+        ASSERT_GT (wholeSize, 70000);
+
+        for (const juce::int64 limit : { wholeSize - 1000, wholeSize - 40000, wholeSize / 2 })
+        {
+            SCOPED_TRACE (limit);
+            std::signal (SIGXFSZ, SIG_IGN);
+            rlimit old {};
+            getrlimit (RLIMIT_FSIZE, &old);
+            rlimit limited = old;
+            limited.rlim_cur = (rlim_t) limit;
+            ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+            const bool written = convert (out);
+            setrlimit (RLIMIT_FSIZE, &old);
+
+            EXPECT_FALSE (written);
+            EXPECT_FALSE (out.exists());
+        }
+
+        ASSERT_TRUE (convert (out));
+        EXPECT_EQ (out.getSize(), wholeSize);
+    }
 }
 
 } // namespace tra

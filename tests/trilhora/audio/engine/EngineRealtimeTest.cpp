@@ -342,4 +342,56 @@ TEST_F (EngineRealtime, TheMessageThreadReloadsRemixesAndReroutesWhileTheCallbac
     EXPECT_GT (blocks.load(), 0);
 }
 
+// Pausing during the count-in while a block is being rendered: the block must not bring the
+// count-in back, or the next press of the play key would pause again instead of playing.
+TEST_F (EngineRealtime, APauseDuringTheCountInIsNeverUndoneByTheBlockInFlight)
+{
+    FakeDevice fake (4, 48000.0, 512);
+    AudioEngine engine;
+    engine.audioDeviceAboutToStart (&fake);
+    ASSERT_TRUE (engine.loadSong (song).isEmpty());
+    engine.setCountInBars (8);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread device ([&]
+                        {
+        juce::AudioBuffer<float> out (4, 512);
+        float* outputs[] = { out.getWritePointer (0), out.getWritePointer (1), out.getWritePointer (2), out.getWritePointer (3) };
+
+        while (running)
+        {
+            engine.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 4, 512, {});
+            ++blocks;
+        } });
+
+    int countInsLeftBehind = 0;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        engine.play();
+        const int started = blocks;
+
+        while (blocks < started + 1 + i % 3)
+            std::this_thread::yield();
+
+        engine.pause();
+        const int paused = blocks;
+
+        while (blocks < paused + 2)
+            std::this_thread::yield();
+
+        if (engine.isCountingIn())
+        {
+            ++countInsLeftBehind;
+            engine.stop();
+        }
+    }
+
+    running = false;
+    device.join();
+    engine.audioDeviceStopped();
+    EXPECT_EQ (countInsLeftBehind, 0);
+}
+
 } // namespace tra::test

@@ -766,3 +766,42 @@ TEST_F (GroovanaHostLoaded, RenderWhileTheAudioThreadRunsAndPatternsChange)
     EXPECT_EQ (soxi ("-s", file), "48000");
     EXPECT_EQ (soxi ("-c", file), "2");
 }
+
+// The drum slot may be emptied while a part renders: the host goes only once the render has
+// completely finished with it, also when a device restart is still waiting to be applied.
+TEST (GroovanaHostLifetime, DestroyingTheHostDuringARenderWaitsForTheRenderToFinish)
+{
+    for (const bool restartDuringRender : { false, true })
+    {
+        SCOPED_TRACE (restartDuringRender ? "with a device restart waiting" : "plain");
+        auto host = std::make_unique<GroovanaHost>();
+        juce::String error;
+        ASSERT_TRUE (host->load (TRA_FIXTURE_SYNTH, rate, block, error, true)) << error;
+
+        tra::test::TempFolder temp;
+        const auto file = temp / "Bateria-v1.wav";
+        std::atomic<bool> started { false };
+        float peak = 0.0f;
+        auto* rendering = host.get();
+
+        std::thread worker ([&]
+                            { peak = rendering->renderToWav (renderPattern(), {}, 1.0, file, [&] (double)
+                                                             {
+                started = true;
+                std::this_thread::sleep_for (std::chrono::milliseconds (30));
+                return true; }); });
+
+        ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                           { return started.load(); }));
+
+        if (restartDuringRender)
+            host->prepare (44100.0, 256);
+
+        host.reset();
+        worker.join();
+        tra::test::pumpFor (50); // a hand-over posted by the render finds the host gone
+
+        EXPECT_GT (peak, 0.0f);
+        EXPECT_EQ (soxi ("-s", file), "48000");
+    }
+}

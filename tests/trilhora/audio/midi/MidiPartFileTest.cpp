@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace tra;
 using tra::drums::Event;
 
@@ -216,6 +219,46 @@ TEST (MidiPartFile, WriterFailsWithoutTouchingTheTarget)
     ASSERT_TRUE (writeMidiFile ({ ev (0.0, 0x90, 38, 1), ev (0.5, 0x80, 38, 0) }, 120.0, 4, 4, part));
     EXPECT_EQ (readMidiFile (part).front().data[1], 38);
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+// A disk that fills up while the part is written: the earlier version stays as it was.
+TEST (MidiPartFile, AWriteThatRunsOutOfRoomLeavesTheTargetAsItWas)
+{
+    tra::test::TempFolder temp;
+    const auto part = temp / "part.mid";
+    ASSERT_TRUE (writeMidiFile ({ ev (0.0, 0x90, 36, 1), ev (0.5, 0x80, 36, 0) }, 120.0, 4, 4, part));
+    const auto before = bytesOf (part);
+
+    std::vector<Event> many;
+
+    for (int i = 0; i < 20000; ++i)
+        many.push_back (ev (i * 0.25, 0xb0 + i % 16, 1, i % 128)); // no running status: 4+ bytes each
+
+    const auto scratch = temp / "scratch.mid";
+    ASSERT_TRUE (writeMidiFile (many, 120.0, 4, 4, scratch));
+    const auto wholeSize = scratch.getSize();
+    scratch.deleteFile();
+
+    for (const juce::int64 limit : { wholeSize - 100, wholeSize / 2 })
+    {
+        SCOPED_TRACE (limit);
+        std::signal (SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit (RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = (rlim_t) limit;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+        const bool written = writeMidiFile (many, 120.0, 4, 4, part);
+        setrlimit (RLIMIT_FSIZE, &old);
+
+        EXPECT_FALSE (written);
+        EXPECT_EQ (bytesOf (part), before);
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+
+    ASSERT_TRUE (writeMidiFile (many, 120.0, 4, 4, part));
+    EXPECT_EQ (readMidiFile (part).size(), many.size());
 }
 
 TEST (MidiPartFile, ReadsHandMadeFiles)

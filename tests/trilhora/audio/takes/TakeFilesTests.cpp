@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace tra
 {
 namespace
@@ -209,6 +212,34 @@ TEST_F (TakeFiles, PeaksAndTapTempo)
     EXPECT_EQ (tapTempoBpm ({ 0, 500, 1000 }), 120.0);
     EXPECT_EQ (tapTempoBpm ({ 0, 10000, 10500, 11000, 11500, 12000, 12500, 13000, 13500 }), 120.0) << "only the last eight";
     EXPECT_EQ (tapTempoBpm ({ 0, 10, 20 }), 400.0);
+}
+
+// A disk that fills up while the last bytes go out: the writer must not report a short file as written.
+TEST_F (TakeFiles, AWavThatCouldNotBeWrittenWholeIsReportedAndRemoved)
+{
+    const auto f = temp / "full.wav";
+    const auto audio = constant (2, 48000, 0.25f);
+    const juce::int64 wholeSize = 44 + 48000 * 2 * 3; // at least the header and the 24-bit stereo frames
+
+    for (const juce::int64 limit : { wholeSize - 1000, wholeSize - 40000, wholeSize / 2 })
+    {
+        SCOPED_TRACE (limit);
+        std::signal (SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit (RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = (rlim_t) limit;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+        const bool written = writeWav24 (audio, 48000.0, f);
+        setrlimit (RLIMIT_FSIZE, &old);
+
+        EXPECT_FALSE (written);
+        EXPECT_FALSE (f.exists());
+    }
+
+    ASSERT_TRUE (writeWav24 (audio, 48000.0, f));
+    EXPECT_GE (f.getSize(), wholeSize);
 }
 
 } // namespace tra
