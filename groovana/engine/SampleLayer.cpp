@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <limits>
+#include <new>
 
 namespace groovana
 {
@@ -38,6 +39,12 @@ std::shared_ptr<SampleLayer> loadSampleLayer (const juce::String& path, juce::St
         return failure();
 
     const auto rate = reader->sampleRate;
+
+    // A damaged header can claim any rate and length: 60 s at such a rate would ask for
+    // gigabytes before a single sample is read.
+    if (rate > SampleLayer::maxSampleRate)
+        return failure();
+
     auto length = juce::jmax ((juce::int64) 0, reader->lengthInSamples);
 
     if (rate > 0.0)
@@ -50,7 +57,16 @@ std::shared_ptr<SampleLayer> loadSampleLayer (const juce::String& path, juce::St
     const int channels = reader->numChannels <= 1 ? 1 : SampleLayer::maxChannels;
 
     auto layer = std::make_shared<SampleLayer>();
-    layer->buffer.setSize (channels, (int) length);
+
+    try
+    {
+        layer->buffer.setSize (channels, (int) length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failure(); // too long for the memory left: the pad stays silent, the show goes on
+    }
+
     layer->buffer.clear();
 
     if (length > 0)

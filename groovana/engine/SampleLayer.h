@@ -17,6 +17,7 @@ struct SampleLayer
 {
     static constexpr double maxSeconds = 60.0; // longer files are cut
     static constexpr int maxChannels = 2;
+    static constexpr double maxSampleRate = 384000.0; // above this a header is damaged, not audio
 
     juce::AudioBuffer<float> buffer; // 1 or 2 channels
     double sampleRate = 48000.0;     // the file's own rate

@@ -279,7 +279,7 @@ bool importMidiLoopFolder (const juce::File& folder, const juce::String& categor
                      ? (int) juce::jlimit ((double) Rhythm::minCompasso, (double) Rhythm::maxCompasso, (double) settings["compasso"])
                      : juce::jlimit (Rhythm::minCompasso, Rhythm::maxCompasso, defaultMeter);
     r.metronomo = hasKey (settings, "metronomo") ? (bool) settings["metronomo"] : false;
-    r.metronomoDb = hasKey (settings, "metronomoDb") ? (float) (double) settings["metronomoDb"] : -6.0f;
+    r.metronomoDb = hasKey (settings, "metronomoDb") ? loopLevelDb (settings["metronomoDb"], 0.0f) : -6.0f;
     readPadVolumes (settings, r.volumesPads);
     r.toca = tocaFromText (settings.getProperty ("toca", "tudo").toString());
 

@@ -1,6 +1,10 @@
 #include "groovana/rhythm/RhythmFile.h"
 
+#include "groovana/engine/PresetState.h"
 #include "groovana/engine/TextFile.h"
+
+#include <cmath>
+#include <limits>
 
 namespace groovana
 {
@@ -76,6 +80,20 @@ juce::var volumesToVar (const std::array<float, numPieces>& volumes)
     return juce::var (object);
 }
 
+float loopLevelDb (const juce::var& value, float fallback)
+{
+    if (value.isVoid() || value.isUndefined())
+        return fallback;
+
+    const auto db = (double) value;
+
+    if (! std::isfinite (db))
+        return fallback;
+
+    // Quieter than -60 dB is silence whatever the number, and stays as written.
+    return (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(), (double) LevelRanges::maxPadDb, db);
+}
+
 void readPadVolumes (const juce::var& document, std::array<float, numPieces>& volumes)
 {
     const auto perPad = document["volumesPads"];
@@ -90,9 +108,9 @@ void readPadVolumes (const juce::var& document, std::array<float, numPieces>& vo
         float db = 0.0f;
 
         if (padObject != nullptr && padObject->hasProperty (id))
-            db = (float) (double) padObject->getProperty (id);
+            db = loopLevelDb (padObject->getProperty (id), 0.0f);
         else if (groupObject != nullptr && groupObject->hasProperty (group))
-            db = (float) (double) groupObject->getProperty (group);
+            db = loopLevelDb (groupObject->getProperty (group), 0.0f);
 
         volumes[(size_t) pad] = db;
     }
@@ -159,7 +177,7 @@ Rhythm rhythmFromVar (const juce::var& doc)
     r.tempo = juce::jlimit (Rhythm::minTempo, Rhythm::maxTempo, numberOr (doc, "tempo", 100.0));
     r.compasso = intOr (doc, "compasso", 4, Rhythm::minCompasso, Rhythm::maxCompasso);
     r.metronomo = boolOr (doc, "metronomo", false);
-    r.metronomoDb = (float) numberOr (doc, "metronomoDb", -6.0);
+    r.metronomoDb = loopLevelDb (doc["metronomoDb"], -6.0f);
     readPadVolumes (doc, r.volumesPads);
     r.toca = tocaFromText (doc.getProperty ("toca", "tudo").toString());
     r.externo = boolOr (doc, "externo", false);

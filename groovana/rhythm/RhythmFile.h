@@ -30,6 +30,11 @@ juce::var volumesToVar (const std::array<float, numPieces>& volumes);
 /** Per-pad loop volumes from "volumesPads", else from the older per-group "volumes", else 0. */
 void readPadVolumes (const juce::var& document, std::array<float, numPieces>& volumes);
 
+/** A level in dB read from a loop document (loop volumes, metronome): a missing or non-finite
+    value gives fallback; louder than the pads' top (+12 dB) reads as +12 dB, checked before the
+    float conversion, so no file can make a gain overflow (-60 dB and below stay silence). */
+float loopLevelDb (const juce::var& value, float fallback);
+
 /** The volume group of a pad in older documents: "Bumbo", "Caixa", "Chimbal", "Toms", "Pratos",
     or "Percussão" for every pad outside the drum kit. */
 juce::String padGroupLabel (int pad);

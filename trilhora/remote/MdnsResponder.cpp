@@ -359,7 +359,8 @@ bool MdnsResponder::readName (const uint8_t* packet, int size, int& offset, juce
         if (name.isNotEmpty())
             name << ".";
 
-        name << juce::String::fromUTF8 ((const char*) packet + position + 1, length);
+        // Bytes from the network: invalid UTF-8 is read one character per byte, never past the label.
+        name << HttpServer::decodeText (packet + position + 1, (size_t) length);
         position += 1 + length;
     }
 

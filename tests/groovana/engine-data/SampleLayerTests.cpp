@@ -112,6 +112,55 @@ TEST (GroovanaSampleLayer, UnreadableFilesGiveTheMessage)
     }
 }
 
+TEST (GroovanaSampleLayer, DamagedHeaderCannotAskForGigabytes)
+{
+    // A 16-bit mono WAV of 100 samples whose header claims the given rate and data length.
+    const auto writeHeader = [] (const juce::File& file, juce::uint32 rate, juce::uint32 dataBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) juce::jmin ((juce::uint64) 0xffffffffu, (juce::uint64) dataBytes + 36));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1); // PCM
+        out.writeShort (1); // mono
+        out.writeInt ((int) rate);
+        out.writeInt ((int) (rate * 2));
+        out.writeShort (2);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt ((int) dataBytes);
+        for (int i = 0; i < 100; ++i)
+            out.writeShort (1000);
+        return file.replaceWithData (out.getData(), out.getDataSize());
+    };
+
+    tra::test::TempFolder tmp;
+    const auto damaged = tmp / "estragado.wav";
+    const auto fast = tmp / "rapido.wav";
+    ASSERT_TRUE (writeHeader (damaged, 2000000000u, 0xfffffff0u)); // 60 s of it would be 8 GB of floats
+    ASSERT_TRUE (writeHeader (fast, 384000u, 200u));
+
+    {
+        // The premise: the framework's reader opens it and believes the header.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (damaged));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GT (reader->lengthInSamples, (juce::int64) 2000000000);
+    }
+
+    juce::String error;
+    EXPECT_EQ (loadSampleLayer (damaged.getFullPathName(), error), nullptr);
+    EXPECT_EQ (error, cannotOpen ("estragado.wav"));
+
+    error.clear();
+    const auto layer = loadSampleLayer (fast.getFullPathName(), error);
+    ASSERT_NE (layer, nullptr) << error;
+    EXPECT_EQ (layer->getNumSamples(), 100);
+    EXPECT_EQ (layer->sampleRate, 384000.0);
+}
+
 TEST (GroovanaKitLoader, FoldersGiveTheFirstFileAndCategoriesTheirFirstTwelve)
 {
     KitFixture f;

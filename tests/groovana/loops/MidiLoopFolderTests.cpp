@@ -292,6 +292,13 @@ TEST (GroovanaMidiLoopFolder, TempoAndMeterSources)
     EXPECT_EQ (r.toca, Rhythm::tocaKit);
     EXPECT_EQ (r.volumesPads[0], -3.0f);
     EXPECT_EQ (r.volumesPads[1], 2.0f);
+
+    // Levels that would overflow a gain are kept in the pads' range, as in ".ritmo" files.
+    folder.getChildFile ("ritmo.json").replaceWithText (R"({"metronomoDb": 1000, "volumesPads": {"caixa": 1e999, "bumbo": 500}})");
+    ASSERT_TRUE (importMidiLoopFolder (folder, "", defaultPadNotes(), r));
+    EXPECT_EQ (r.metronomoDb, 12.0f);
+    EXPECT_EQ (r.volumesPads[0], 12.0f);
+    EXPECT_EQ (r.volumesPads[1], 0.0f);
 }
 
 TEST (GroovanaMidiLoopFolder, BarsFromTheNotesAndTheFileLength)

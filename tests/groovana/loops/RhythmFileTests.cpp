@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace groovana
 {
 namespace
@@ -48,6 +50,24 @@ TEST (GroovanaRhythmFile, NumbersAreClamped)
         EXPECT_EQ (r.canal, c.canal);
         EXPECT_EQ (r.forca, c.forca);
     }
+}
+
+TEST (GroovanaRhythmFile, LevelsAreKeptInThePadsRange)
+{
+    // 1000 dB would overflow the gain to infinity; 1e999 is read by the JSON parser as infinity.
+    const auto r = readText (R"({"metronomoDb": 1000, "volumesPads": {"bumbo": 1000, "caixa": 1e999, "clap": -1e30},
+                                 "volumes": {"Toms": -500, "Pratos": 3}})");
+    EXPECT_EQ (r.metronomoDb, 12.0f);
+    EXPECT_EQ (r.volumesPads[(size_t) pad ("bumbo")], 12.0f);
+    EXPECT_EQ (r.volumesPads[(size_t) pad ("caixa")], 0.0f);
+    EXPECT_EQ (r.volumesPads[(size_t) pad ("clap")], -1.0e30f); // silence, kept as written
+    EXPECT_EQ (r.volumesPads[(size_t) pad ("tom1")], -500.0f);
+    EXPECT_EQ (r.volumesPads[(size_t) pad ("prato_ataque")], 3.0f);
+
+    EXPECT_EQ (readText (R"({"metronomoDb": 1e999})").metronomoDb, -6.0f);
+    EXPECT_EQ (readText (R"({"metronomoDb": -70})").metronomoDb, -70.0f);
+    EXPECT_EQ (readText (R"({"metronomoDb": -1e300})").metronomoDb, std::numeric_limits<float>::lowest());
+    EXPECT_EQ (readText (R"({"metronomoDb": -12.5})").metronomoDb, -12.5f);
 }
 
 TEST (GroovanaRhythmFile, HitsOutsideThePartOrWithUnknownPadsAreDropped)

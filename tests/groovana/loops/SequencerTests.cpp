@@ -1,5 +1,6 @@
 // The loop sequencer and the metronome, rendered offline.
 #include "groovana/drum-engine/EngineTestSupport.h"
+#include "groovana/rhythm/RhythmFile.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,25 @@ TEST_F (GroovanaSequencer, StopRecordingInTheCountInOrOnAFillStops)
     engine.postStopRecording();
     play (100);
     EXPECT_EQ (engine.playState.load(), DrumEngine::statePlaying);
+}
+
+TEST_F (GroovanaSequencer, LevelsFromALoopFileCannotMakeTheOutputInfinite)
+{
+    const auto r = rhythmFromVar (juce::JSON::parse (R"({"metronomoDb": 1000, "volumesPads": {"bumbo": 1000},
+        "padroes": {"A": {"notas": [{"t": 0, "pad": "bumbo"}, {"t": 0.5, "pad": "bumbo"}]}}})"));
+    use (r);
+    engine.metronomeDb = r.metronomoDb; // as the loop session publishes it
+    engine.metronomeOn = true;
+    engine.postPress (0);
+    const auto out = play (samplesPerBeat);
+
+    bool allFinite = true;
+    for (int c = 0; c < out.getNumChannels(); ++c)
+        for (int n = 0; n < out.getNumSamples(); ++n)
+            allFinite = allFinite && std::isfinite (out.getSample (c, n));
+
+    EXPECT_TRUE (allFinite);
+    EXPECT_EQ (leftOnsets.size(), 2u) << "the hits and the click still sound";
 }
 
 TEST_F (GroovanaSequencer, MetronomeClicksEveryBeatWhenOn)

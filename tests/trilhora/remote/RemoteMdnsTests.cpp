@@ -194,6 +194,20 @@ TEST (RemoteMdns, NamesAndCompression)
         EXPECT_FALSE (MdnsResponder::readName (broken.data(), (int) broken.size(), offset, name));
     }
 
+    // Bytes that are no UTF-8 are read one character per byte, and never beyond their label
+    // (the second packet ends inside a multi-byte lead: an over-read there leaves the datagram).
+    const std::vector<uint8_t> latin { 2, 't', 0xe9, 0 };
+    offset = 0;
+    ASSERT_TRUE (MdnsResponder::readName (latin.data(), (int) latin.size(), offset, name));
+    EXPECT_EQ (name, juce::String ("t") + juce::String::charToString ((juce::juce_wchar) 0xe9));
+    EXPECT_EQ (offset, 4);
+    const auto cut = std::make_unique<uint8_t[]> (3);
+    cut[0] = 2;
+    cut[1] = 'a';
+    cut[2] = 0xf0;
+    offset = 0;
+    EXPECT_FALSE (MdnsResponder::readName (cut.get(), 3, offset, name));
+
     // Labels are cut to 63 bytes when written.
     const auto longName = nameBytes (juce::String::repeatedString ("a", 70) + ".local");
     EXPECT_EQ (longName[0], 63);
