@@ -6,6 +6,11 @@
 #include <juce_events/juce_events.h>
 #include <functional>
 
+#if JUCE_LINUX || JUCE_MAC
+ #include <csignal>
+ #include <sys/resource.h>
+#endif
+
 namespace tra::test
 {
 
@@ -77,5 +82,49 @@ inline juce::String runTool (const juce::StringArray& args, int* exitCode = null
 
     return out;
 }
+
+/** The system's python3 (where Debian's python3-mido lives), else whatever "python3" is. */
+inline juce::String systemPython()
+{
+    const juce::File system ("/usr/bin/python3");
+    return system.existsAsFile() ? system.getFullPathName() : juce::String ("python3");
+}
+
+#if JUCE_LINUX || JUCE_MAC
+/** While it lives, no file of this process may grow past the limit (a full disk, also for root):
+    writes beyond it fail instead of raising SIGXFSZ. */
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (juce::int64 bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = (rlim_t) bytes;
+        active = setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool active = false;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+/** Runs fn with the file-size limit in force and returns what it returned. */
+template <typename Fn>
+auto withFileSizeLimit (juce::int64 bytes, Fn&& fn)
+{
+    ScopedFileSizeLimit limit (bytes);
+    jassert (limit.active);
+    return fn();
+}
+#endif
 
 } // namespace tra::test

@@ -59,23 +59,10 @@ AudioEngine::~AudioEngine()
     stopRecording();
     recorderThread.stopThread (threadStopTimeoutMs);
 
-    previewPlaying = false;
-    std::unique_ptr<juce::AudioTransportSource> oldTransport;
-    std::unique_ptr<juce::AudioFormatReaderSource> oldSource;
-    {
-        const juce::ScopedLock sl (stateLock);
-        oldTransport = std::move (previewTransport);
-        oldSource = std::move (previewSource);
-    }
-
-    if (oldTransport != nullptr)
-        oldTransport->setSource (nullptr);
-
+    stopPreview();
     voices.clear();
     readAheadThread.stopThread (threadStopTimeoutMs);
 
-    oldTransport.reset();
-    oldSource.reset();
     std::atomic_store (&previewRegions, std::shared_ptr<const RegionList>());
     std::atomic_store (&cueList, std::shared_ptr<const CueList>());
     midiDeviceListWatch.reset();

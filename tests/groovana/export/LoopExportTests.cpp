@@ -140,7 +140,7 @@ TEST_F (LoopExport, MidiFilesReadBackWithMido)
                             "    if msg.type == 'set_tempo': print('tempo', msg.tempo)\n"
                             "    if msg.type == 'time_signature': print('meter', msg.numerator, msg.denominator)\n"
                             "    if msg.type in ('note_on', 'note_off'): print(msg.type, msg.channel, msg.note, t)\n");
-    const auto groove = tool ({ "/usr/bin/python3", script.getFullPathName(), written[0] });
+    const auto groove = tool ({ tra::test::systemPython(), script.getFullPathName(), written[0] });
     EXPECT_TRUE (groove.contains ("type 1 ppq 960")) << groove;
     EXPECT_TRUE (groove.contains ("tempo 666667")) << groove;
     EXPECT_TRUE (groove.contains ("meter 4 4")) << groove;
@@ -149,7 +149,7 @@ TEST_F (LoopExport, MidiFilesReadBackWithMido)
     EXPECT_TRUE (groove.contains ("note_off 9 38 1080\n")) << groove;
     EXPECT_FALSE (groove.contains ("note_on 9 36 2400")) << "the percussion hit is in its own file";
 
-    const auto fill = tool ({ "/usr/bin/python3", script.getFullPathName(), written[2] });
+    const auto fill = tool ({ tra::test::systemPython(), script.getFullPathName(), written[2] });
     EXPECT_TRUE (fill.contains ("note_on 9 38 3830\n")) << fill;
     EXPECT_TRUE (fill.endsWith ("note_off 9 38 3840")) << "cut at the end of the part: " << fill;
 }

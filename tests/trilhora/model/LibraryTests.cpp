@@ -183,17 +183,7 @@ TEST (ModelLibrary, FailedWriteKeepsTheOldFileAndSendsNothing)
     changes.settle();
     changes.count = 0;
 
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-    auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = (rlim_t) oldBytes.getSize() + 64;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-
-    const bool saved = library.save();
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    const bool saved = tra::test::withFileSizeLimit ((juce::int64) oldBytes.getSize() + 64, [&] { return library.save(); });
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (changes.settle(), 0);

@@ -651,15 +651,7 @@ TEST_F (GroovanaHostLoaded, RenderThatCannotWriteLeavesNoPartialFile)
     const auto file = temp / "Bateria-v1.wav";
 
     // Files of this process may not grow past 64 KiB: the render fails part way through.
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 65536;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-
-    const auto result = host.renderToWav (renderPattern(), {}, 2.0, file, nullptr);
-    setrlimit (RLIMIT_FSIZE, &old);
+    const auto result = tra::test::withFileSizeLimit (65536, [&] { return host.renderToWav (renderPattern(), {}, 2.0, file, nullptr); });
 
     EXPECT_EQ (result, -1.0f);
     EXPECT_FALSE (file.exists());

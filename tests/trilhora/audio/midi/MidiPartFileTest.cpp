@@ -21,12 +21,6 @@ Event ev (double time, int status, int d1, int d2)
     return e;
 }
 
-juce::String python()
-{
-    const juce::File system ("/usr/bin/python3");
-    return system.existsAsFile() ? system.getFullPathName() : juce::String ("python3");
-}
-
 // Reads a file with mido and prints one line per message: track, absolute tick, text.
 juce::String dumpWithMido (const juce::File& file)
 {
@@ -50,7 +44,7 @@ for i, t in enumerate(f.tracks):
             print(i, tick, "end")
 )PY";
     int exitCode = -1;
-    auto out = tra::test::runTool ({ python(), "-c", script, file.getFullPathName() }, &exitCode);
+    auto out = tra::test::runTool ({ tra::test::systemPython(), "-c", script, file.getFullPathName() }, &exitCode);
     EXPECT_EQ (exitCode, 0) << out;
     return out;
 }
@@ -242,15 +236,7 @@ TEST (MidiPartFile, AWriteThatRunsOutOfRoomLeavesTheTargetAsItWas)
     for (const juce::int64 limit : { wholeSize - 100, wholeSize / 2 })
     {
         SCOPED_TRACE (limit);
-        std::signal (SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        getrlimit (RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = (rlim_t) limit;
-        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-
-        const bool written = writeMidiFile (many, 120.0, 4, 4, part);
-        setrlimit (RLIMIT_FSIZE, &old);
+        const bool written = tra::test::withFileSizeLimit (limit, [&] { return writeMidiFile (many, 120.0, 4, 4, part); });
 
         EXPECT_FALSE (written);
         EXPECT_EQ (bytesOf (part), before);

@@ -224,15 +224,7 @@ TEST_F (TakeFiles, AWavThatCouldNotBeWrittenWholeIsReportedAndRemoved)
     for (const juce::int64 limit : { wholeSize - 1000, wholeSize - 40000, wholeSize / 2 })
     {
         SCOPED_TRACE (limit);
-        std::signal (SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        getrlimit (RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = (rlim_t) limit;
-        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-
-        const bool written = writeWav24 (audio, 48000.0, f);
-        setrlimit (RLIMIT_FSIZE, &old);
+        const bool written = tra::test::withFileSizeLimit (limit, [&] { return writeWav24 (audio, 48000.0, f); });
 
         EXPECT_FALSE (written);
         EXPECT_FALSE (f.exists());
