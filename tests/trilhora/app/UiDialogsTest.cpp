@@ -16,50 +16,6 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-template <typename WindowType>
-WindowType* findWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* w = dynamic_cast<WindowType*> (desktop.getComponent (i)))
-            return w;
-
-    return nullptr;
-}
-
-juce::Button* findButton (juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* b = dynamic_cast<juce::Button*> (child))
-            if (b->getButtonText() == text)
-                return b;
-
-        if (auto* inner = findButton (*child, text))
-            return inner;
-    }
-
-    return nullptr;
-}
-
-/** Clicks a button of the open alert and waits until the alert is gone. */
-bool answerAlert (const juce::String& buttonText)
-{
-    auto* alert = findWindow<juce::AlertWindow>();
-
-    if (alert == nullptr)
-        return false;
-
-    auto* button = findButton (*alert, buttonText);
-
-    if (button == nullptr)
-        return false;
-
-    button->triggerClick();
-    return pumpUntil ([] { return findWindow<juce::AlertWindow>() == nullptr; });
-}
-
 void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
     editor.insertTextAtCaret (text);
@@ -116,7 +72,7 @@ TEST (UiDialogs, ConfirmYesNo)
     int yes = 0;
 
     confirmYesNo ("Excluir", utf8 (u8"Excluir a música?"), [&] { ++yes; });
-    auto* alert = findWindow<juce::AlertWindow>();
+    auto* alert = findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Excluir");
     EXPECT_EQ (alert->getNumButtons(), 2);
@@ -137,7 +93,7 @@ TEST (UiDialogs, MessageBoxHasOneButton)
 {
     ScopedLookAndFeel laf;
     showMessageBox ("Testar fone", "Mensagem");
-    auto* alert = findWindow<juce::AlertWindow>();
+    auto* alert = findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getNumButtons(), 1);
     savePng (alert->createComponentSnapshot (alert->getLocalBounds()), "ui-message-box");
@@ -151,7 +107,7 @@ TEST (UiDialogs, PromptForText)
     auto onOk = [&] (const juce::String& text) { answers.add (text); };
 
     promptForText ("Novo show", "Nome do show:", "festa junina", onOk);
-    auto* alert = findWindow<juce::AlertWindow>();
+    auto* alert = findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
     auto* field = alert->getTextEditor ("txt");
     ASSERT_NE (field, nullptr);
@@ -166,7 +122,7 @@ TEST (UiDialogs, PromptForText)
     EXPECT_EQ (answers.joinIntoString ("|"), utf8 (u8"SÃO JOÃO"));
 
     promptForText ("Novo show", "Nome do show:", {}, onOk);
-    alert = findWindow<juce::AlertWindow>();
+    alert = findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
     pumpFor (50);
     typeInto (*alert->getTextEditor ("txt"), "   ");
@@ -214,7 +170,7 @@ TEST (UiTextsDialog, SaveTrimsTrailingWhiteSpaceAndCloses)
     showTextsDialog ("AVISOS E AGRADECIMENTOS", fields, [&] (const juce::StringArray& texts) { saved.push_back (texts); },
                      900, 680, nullptr);
 
-    auto* window = findWindow<juce::DialogWindow>();
+    auto* window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
     auto* dialog = dynamic_cast<TextsDialog*> (window->getContentComponent());
     ASSERT_NE (dialog, nullptr);
@@ -229,21 +185,21 @@ TEST (UiTextsDialog, SaveTrimsTrailingWhiteSpaceAndCloses)
     savePng (dialog->createComponentSnapshot (dialog->getLocalBounds()), "ui-texts-dialog");
 
     dialog->getSaveButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findWindow<juce::DialogWindow>() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
     ASSERT_EQ (saved.size(), 1u);
     EXPECT_EQ (saved[0], juce::StringArray ({ "BANHEIROS NO FUNDO", "  OBRIGADO EQUIPE" }));
 
     showTextsDialog ("X", fields, [&] (const juce::StringArray& texts) { saved.push_back (texts); }, 900, 680, nullptr);
-    window = findWindow<juce::DialogWindow>();
+    window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
     dynamic_cast<TextsDialog*> (window->getContentComponent())->getCancelButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findWindow<juce::DialogWindow>() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
 
     showTextsDialog ("X", fields, [&] (const juce::StringArray& texts) { saved.push_back (texts); }, 900, 680, nullptr);
-    window = findWindow<juce::DialogWindow>();
+    window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
     window->userTriedToCloseWindow(); // the window's own close button
-    ASSERT_TRUE (pumpUntil ([] { return findWindow<juce::DialogWindow>() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
     EXPECT_EQ (saved.size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 // Helpers of the UI suites: snapshots to PNG, pixel checks, a settings store in a temporary
-// folder and a scriptable audio device with a chosen number of outputs.
+// folder, a scriptable audio device with a chosen number of outputs, and finding windows and
+// answering the alerts on the desktop.
 #pragma once
 
 #include "TestSupport.h"
@@ -232,6 +233,97 @@ inline void openFakeDevice (juce::AudioDeviceManager& manager, int outputs)
     const auto error = manager.initialiseWithDefaultDevices (0, 2);
     ASSERT_TRUE (error.isEmpty()) << error;
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+}
+
+//==============================================================================
+// Windows on the desktop and the alerts the dialogs open.
+
+template <typename WindowType>
+WindowType* findOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* w = dynamic_cast<WindowType*> (desktop.getComponent (i)))
+            return w;
+
+    return nullptr;
+}
+
+/** The first descendant of this type (the component itself included). */
+template <typename Type>
+Type* findChild (juce::Component& root)
+{
+    if (auto* c = dynamic_cast<Type*> (&root))
+        return c;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findChild<Type> (*child))
+            return found;
+
+    return nullptr;
+}
+
+inline juce::TextButton* findButton (juce::Component& root, const juce::String& text)
+{
+    if (auto* b = dynamic_cast<juce::TextButton*> (&root); b != nullptr && b->getButtonText() == text)
+        return b;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findButton (*child, text))
+            return found;
+
+    return nullptr;
+}
+
+struct AlertText
+{
+    juce::String title, message;
+};
+
+/** Title and text of the alert in front, after pumping until one is there; empty when none came. */
+inline AlertText waitForAlert (int timeoutMs = 2000)
+{
+    pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, timeoutMs);
+
+    if (auto* alert = findOnDesktop<juce::AlertWindow>())
+    {
+        const auto title = alert->getName();
+        auto message = alert->getDescription();
+
+        if (message.startsWith (title + ". "))
+            message = message.substring (title.length() + 2);
+
+        return { title, message };
+    }
+
+    return {};
+}
+
+/** Clicks a button of the alert in front and waits until it has gone. */
+inline bool answerAlert (const juce::String& buttonText)
+{
+    auto* alert = findOnDesktop<juce::AlertWindow>();
+
+    if (alert == nullptr)
+        return false;
+
+    auto* button = findButton (*alert, buttonText);
+
+    if (button == nullptr)
+        return false;
+
+    button->triggerClick();
+    return pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; });
+}
+
+inline void closeAllAlerts()
+{
+    while (auto* alert = findOnDesktop<juce::AlertWindow>())
+    {
+        alert->exitModalState (0);
+        pumpUntil ([alert] { return findOnDesktop<juce::AlertWindow>() != alert; }, 1000);
+    }
 }
 
 } // namespace tra::test
