@@ -1,6 +1,7 @@
 #include "trilhora/app/TrilhoraApplication.h"
 
 #include "trilhora/app/Dialogs.h"
+#include "trilhora/app/FrameworkTexts.h"
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/LogoComponent.h"
 #include "trilhora/app/MainComponent.h"
@@ -199,6 +200,7 @@ bool TrilhoraApplication::moreThanOneInstanceAllowed()
 
 void TrilhoraApplication::initialise (const juce::String& commandLine)
 {
+    installPortugueseFrameworkTexts();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     const auto tokens = tokeniseCommandLine (commandLine);
@@ -314,6 +316,7 @@ void TrilhoraApplication::shutdown()
 
     properties.closeFiles();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
     instance = nullptr;
 }
 
