@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Trilhora.
+# Installs what is missing, builds (optimised, in build-run/) and starts Trilhora.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+export TRA_BUILD_DIR=${TRA_BUILD_DIR:-$top/build-run}
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" RelWithDebInfo
-exec "${TRA_BUILD_DIR:-$top/build}/trilhora/app/Trilhora" "$@"
+bash "$top/scripts/build.sh" RelWithDebInfo -DTRA_BUILD_TESTS=OFF -DTRA_BUILD_BENCH=OFF
+exec "$TRA_BUILD_DIR/trilhora/app/Trilhora" "$@"
