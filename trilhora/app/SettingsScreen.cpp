@@ -4,6 +4,7 @@
 #include "trilhora/app/Palette.h"
 #include "trilhora/app/SettingsKeys.h"
 #include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/app/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 
@@ -317,7 +318,14 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
         const auto folder = context.library->file.getParentDirectory();
 
         if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
+        {
+           #if JUCE_LINUX
+            // The framework's opener puts the path into a /bin/sh command line; xdg-open gets it as one argument.
+            openWebPage (folder.getFullPathName());
+           #else
             folder.startAsProcess();
+           #endif
+        }
     };
 
     // 12.
@@ -327,6 +335,10 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
 SettingsScreen::~SettingsScreen()
 {
     context.engine->getDeviceManager().removeChangeListener (this);
+
+    // The field's own focus-loss notification would arrive after it is gone: a value still being typed is stored now.
+    if (recordOffsetEditor.hasKeyboardFocus (false))
+        storeRecordOffset();
 }
 
 void SettingsScreen::storeRecordOffset()

@@ -273,7 +273,7 @@ TEST (UiLogo, IconAndWordMark)
 
     LogoComponent plain (false), tagged (true);
     plain.setSize (360, 80);
-    tagged.setSize (520, 120);
+    tagged.setSize (700, 120); // wide enough for the whole tagline
     const auto plainImage = snapshot (plain);
     const auto taggedImage = snapshot (tagged);
     savePng (sheetOf ({ &plain, &tagged }), "ui-logo");

@@ -1,8 +1,10 @@
 // The settings screen and the start-up helpers, on the real engine driving a pretend device.
 #include "UiTestSupport.h"
 
+#include "trilhora/app/FrameworkTexts.h"
 #include "trilhora/app/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
+#include "trilhora/app/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 
@@ -363,6 +365,13 @@ TEST (UiSettingsText, RoutingHelp)
 
 TEST_F (SettingsFixture, UiSettingsLayoutAndScreenshot)
 {
+    // The picture shows the device selector as the program does: with the framework's texts in Portuguese.
+    struct Translations
+    {
+        Translations() { installPortugueseFrameworkTexts(); }
+        ~Translations() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
+    } translations;
+
     start (4);
     EXPECT_EQ (screen->getPanelLeft(), juce::Rectangle<int> (12, 12, 622, 776));
     EXPECT_EQ (screen->getPanelRight(), juce::Rectangle<int> (646, 12, 622, 776));
@@ -391,6 +400,53 @@ TEST_F (SettingsFixture, UiSettingsLayoutAndScreenshot)
     }
     savePng (small, "ui-settings-split-small");
 }
+
+TEST_F (SettingsFixture, UiSettingsOffsetBeingTypedIsKeptWhenTheScreenCloses)
+{
+    // Closing the program while the offset field still has the focus: the typed value is not lost.
+    start (2);
+    screen->addToDesktop (0);
+    screen->setVisible (true);
+    auto& offset = screen->getRecordOffsetEditor();
+    // Other suites share the display: take the focus back until it holds.
+    ASSERT_TRUE (pumpUntil ([&offset]
+                            {
+                                offset.grabKeyboardFocus();
+                                return offset.hasKeyboardFocus (false);
+                            }));
+    offset.setText ("-35", false);
+    EXPECT_FALSE (settings().containsKey (keys::recOffsetMs));
+
+    screen = nullptr;
+    pumpFor (20);
+    EXPECT_EQ (settings().getIntValue (keys::recOffsetMs, 999), -35);
+}
+
+#if JUCE_LINUX
+TEST_F (SettingsFixture, UiSettingsDataFolderIsOpenedWithoutAShell)
+{
+    start (2);
+
+    struct Capture
+    {
+        Capture() { setWebPageOpener ([this] (const juce::String& a) { opened.add (a); return true; }); }
+        ~Capture() { setWebPageOpener ({}); }
+        juce::StringArray opened;
+    } capture;
+
+    // Shell syntax in the folder's name must stay part of the name.
+    const auto folder = settingsStore.folder / "dados $(touch aberto) `x` \"aspas\"";
+    ASSERT_TRUE (folder.createDirectory());
+    library.setFile (folder.getChildFile ("library.json"));
+    screen->getOpenDataFolderButton().onClick();
+    EXPECT_EQ (capture.opened, juce::StringArray (folder.getFullPathName()));
+
+    // A folder that does not exist: nothing is opened.
+    library.setFile ((settingsStore.folder / "falta").getChildFile ("library.json"));
+    screen->getOpenDataFolderButton().onClick();
+    EXPECT_EQ (capture.opened.size(), 1);
+}
+#endif
 
 TEST (UiSettingsNoDevice, StatusIsRed)
 {

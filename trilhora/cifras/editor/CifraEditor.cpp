@@ -106,6 +106,9 @@ public:
     bool escapeKeyPressed() override { return false; }
 
 private:
+    // The main window's tooltip window only serves its own window: this one shows the editor's tooltips.
+    juce::TooltipWindow tooltips { this, 600 };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordEditorWindow)
 };
 } // namespace
@@ -784,6 +787,10 @@ void CifraEditor::closeEditor (bool save)
 {
     if (finished)
         return;
+
+    // A row's change notification may still be on its way (a key typed right before Escape): take it now.
+    for (int row = 0; row < getNumRows(); ++row)
+        syncRow (row);
 
     if (save || ! dirty)
     {

@@ -318,6 +318,22 @@ TEST_F (CifraEditorRows, CancelAsksOnlyWhenSomethingChanged)
     EXPECT_EQ (calls, 0);
 }
 
+TEST_F (CifraEditorRows, AnEditWhoseNotificationIsStillPendingIsNotDroppedOnCancel)
+{
+    // The text editor reports a change asynchronously: a key typed right before Escape must still count.
+    CifraEditor editor ("E", luzDaManha(), [] (std::vector<Marker>) {});
+    auto* row = editor.getRowEditor (1);
+    ASSERT_NE (row, nullptr);
+    row->setCaretPosition (3);
+    row->insertTextAtCaret ("a");
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), row));
+
+    EXPECT_EQ (waitForAlert().message, utf8 (u8"Descartar as alterações na cifra?"));
+    ASSERT_TRUE (answerAlert (utf8 (u8"Não")));
+    EXPECT_FALSE (editor.hasFinished());
+    EXPECT_TRUE (editor.isDirty());
+}
+
 TEST_F (CifraEditorRows, ADeletedEditorIgnoresAnAnswerThatComesLater)
 {
     auto editor = std::make_unique<CifraEditor> ("E", luzDaManha(), [] (std::vector<Marker>) { FAIL(); });

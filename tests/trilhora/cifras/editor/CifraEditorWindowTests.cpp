@@ -77,6 +77,16 @@ TEST_F (CifraEditorWindow, OpensAModalResizableWindow)
     EXPECT_EQ (editor->getWidth(), 1240);
     EXPECT_EQ (editor->getHeight(), 860);
 
+    // Its tooltips are shown in its own window (a tooltip window of the main window would not reach them).
+    juce::TooltipWindow* tips = nullptr;
+
+    for (auto* child : window->getChildren())
+        if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))
+            tips = t;
+
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tips->getPeer(), editor->getPeer());
+
     window->closeButtonPressed(); // nothing changed: closes at once
     EXPECT_TRUE (waitUntilGone (window->getName()));
 }
