@@ -5,6 +5,7 @@
 // The stems are written once into a temporary folder (so they sit in the page cache: the load
 // figure is that of a warm disk). The read-ahead thread's own work is not part of the callback
 // figure; before every block the render waits until the read-ahead holds that block.
+#include "tests/trilhora/audio/engine/FakeDevice.h"
 #include "trilhora/audio/AudioEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -17,42 +18,6 @@ namespace
 constexpr int numStems = 64;
 constexpr double stemSeconds = 12.0;
 constexpr double rate = 48000.0;
-
-/** Stands for a device: only its rate, block size and four outputs matter here. */
-class OfflineDevice : public juce::AudioIODevice
-{
-public:
-    explicit OfflineDevice (int block) :
-        juce::AudioIODevice ("Offline", "Offline"), blockSize (block) {}
-
-    juce::StringArray getOutputChannelNames() override { return { "1", "2", "3", "4" }; }
-    juce::StringArray getInputChannelNames() override { return {}; }
-    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-    int getDefaultBufferSize() override { return blockSize; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return rate; }
-    int getCurrentBitDepth() override { return 24; }
-    juce::BigInteger getActiveOutputChannels() const override
-    {
-        juce::BigInteger b;
-        b.setRange (0, 4, true);
-        return b;
-    }
-    juce::BigInteger getActiveInputChannels() const override { return {}; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    int blockSize;
-};
 
 /** 64 stems of noise-like content, 24-bit, each with three regions; one in four on the monitor. */
 const tra::Song& benchSong()
@@ -122,7 +87,7 @@ double threadCpuSeconds()
 struct Render
 {
     explicit Render (int block) :
-        device (block), out (4, block)
+        device (4, rate, block), out (4, block)
     {
         engine.audioDeviceAboutToStart (&device);
         engine.setOutputs (0, 2);
@@ -139,7 +104,7 @@ struct Render
 
     void block (int n) { engine.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 4, n, {}); }
 
-    OfflineDevice device;
+    tra::test::FakeDevice device;
     tra::AudioEngine engine;
     juce::AudioBuffer<float> out;
     float* outputs[4] {};
@@ -181,7 +146,7 @@ void renderSecond (benchmark::State& state)
 void loadToFirstSound (benchmark::State& state)
 {
     const int blockSize = 512;
-    OfflineDevice device (blockSize);
+    tra::test::FakeDevice device (4, rate, blockSize);
     tra::AudioEngine engine;
     engine.audioDeviceAboutToStart (&device);
     engine.setCountInBars (0);
