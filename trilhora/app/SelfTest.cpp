@@ -1,4 +1,5 @@
 #include "trilhora/app/SelfTest.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/LiveScreen.h"
@@ -53,7 +54,7 @@ SelfTestCheck checkLibraryFile()
     read.load();
     folder.deleteRecursively();
 
-    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && read.songs[0].bpm == 96.0;
+    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && common::exactlyEqual (read.songs[0].bpm, 96.0);
     return { failed.name, ok, {} };
 }
 
