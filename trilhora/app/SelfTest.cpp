@@ -1,7 +1,7 @@
 #include "trilhora/app/SelfTest.h"
 
 #include "trilhora/app/ImageExport.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
 #include "trilhora/model/Helpers.h"
