@@ -143,6 +143,7 @@ LiveScreen::LiveScreen (AppContext* c) :
 
     setLabelFont (elapsedLabel, 26.0f, 1, Palette::text, juce::Justification::centred);
     setLabelFont (remainingLabel, 18.0f, 0, Palette::textMuted, juce::Justification::centredLeft);
+    remainingLabel.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (elapsedLabel);
     addAndMakeVisible (remainingLabel);
 
@@ -270,12 +271,6 @@ juce::String LiveScreen::bpmText (double bpm)
 }
 
 //==============================================================================
-void LiveScreen::setStopped()
-{
-    if (context.engine != nullptr)
-        context.engine->pause();
-}
-
 void LiveScreen::togglePlayPause()
 {
     auto* engine = context.engine;
@@ -930,7 +925,8 @@ void LiveScreen::resized()
     area.removeFromTop (10);
     auto transport = area.removeFromTop (compact ? 84 : 100);
     {
-        auto metronome = transport.removeFromRight (juce::jmin (470, transport.getWidth() / 2));
+        // The transport keeps room for its buttons and both times; the metronome takes the rest.
+        auto metronome = transport.removeFromRight (juce::jlimit (320, 470, transport.getWidth() - 560));
         metronomeLabel.setBounds (metronome.removeFromTop (18));
         metronome.removeFromTop (2);
         auto beats = metronome.removeFromTop (24);
@@ -940,7 +936,7 @@ void LiveScreen::resized()
         auto row = metronome.reduced (0, 1);
         clickButton.setBounds (row.removeFromLeft (84));
         row.removeFromLeft (8);
-        countInCombo.setBounds (row.removeFromRight (190));
+        countInCombo.setBounds (row.removeFromRight (metronome.getWidth() < 400 ? 168 : 190));
         row.removeFromRight (8);
         clickVolumeSlider.setBounds (row);
 
@@ -951,7 +947,7 @@ void LiveScreen::resized()
             buttons.removeFromLeft (8);
         }
         buttons.removeFromLeft (8);
-        elapsedLabel.setBounds (buttons.removeFromLeft (110));
+        elapsedLabel.setBounds (buttons.removeFromLeft (104));
         remainingLabel.setBounds (buttons.removeFromLeft (220));
     }
 

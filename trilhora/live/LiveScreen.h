@@ -197,7 +197,6 @@ private:
     void layoutStrips();
     void scrollToEntry (int index);
     int indexOfLoadedSong() const;
-    void setStopped();
     const Song* songOfEntry (int index) const;
     int currentMarkerIndex (const Song& song) const;
     juce::var buildQueue (bool band) const;

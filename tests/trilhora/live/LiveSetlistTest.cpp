@@ -392,6 +392,47 @@ TEST (LiveSetlist, MarkerEditorResultsReachTheLibrary)
     EXPECT_EQ (rig.library.findSong ("a")->markers.size(), 2u);
 }
 
+TEST (LiveSetlist, MixerStripsEditTheSongAndExpandingKeepsTheScroll)
+{
+    StageRig rig;
+    auto& song = rig.addSong ("a", "A");
+
+    for (int t = 1; t < 20; ++t)
+    {
+        auto track = song.tracks[0];
+        track.name = "Faixa " + juce::String (t);
+        track.subs.push_back (track.subs[0]);
+        song.tracks.push_back (track);
+    }
+
+    auto& screen = rig.open (1180, 656);
+    screen.openShow ({}, 0);
+    ASSERT_EQ (screen.strips.size(), 20);
+    EXPECT_GT (screen.stripHolder.getWidth(), screen.stripViewport.getWidth());
+
+    // A strip's fader and buttons write into the library song and mark the mix.
+    screen.strips[3]->fader.setValue (0.5, juce::sendNotificationSync);
+    screen.strips[3]->muteButton.triggerClick();
+    pumpFor (20);
+    EXPECT_FLOAT_EQ (rig.library.findSong ("a")->tracks[3].volume, 0.5f);
+    EXPECT_TRUE (rig.library.findSong ("a")->tracks[3].mute);
+    EXPECT_TRUE (screen.mixChanged);
+
+    screen.stripViewport.setViewPosition (500, 0);
+    screen.strips[10]->subsButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return screen.strips.size() == 22; }));
+    EXPECT_EQ (screen.stripViewport.getViewPositionX(), 500);
+    EXPECT_TRUE (rig.library.findSong ("a")->tracks[10].expanded);
+    EXPECT_EQ (screen.stripHolder.groups.size(), 1u);
+
+    // "Zerar mix" puts every level back to 0 dB, mute and solo off.
+    screen.resetMixButton.triggerClick();
+    pumpFor (20);
+    EXPECT_FLOAT_EQ (rig.library.findSong ("a")->tracks[3].volume, 1.0f);
+    EXPECT_FALSE (rig.library.findSong ("a")->tracks[3].mute);
+    EXPECT_NEAR (screen.strips[3]->fader.getValue(), 1.0, 1.0e-6);
+}
+
 TEST (LiveSetlist, ClicksLeaveTheKeyboardToTheStageKeys)
 {
     StageRig rig;
