@@ -895,6 +895,7 @@ void LiveScreen::resized()
         remoteButton.setBounds (nav.removeFromBottom (36));
         nav.removeFromBottom (8);
         setlistBox.setBounds (nav);
+        disableChildFocus (setlistBox); // rows made for the new height leave the keys to the stage
     }
 
     auto top = area.removeFromTop (compact ? 140 : 152);

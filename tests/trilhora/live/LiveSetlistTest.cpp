@@ -228,7 +228,16 @@ TEST (LiveSetlist, MetronomeDialogValidatesAndSaves)
     auto& screen = rig.open();
     screen.openShow ({}, 0);
 
-    screen.applyMetronomeDialog (1, "a", "92,5", "3", 0.0);
+    // Through the dialog itself: the text fields and "Salvar".
+    screen.showMetronomeDialog();
+    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+    auto* dialog = findOnDesktop<juce::AlertWindow>();
+    EXPECT_EQ (dialog->getName(), juce::String::fromUTF8 (u8"Metrônomo"));
+    EXPECT_EQ (dialog->getTextEditorContents ("bpm"), "120");
+    EXPECT_EQ (findButton (*dialog, "Usar o do arquivo"), nullptr); // no bpm in the file names
+    dialog->getTextEditor ("bpm")->setText ("92,5");
+    dialog->getTextEditor ("bpb")->setText ("3");
+    ASSERT_TRUE (answerAlert ("Salvar"));
     EXPECT_EQ (jq (rig.library.file, ".songs[0].bpm"), "92.5");
     EXPECT_EQ (rig.library.findSong ("a")->beatsPerBar, 3);
     EXPECT_DOUBLE_EQ (rig.engine.getBpm(), 92.5);
