@@ -400,7 +400,9 @@ void LiveScreen::setRemoteStatus (bool running, int admins, int band)
     if (remoteButton.getButtonText() != text)
         remoteButton.setButtonText (text);
 
-    remoteButton.setColour (juce::TextButton::buttonColourId, colour);
+    // Called on every tick of the remote's timer: repaint only on a change.
+    if (remoteButton.findColour (juce::TextButton::buttonColourId) != colour)
+        remoteButton.setColour (juce::TextButton::buttonColourId, colour);
 }
 
 void LiveScreen::setLyricsWindowOpen (bool open)

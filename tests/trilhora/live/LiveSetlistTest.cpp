@@ -367,6 +367,16 @@ TEST (LiveSetlist, MarkerEditorResultsReachTheLibrary)
     screen.editMarkers(); // no song loaded: nothing
     EXPECT_EQ (opened, 0);
 
+    rig.addSong ("mute", "Sem audio", 0.0); // its only file is missing
+    screen.openShow ({}, 1);
+    ASSERT_EQ (rig.engine.getSongId(), "mute");
+    screen.editMarkers();
+    const auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, juce::String::fromUTF8 (u8"Marcações"));
+    EXPECT_EQ (alert.message, juce::String::fromUTF8 (u8"Esta música não tem áudio carregado."));
+    closeAllAlerts();
+    EXPECT_EQ (opened, 0);
+
     screen.openShow ({}, 0);
     screen.editMarkers();
     ASSERT_EQ (opened, 1);
