@@ -147,7 +147,8 @@ TEST (LyricsWindow, PicturesOfTheView)
 
 //==============================================================================
 // On a desktop with a window manager: run by lyrics-window-wm.sh, which starts a display with one
-// or two screens (Xinerama) and openbox, and sets TRA_LYRICS_WM to the number of screens.
+// screen (Xvfb) or two side by side (Xephyr with Xinerama) and openbox, and sets TRA_LYRICS_WM to
+// the number of screens.
 namespace
 {
 struct XWindowGeometry
@@ -243,9 +244,7 @@ TEST (LyricsWindowOnDesktop, TwoDisplaysOpenFullScreenOnTheOther)
 
     ASSERT_NE (other, nullptr);
 
-    // Xvfb's Xinerama stacks every head at 0,0, which the framework cannot place side by side.
-    if (other->totalArea.isEmpty() || other->totalArea.intersects (displays.getPrimaryDisplay()->totalArea))
-        GTEST_SKIP() << "the X server's screens overlap (Xvfb's Xinerama puts every head at 0,0)";
+    ASSERT_FALSE (other->totalArea.intersects (displays.getPrimaryDisplay()->totalArea)) << "the screens overlap";
 
     TempSettings settings;
     LyricsWindow window (&settings.user());
