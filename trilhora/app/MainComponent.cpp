@@ -2,7 +2,7 @@
 
 #include "trilhora/app/CifrasScreen.h"
 #include "trilhora/app/LibraryScreen.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
@@ -60,6 +60,8 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
     remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());
+    liveScreen->onLyricsClicked = [this]
+    { remoteControl->toggleLyricsWindow(); };
 
     cueGenerator = std::make_unique<CueGenerator> (&engine, context.getSettings());
     context.rebuildCues = [this] (const Song& song)
@@ -225,23 +227,7 @@ void MainComponent::editImportedSong()
 void MainComponent::playSong (const juce::String& id)
 {
     showScreen (liveIndex);
-    auto& live = *liveScreen;
-    live.showId.clear();
-    live.refresh();
-
-    for (int i = 0; i < (int) live.entries.size(); ++i)
-    {
-        if (live.entries[(size_t) i].songId == id)
-        {
-            if (context.engine->isPlaying())
-                live.chosenNextIndex = i;
-            else
-                live.loadSongAt (i);
-            break;
-        }
-    }
-
-    live.updateNextSongPanel();
+    liveScreen->playSongFromLibrary (id);
 }
 
 void MainComponent::songChanged (const juce::String& id)
@@ -321,12 +307,7 @@ void MainComponent::showScreen (int index)
 
 void MainComponent::nextSong()
 {
-    auto& live = *liveScreen;
-
-    if (live.chosenNextIndex >= 0)
-        live.loadSongAt (live.chosenNextIndex);
-    else if (live.currentIndex + 1 < (int) live.entries.size())
-        live.loadSongAt (live.currentIndex + 1);
+    liveScreen->nextSong();
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component* origin)

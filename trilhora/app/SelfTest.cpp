@@ -2,7 +2,7 @@
 #include "common/util/ExactlyEqual.h"
 
 #include "trilhora/app/ImageExport.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
 #include "trilhora/model/Helpers.h"

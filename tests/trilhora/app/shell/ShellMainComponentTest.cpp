@@ -5,7 +5,7 @@
 
 #include "trilhora/app/CifrasScreen.h"
 #include "trilhora/app/LibraryScreen.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
 
 using namespace tra;
