@@ -32,6 +32,7 @@ struct AppContext
     std::function<void (const juce::String& songId)> playSong;
     std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
     std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
+    std::function<juce::String()> apiBaseUrl;                          // vendor web service, no trailing "/"
 
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client

@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "trilhora/app/CifrasScreen.h"
-#include "trilhora/app/LibraryScreen.h"
+#include "trilhora/library/LibraryScreen.h"
 #include "trilhora/app/LiveScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
 
