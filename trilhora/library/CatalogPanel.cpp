@@ -268,6 +268,7 @@ void CatalogPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, b
 void CatalogPanel::selectedRowsChanged (int)
 {
     updateTexts();
+    resized(); // "Ver no site" comes and goes with the selected item
 }
 
 void CatalogPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)

@@ -4,6 +4,7 @@
 
 #include "trilhora/library/LibraryHelpers.h"
 #include "trilhora/library/ShowBuilderScreen.h"
+#include "trilhora/ui/TextsDialog.h"
 
 namespace tra::test
 {
@@ -118,6 +119,57 @@ TEST_F (ShowBuilderTest, NewShowHasOneEmptyBlockIsSelectedAndSaved)
     EXPECT_EQ (screen->getSelectedShowId(), created.id);
     EXPECT_EQ (screen->showsList.getSelectedRow(), 1);
     EXPECT_EQ (f.reloaded()->shows.size(), 2u);
+}
+
+TEST_F (ShowBuilderTest, RenamesAndDeletesAShowButNeverItsSongs)
+{
+    const auto ids = addSongs (1);
+    f.addShow ("Primeiro", { { ids[0] } });
+    f.addShow ("Segundo", { { ids[0] } });
+    show();
+
+    click (screen->renameShowButton);
+    EXPECT_EQ (promptText(), "PRIMEIRO");
+    ASSERT_TRUE (answerPrompt (u (u8"são joão")));
+    EXPECT_EQ (f.reloaded()->shows.front().name, u (u8"SÃO JOÃO"));
+
+    click (screen->deleteShowButton);
+    const auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Excluir show");
+    EXPECT_EQ (alert.message, u (u8"Excluir o show \"SÃO JOÃO\"? As músicas continuam na biblioteca."));
+    ASSERT_TRUE (answerAlert ("Sim"));
+
+    ASSERT_EQ (f.library.shows.size(), 1u);
+    EXPECT_EQ (f.library.shows.front().name, "Segundo");
+    EXPECT_EQ (f.library.songs.size(), 1u);
+    EXPECT_TRUE (screen->getSelectedShowId().isEmpty());
+    EXPECT_EQ (screen->nameLabel.getText(), "Nenhum show selecionado");
+    EXPECT_EQ (f.reloaded()->shows.size(), 1u);
+}
+
+TEST_F (ShowBuilderTest, StoresNoticesAndThanksFromTheTextsDialog)
+{
+    f.addShow ("Show", { {} });
+    show();
+    EXPECT_EQ (screen->textsButton.getButtonText(), "Avisos e agradecimentos...");
+
+    click (screen->textsButton);
+    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
+    auto* window = findOnDesktop<juce::DialogWindow>();
+    EXPECT_EQ (window->getName(), "Avisos e agradecimentos - Show");
+    auto* dialog = findChild<TextsDialog> (*window);
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_EQ (dialog->getNumFields(), 2);
+    EXPECT_EQ (dialog->getCaption (0).getText(), u (u8"AVISOS PARA O PÚBLICO"));
+    dialog->getEditor (0).setText ("Siga a banda");
+    dialog->getEditor (1).setText ("Equipe de som");
+    dialog->finish (true);
+    pumpFor (50);
+
+    EXPECT_EQ (theShow().notices, "Siga a banda");
+    EXPECT_EQ (theShow().thanks, "Equipe de som");
+    EXPECT_EQ (f.reloaded()->shows.front().thanks, "Equipe de som");
+    EXPECT_EQ (screen->textsButton.getButtonText(), u (u8"Avisos e agradecimentos ✓"));
 }
 
 TEST_F (ShowBuilderTest, NewBlockOffersTheNextNumberAndSelectsTheNewHeader)
