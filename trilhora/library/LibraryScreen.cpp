@@ -344,10 +344,12 @@ void LibraryScreen::applyFilter()
 
         for (const auto& song : context.library->songs)
         {
-            if (folder.isNotEmpty() && ! folderNamesOfSong (song).contains (folder))
-                continue;
+            // The cheaper test first: in mode "Show" a song's folders cost a walk over every show.
+            const auto inFolder = [&] { return folder.isEmpty() || folderNamesOfSong (song).contains (folder); };
+            const auto matches = [&] { return libraryui::songMatches (song, query); };
+            const auto keep = mode == byShow ? matches() && inFolder() : inFolder() && matches();
 
-            if (libraryui::songMatches (song, query))
+            if (keep)
                 kept.push_back (&song);
         }
 
