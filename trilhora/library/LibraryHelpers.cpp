@@ -1,7 +1,7 @@
 #include "trilhora/library/LibraryHelpers.h"
 
-#include "trilhora/ui/Dialogs.h"
 #include "trilhora/model/Helpers.h"
+#include "trilhora/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cstdio>

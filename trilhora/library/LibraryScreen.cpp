@@ -1,14 +1,17 @@
 #include "trilhora/library/LibraryScreen.h"
 
-#include "trilhora/ui/Dialogs.h"
-#include "trilhora/ui/FontShim.h"
-#include "trilhora/ui/Palette.h"
-#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/library/CatalogPanel.h"
 #include "trilhora/library/LibraryHelpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/TraLookAndFeel.h"
+
+#include <algorithm>
+#include <map>
 
 namespace tra
 {

@@ -13,7 +13,6 @@
 #include "trilhora/ui/IconButton.h"
 #include "trilhora/ui/Screen.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 

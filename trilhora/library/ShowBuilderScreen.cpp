@@ -1,14 +1,16 @@
 #include "trilhora/library/ShowBuilderScreen.h"
 
+#include "trilhora/library/LibraryHelpers.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TextsDialog.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/library/LibraryHelpers.h"
-#include "trilhora/model/Helpers.h"
-#include "trilhora/model/Library.h"
+
+#include <algorithm>
 
 namespace tra
 {
