@@ -1,7 +1,6 @@
 #include "trilhora/app/MainComponent.h"
 
 #include "trilhora/app/CifrasScreen.h"
-#include "trilhora/app/LibraryScreen.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
@@ -9,11 +8,13 @@
 #include "trilhora/app/RemoteControl.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/app/ShowBuilderScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/app/UpdateCheck.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"
+#include "trilhora/library/LibraryScreen.h"
+#include "trilhora/library/ShowBuilderScreen.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 
@@ -52,11 +53,15 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     context.engine = &engine;
     context.properties = &settingsStore;
     context.importedSong = Song();
+    context.apiBaseUrl = [] { return tra::apiBaseUrl(); };
+
+    if (auto* settings = context.getSettings())
+        context.catalogToken = settings->getValue (settingsKeys::catalogToken);
 
     liveScreen = std::make_unique<LiveScreen> (&context);
-    libraryScreen = std::make_unique<LibraryScreen> (&context);
+    libraryScreen = std::make_unique<LibraryScreen> (context);
     editorScreen = std::make_unique<SongEditorScreen> (&context);
-    showBuilder = std::make_unique<ShowBuilderScreen> (&context);
+    showBuilder = std::make_unique<ShowBuilderScreen> (context);
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
     remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());

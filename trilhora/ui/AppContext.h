@@ -34,6 +34,7 @@ struct AppContext
     std::function<void (const juce::String& songId)> playSong;
     std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
     std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
+    std::function<juce::String()> apiBaseUrl;                          // vendor web service, no trailing "/"
 
     /** The marker editor on a song, with its waveform overview (may be null). onSave receives
         the markers and the whole lyrics text; onSongChanged the song after a spoken cue was

@@ -25,5 +25,6 @@ inline constexpr const char* recInputChannel = "recInputChannel";
 inline constexpr const char* recOffsetMs = "recOffsetMs";
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
+inline constexpr const char* catalogToken = "catalogToken";              // bearer token of the web catalogue
 
 } // namespace tra::settingsKeys

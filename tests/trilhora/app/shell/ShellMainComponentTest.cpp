@@ -4,7 +4,7 @@
 #include "common/platform/DesktopOpen.h"
 
 #include "trilhora/app/CifrasScreen.h"
-#include "trilhora/app/LibraryScreen.h"
+#include "trilhora/library/LibraryScreen.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
 
