@@ -106,6 +106,7 @@ private:
     void readSettings();
     void stopServing();
     void reportStatus();
+    static juce::String librarySignature (const juce::StringArray& categories);
 
     static std::atomic<int> runningRemoteServers;
 

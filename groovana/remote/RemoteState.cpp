@@ -170,21 +170,48 @@ namespace
 }
 
 //==============================================================================
-void RemoteControl::stateJson()
+juce::String RemoteControl::librarySignature (const juce::StringArray& categories)
 {
-    const auto entries = scanLoopLibrary();
-    const auto categories = listLoopCategories();
-
     auto signature = categories.joinIntoString ("|");
 
-    for (auto& entry : entries)
-        signature << "|" << entry.id;
+    for (auto& category : categories)
+    {
+        const auto folder = loopCategoryFolder (category);
+
+        if (! folder.isDirectory())
+            continue;
+
+        // The entries a scan finds: every ".ritmo" file, and every folder that is not hidden.
+        juce::StringArray names;
+
+        for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.ritmo"))
+            names.add (file.getFileName());
+
+        for (auto& sub : folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+            names.add (sub.getFileName() + "/");
+
+        names.sort (false);
+
+        for (auto& name : names)
+            signature << "|" << category << "/" << name;
+    }
+
+    return signature;
+}
+
+void RemoteControl::stateJson()
+{
+    // The catalogue's ids come from file and folder names alone, so a listing of the folders
+    // tells whether it changed; the loop files themselves are read only when it did. (Reading
+    // every file on each 83 ms tick takes longer than the tick with a large library.)
+    const auto categories = listLoopCategories();
+    const auto signature = librarySignature (categories);
 
     if (signature != catalogSignature)
     {
         catalogSignature = signature;
         ++catalogVersion;
-        server.setCatalog (catalogDocument (catalogVersion, categories, entries));
+        server.setCatalog (catalogDocument (catalogVersion, categories, scanLoopLibrary()));
     }
 
     const auto& rhythm = loops.getRhythm();

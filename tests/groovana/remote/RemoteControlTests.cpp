@@ -3,6 +3,7 @@
 // hand-off to the message thread and the "groovana.local" responder.
 #include "RemoteFixture.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 using namespace groovana;
@@ -235,4 +236,43 @@ TEST (GroovanaRemoteControl, TheResponderAnswersForGroovanaLocal)
 
     remote.setEnabled (false);
     EXPECT_FALSE (remote.isHostNameAnswered());
+}
+
+// The real responder: UDP port 5353, the group 224.0.0.251 and the computer's own addresses. It
+// runs in a network namespace of its own (the test starts itself again inside one), so it neither
+// meets the machine's own responder nor answers on its networks.
+TEST (GroovanaRemoteControl, TheRealResponderInAPrivateNetwork)
+{
+    if (std::getenv ("GROOVANA_TEST_IN_NETNS") == nullptr)
+    {
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto script = juce::String ("ip link set lo up && ip addr add 192.168.77.2/24 dev lo && ip route add 224.0.0.0/4 dev lo || exit 77; "
+                                          "GROOVANA_TEST_IN_NETNS=1 exec \"$0\" --gtest_filter=GroovanaRemoteControl.TheRealResponderInAPrivateNetwork");
+        int exitCode = -1;
+        const auto out = tra::test::runTool ({ "unshare", "-n", "sh", "-c", script, self }, &exitCode);
+
+        if (exitCode != 0 && ! out.contains ("[ RUN      ]"))
+            GTEST_SKIP() << "no private network namespace here: " << out;
+
+        EXPECT_EQ (exitCode, 0) << out;
+        EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
+        return;
+    }
+
+    LoopLibrary library;
+    DrumEngine engine;
+    LoopSession loops (&engine);
+    writeSettings (true, 8780);
+    RemoteControl remote (engine, loops);
+    ASSERT_TRUE (remote.isRunning());
+    ASSERT_TRUE (remote.isHostNameAnswered());
+    EXPECT_EQ (RemoteControl::localAddresses(), juce::StringArray ("192.168.77.2"));
+
+    const auto out = tra::test::runTool ({ "dig", "-p", "5353", "@192.168.77.2", "groovana.local", "A", "+tries=1", "+time=1" });
+    EXPECT_TRUE (out.contains ("ANSWER: 1")) << out;
+    EXPECT_TRUE (out.contains ("192.168.77.2")) << out;
+
+    // The server listens on every interface at the default port.
+    EXPECT_EQ (remote.getPort(), 8780);
+    EXPECT_EQ (get (8780, "/").status, 200);
 }
