@@ -3,7 +3,7 @@
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/TextFile.h"
 #include "groovana/remote/RemoteContent.h"
-#include "trilhora/remote/AccessCode.h"
+#include "common/net/AccessCode.h"
 
 namespace groovana
 {
@@ -69,7 +69,7 @@ RemoteControl::~RemoteControl()
 //==============================================================================
 juce::String RemoteControl::makeAccessCode()
 {
-    return tra::AccessCode::make (10);
+    return common::AccessCode::make (10);
 }
 
 juce::File RemoteControl::settingsFile()

@@ -13,7 +13,7 @@
 #include "groovana/engine/DrumEngine.h"
 #include "groovana/remote/RemoteServer.h"
 #include "groovana/rhythm/LoopSession.h"
-#include "trilhora/remote/MdnsResponder.h"
+#include "common/net/MdnsResponder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -40,7 +40,7 @@ public:
         Options();
 
         juce::String bindAddress;                       ///< empty: every interface
-        tra::MdnsResponder::Options mdns;               ///< thread "Groovana mDNS", the server's LAN addresses
+        common::MdnsResponder::Options mdns;               ///< thread "Groovana mDNS", the server's LAN addresses
         std::function<juce::int64()> lockoutClock;      ///< empty: the wall clock
     };
 
@@ -113,7 +113,7 @@ private:
     DrumEngine& engine;
     LoopSession& loops;
     RemoteServer server;
-    tra::MdnsResponder mdns;
+    common::MdnsResponder mdns;
     bool enabled = false;
     juce::String accessCode;
     int port = defaultPort;

@@ -1,5 +1,7 @@
 #include "groovana/remote/RemoteServer.h"
 
+#include "common/net/LocalAddresses.h"
+
 #include <chrono>
 
 namespace groovana
@@ -355,27 +357,14 @@ void RemoteServer::streamEvents (Connection& connection)
 //==============================================================================
 juce::StringArray RemoteServer::orderLocalAddresses (const juce::StringArray& addresses)
 {
-    juce::StringArray hotspot, home, large, others;
+    // The shared order, without multicast and reserved addresses (first number 224 or more).
+    juce::StringArray unicast;
 
     for (auto& address : addresses)
-    {
-        if (address.startsWith ("127.") || address.startsWith ("169.254.") || address == "0.0.0.0"
-            || address.upToFirstOccurrenceOf (".", false, false).getIntValue() >= 224)
-            continue;
+        if (address.upToFirstOccurrenceOf (".", false, false).getIntValue() < 224)
+            unicast.add (address);
 
-        auto& group = address.startsWith ("172.20.10.") ? hotspot
-                    : (address.startsWith ("192.168.") && ! address.startsWith ("192.168.56.")) ? home
-                    : address.startsWith ("10.") ? large
-                    : others;
-        group.addIfNotAlreadyThere (address);
-    }
-
-    juce::StringArray result;
-    result.addArray (hotspot);
-    result.addArray (home);
-    result.addArray (large);
-    result.addArray (others);
-    return result;
+    return common::orderLocalAddresses (unicast);
 }
 
 juce::StringArray RemoteServer::getLocalAddresses()

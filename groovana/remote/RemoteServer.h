@@ -9,7 +9,7 @@
 // Threads: setters from the message thread (any thread is safe); the accept loop on this
 // juce::Thread; requests on one thread per connection; onCommand on a connection thread.
 
-#include "trilhora/remote/HttpServer.h"
+#include "common/net/HttpServer.h"
 
 #include <condition_variable>
 #include <functional>
@@ -19,7 +19,7 @@
 namespace groovana
 {
 
-class RemoteServer : public tra::HttpServer
+class RemoteServer : public common::HttpServer
 {
 public:
     struct Lockout
