@@ -122,6 +122,13 @@ TEST (DrumEditorGrid, ClicksAddMoveResizeAndDelete)
     EXPECT_TRUE (rig->getNotes().empty());
     rig->undo();
     EXPECT_EQ (rig->getNotes().size(), 1u);
+
+    // The ruler seeks (at 120 BPM beat 8 is 4 s), never before the start, and adds nothing.
+    click (grid, { { grid.xOf (8.0), 10.0f } });
+    EXPECT_NEAR (rig.engine.getPosition(), 4.0, 1e-3);
+    click (grid, { { grid.xOf (-0.2), 10.0f } });
+    EXPECT_NEAR (rig.engine.getPosition(), 0.0, 1e-9);
+    EXPECT_EQ (rig->getNotes().size(), 1u);
 }
 
 TEST (DrumEditorGrid, PianoRollResizeAndDefaultLength)
