@@ -335,3 +335,29 @@ TEST (GroovanaRemoteServer, LocalAddressOrder)
     for (auto& address : RemoteServer::getLocalAddresses())
         EXPECT_FALSE (address.startsWith ("127.")) << address;
 }
+
+TEST (GroovanaRemoteServer, CurlSeesTheSameAnswers)
+{
+    ServerFixture f (8);
+    ASSERT_TRUE (f.started);
+    f.server.setState ("{\"on\":true,\"tempo\":100}");
+    const auto base = "http://127.0.0.1:" + juce::String (f.port);
+    const auto curl = [&] (juce::StringArray args)
+    {
+        args.insert (0, "curl");
+        args.insert (1, "-s");
+        return tra::test::runTool (args);
+    };
+    const juce::String status ("\n%{http_code} %{content_type}");
+
+    EXPECT_EQ (curl ({ "-w", status, base + "/" }), "<html>pagina</html>\n200 text/html; charset=utf-8");
+    EXPECT_EQ (curl ({ "-w", status, base + "/state" }), forbidden + "\n403 application/json");
+    EXPECT_EQ (curl ({ "-w", status, "-X", "POST", base + "/" }), "nao encontrado\n404 text/plain");
+    EXPECT_EQ (curl ({ "-w", status, "--data", "[1]", base + f.withCode ("/cmd") }), "{\"error\":\"comando invalido\"}\n400 application/json");
+    EXPECT_EQ (curl ({ "-w", status, base + f.withCode ("/cmd") }), "metodo nao permitido\n405 text/plain");
+    EXPECT_EQ (curl ({ "-w", status, "-X", "GET", base + f.withCode ("/ping") }), "{\"ok\":true}\n200 application/json");
+
+    // curl -N on the stream: the header block ends with the retry line, the state follows at once.
+    const auto stream = curl ({ "-N", "-i", "--max-time", "2", base + f.withCode ("/events") });
+    EXPECT_TRUE (stream.contains ("X-Accel-Buffering: no\r\n\r\nretry: 1000\n\ndata: {\"on\":true,\"tempo\":100}\n\n")) << stream;
+}
