@@ -49,6 +49,7 @@ DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double s
       homeButton (IconButton::rewind, Palette::textMuted, utf8 (u8"Voltar ao início (Home)")),
       previousButton (IconButton::previous, Palette::textMuted, utf8 (u8"Compasso anterior (seta esquerda)")),
       playButton (IconButton::play, Palette::green, utf8 (u8"Tocar / pausar (barra de espaço)")),
+      pauseButton (IconButton::pause, Palette::green, utf8 (u8"Tocar / pausar (barra de espaço)")),
       stopButton (IconButton::stop, Palette::textMuted, utf8 (u8"Parar e voltar ao início")),
       nextButton (IconButton::next, Palette::textMuted, utf8 (u8"Próximo compasso (seta direita)")),
       endButton (IconButton::forward, Palette::textMuted, utf8 (u8"Ir para o fim (End)")),
@@ -76,6 +77,7 @@ DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double s
     homeButton.onClick = [this] { goToBeat (0.0); };
     previousButton.onClick = [this] { stepBar (-1); };
     playButton.onClick = [this] { togglePlay(); };
+    pauseButton.onClick = [this] { togglePlay(); };
     stopButton.onClick = [this] { stopAndRewind(); };
     nextButton.onClick = [this] { stepBar (1); };
     endButton.onClick = [this] { goToBeat (endBeat()); };
@@ -113,13 +115,15 @@ DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double s
     closeButton.onClick = [this] { requestClose(); };
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &homeButton, &previousButton, &playButton, &stopButton, &nextButton, &endButton, &gridCombo, &quantizeButton,
+             &homeButton, &previousButton, &playButton, &pauseButton, &stopButton, &nextButton, &endButton, &gridCombo, &quantizeButton,
              &strengthCombo, &softerButton, &louderButton, &deleteButton, &undoButton, &redoButton, &saveButton, &closeButton })
     {
         c->setWantsKeyboardFocus (false);
         c->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (c);
     }
+
+    pauseButton.setVisible (false); // the play button's face while playing
 
     grid = std::make_unique<Grid> (*this);
     addAndMakeVisible (*grid);
@@ -638,7 +642,8 @@ void DrumEditor::timerCallback()
     if (playing != shownPlaying)
     {
         shownPlaying = playing;
-        playButton.repaint();
+        playButton.setVisible (! playing);
+        pauseButton.setVisible (playing);
     }
 
     const auto text = positionText (engine.getPosition(), currentBeat(), beatsPerBar);
@@ -666,6 +671,7 @@ void DrumEditor::resized()
     };
     place (transport, homeButton, 44, 6);
     place (transport, previousButton, 44, 6);
+    pauseButton.setBounds (transport.getX(), transport.getY(), 60, transport.getHeight());
     place (transport, playButton, 60, 6);
     place (transport, stopButton, 44, 6);
     place (transport, nextButton, 44, 6);

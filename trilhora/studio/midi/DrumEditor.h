@@ -114,6 +114,7 @@ public:
     juce::Button& getUndoButton() noexcept { return undoButton; }
     juce::Button& getRedoButton() noexcept { return redoButton; }
     juce::Button& getSaveButton() noexcept { return saveButton; }
+    bool showsPauseButton() const noexcept { return pauseButton.isVisible(); }
     juce::Button& getQuantizeButton() noexcept { return quantizeButton; }
     juce::ComboBox& getGridCombo() noexcept { return gridCombo; }
     juce::ComboBox& getStrengthCombo() noexcept { return strengthCombo; }
@@ -155,7 +156,7 @@ private:
     std::function<void (bool)> onClose;
 
     juce::Label titleLabel, helpLabel, statusLabel, positionLabel;
-    IconButton homeButton, previousButton, playButton, stopButton, nextButton, endButton;
+    IconButton homeButton, previousButton, playButton, pauseButton, stopButton, nextButton, endButton;
     juce::ComboBox gridCombo, strengthCombo;
     juce::TextButton quantizeButton { "Quantizar (Q)" }, softerButton, louderButton, deleteButton { "Apagar" },
         undoButton { "Desfazer" }, redoButton { "Refazer" }, saveButton { "Salvar" }, closeButton { "Fechar" };

@@ -266,6 +266,18 @@ TEST (DrumEditor, TransportStepsAndTexts)
     EXPECT_NEAR (rig->currentBeat(), 0.0, 1e-9);
     EXPECT_DOUBLE_EQ (rig.grid().getFirstBeat(), -0.25);
 
+    // Space plays and pauses; the play button shows its pause face meanwhile.
+    rig.engine.setCountInBars (0);
+    EXPECT_FALSE (rig->showsPauseButton());
+    EXPECT_TRUE (rig->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (rig.engine.isPlaying() || rig.engine.isCountingIn());
+    rig->tick();
+    EXPECT_TRUE (rig->showsPauseButton());
+    EXPECT_TRUE (rig->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (rig.engine.isPlaying());
+    rig->tick();
+    EXPECT_FALSE (rig->showsPauseButton());
+
     struct Name { int note; const char* name; };
     for (auto [note, name] : { Name { 60, "C4" }, { 0, "C-1" }, { 61, "C#4" }, { 127, "G9" }, { -5, "C-1" }, { 200, "G9" } })
         EXPECT_EQ (DrumEditor::midiNoteName (note), name) << note;
