@@ -24,5 +24,6 @@ fi
 # chromium through the drum machine's phone page.
 page_tests="$here/../tests/groovana/remote/page"
 if [ -f "$page_tests/package-lock.json" ] && [ ! -d "$page_tests/node_modules/playwright-core" ] && command -v npm >/dev/null; then
-    (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error)
+    (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
+        || echo "playwright-core could not be installed: the phone page test reports itself skipped"
 fi
