@@ -10,6 +10,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tra
 {
@@ -32,6 +34,15 @@ struct AppContext
     std::function<void (const juce::String& songId)> playSong;
     std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
     std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
+
+    // Editors of other folders, opened on copies; each hands its result back through the last
+    // callbacks (which may run many times, and after the opener has gone).
+    std::function<void (const juce::String& songTitle, const juce::String& key, const std::vector<Marker>& markers,
+                        std::function<void (std::vector<Marker>)> onSave)> openChordEditor;
+    std::function<void (const Song& song, int trackIndex, std::function<void (const Song&)> onChanged, int subIndex)> openStudioWindow;
+    std::function<void (const Song& song, std::shared_ptr<const std::vector<float>> overview,
+                        std::function<void (std::vector<Marker>, juce::String)> onSave,
+                        std::function<void (const Song&)> onSongChanged)> openMarkerEditor;
 
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client

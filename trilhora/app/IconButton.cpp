@@ -28,6 +28,13 @@ void addPolygon (juce::Path& p, std::initializer_list<juce::Point<float>> points
 }
 } // namespace
 
+void IconButton::setIcon (int newIcon, juce::Colour newColour)
+{
+    icon = newIcon;
+    colour = newColour;
+    repaint();
+}
+
 juce::Path IconButton::createIconPath (int kind)
 {
     juce::Path p;

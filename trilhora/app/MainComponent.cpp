@@ -8,7 +8,7 @@
 #include "trilhora/app/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/ShowBuilderScreen.h"
-#include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/editor/SongEditorScreen.h"
 #include "trilhora/app/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"
@@ -180,43 +180,13 @@ void MainComponent::setCallbacks()
 
 void MainComponent::editSong (const juce::String& id)
 {
-    auto& editor = *editorScreen;
-    const Song* found = nullptr;
-
-    for (auto& song : context.library->songs)
-        if (id.isNotEmpty() && song.id == id)
-        {
-            found = &song;
-            break;
-        }
-
-    if (found != nullptr)
-    {
-        editor.editedSong = *found;
-        editor.isNewSong = editor.discardOffered = false;
-    }
-    else
-    {
-        editor.editedSong = Song();
-        editor.editedSong.id = createUniqueId();
-        editor.editedSong.created = true;
-        editor.isNewSong = editor.discardOffered = true;
-    }
-
-    editor.unsavedChanges = false;
-    editor.autoSaveCountdown = -1;
-    editor.refreshFromSong();
+    editorScreen->openSong (id);
     showScreen (editorIndex);
 }
 
 void MainComponent::editImportedSong()
 {
-    auto& editor = *editorScreen;
-    editor.editedSong = context.importedSong;
-    const auto known = context.library->findSong (context.importedSong.id) != nullptr;
-    editor.isNewSong = editor.discardOffered = ! known;
-    editor.refreshFromSong();
-    editor.markChanged(); // unsaved, automatic save in 15 ticks
+    editorScreen->openSongCopy (context.importedSong); // unsaved, automatic save in 15 ticks
     showScreen (editorIndex);
 }
 

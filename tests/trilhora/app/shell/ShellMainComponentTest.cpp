@@ -5,7 +5,7 @@
 #include "trilhora/app/CifrasScreen.h"
 #include "trilhora/app/LibraryScreen.h"
 #include "trilhora/app/LiveScreen.h"
-#include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/editor/SongEditorScreen.h"
 
 using namespace tra;
 using tra::test::ShellObjects;
@@ -180,7 +180,9 @@ TEST (ShellMainComponent, EditSongAndLeavingTheEditor)
     EXPECT_EQ (editor.editedSong.id.length(), 32);
     EXPECT_TRUE (main.getScreenButton (1).getToggleState());
 
-    // Unsaved and not storable (no name): leaving asks; "Não" keeps the editor.
+    // Unsaved and not storable (no name, an empty track): leaving asks; "Não" keeps the editor.
+    // (A new song nobody filled in at all is left without a question.)
+    editor.editedSong.tracks.emplace_back();
     editor.markChanged();
     main.getScreenButton (3).triggerClick();
     tra::test::pumpFor (50);
@@ -200,6 +202,7 @@ TEST (ShellMainComponent, EditSongAndLeavingTheEditor)
 
     // A storable edit is stored on leaving, without a question.
     main.getContext().editSong ({});
+    editor.editedSong.tracks.clear();
     typeText (editor.nameEditor, "NOVA");
     ASSERT_TRUE (editor.unsavedChanges);
     main.showScreen (MainComponent::liveIndex);
