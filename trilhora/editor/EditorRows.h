@@ -7,7 +7,7 @@
 */
 #pragma once
 
-#include "trilhora/app/SafeHorizontalSlider.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
 #include "trilhora/editor/SongEditorScreen.h"
 
 namespace tra

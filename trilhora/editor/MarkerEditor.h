@@ -12,8 +12,8 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/IconButton.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/IconButton.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/audio/ui/WaveformView.h"
 

@@ -13,9 +13,9 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/IconButton.h"
-#include "trilhora/app/SafeHorizontalSlider.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/IconButton.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

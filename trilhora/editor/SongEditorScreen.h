@@ -10,10 +10,10 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/IconButton.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/IconButton.h"
 #include "trilhora/audio/Compaction.h"
-#include "trilhora/app/Screen.h"
+#include "trilhora/ui/Screen.h"
 #include "trilhora/editor/RegionEditor.h"
 
 #include <functional>

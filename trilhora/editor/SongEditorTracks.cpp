@@ -3,8 +3,8 @@
 #include "trilhora/editor/SongEditorScreen.h"
 
 #include "common/platform/Trash.h"
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/TextsDialog.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/TextsDialog.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/editor/CompactionReport.h"
 #include "trilhora/editor/EditorRows.h"
@@ -633,7 +633,7 @@ void SongEditorScreen::applyCompaction (const compact::Result& result, bool dele
                 continue;
 
             // Originals go to the desktop's trash, never deleted for good; a file already gone counts.
-            if (! file.exists() || platform::moveToTrash (file))
+            if (! file.exists() || common::moveToTrash (file))
                 ++deleted;
         }
     }

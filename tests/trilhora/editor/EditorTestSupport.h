@@ -3,7 +3,7 @@
 // written at run time.
 #pragma once
 
-#include "trilhora/app/UiTestSupport.h"
+#include "trilhora/ui/UiTestSupport.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/engine/FakeDevice.h"
 #include "trilhora/editor/EditorRows.h"
