@@ -261,7 +261,9 @@ void RegionEditor::open (Song* newSong, int t, int s, std::function<void()> chan
     startTimer (33);
     setVisible (true);
     toFront (true);
-    grabKeyboardFocus();
+
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void RegionEditor::close()
@@ -567,7 +569,7 @@ void RegionEditor::paint (juce::Graphics& g)
 
 void RegionEditor::resized()
 {
-    auto area = getLocalBounds().withTrimmedLeft (34).withTrimmedRight (34).withTrimmedTop (28).withTrimmedBottom (28);
+    auto area = getLocalBounds().withTrimmedLeft (34).withTrimmedRight (34).withTrimmedTop (28).withTrimmedBottom (20);
 
     auto top = area.removeFromTop (42);
     doneButton.setBounds (top.removeFromLeft (juce::jmin (150, top.getWidth())));
@@ -583,7 +585,8 @@ void RegionEditor::resized()
     hintLabel.setBounds (area.removeFromTop (22));
     area.removeFromTop (10);
 
-    auto bottom = area.removeFromBottom (juce::jmin (300, area.getHeight() / 2));
+    // Half of what remains, at most 300 px; never so little that the region's buttons fall off.
+    auto bottom = area.removeFromBottom (juce::jmin (300, juce::jmax (area.getHeight() / 2, 280), area.getHeight()));
     area.removeFromBottom (14);
     wave.setBounds (area);
 
