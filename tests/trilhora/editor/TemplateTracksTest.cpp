@@ -4,6 +4,7 @@
 
 #include "trilhora/editor/CompactionReport.h"
 #include "trilhora/model/Instruments.h"
+#include "trilhora/ui/ProgressTask.h"
 
 using namespace tra;
 using namespace tra::test;
@@ -430,4 +431,39 @@ TEST (TemplateTracks, CompactingToMp3AndTheFlacOnlySong)
     closeAllAlerts();
     screen.startCompaction (false, false);
     EXPECT_EQ (waitForCompactionMessage().message, juce::String::fromUTF8 (u8"Não foi possível compactar os arquivos."));
+}
+
+TEST (TemplateTracks, ProgressTaskCancelHandsOverWhatWasDoneAndFreesItself)
+{
+    ScopedLookAndFeel lookAndFeel;
+    int delivered = -1;
+    std::atomic<int> done { 0 };
+
+    auto* task = new ProgressTask<int> ("Compactando o VS...",
+                                        [&done] (ProgressTask<int>& self)
+                                        {
+                                            // Ten "files"; the cancel is noticed between them.
+                                            for (int i = 0; i < 10 && ! self.threadShouldExit(); ++i)
+                                            {
+                                                self.setProgress (i / 10.0);
+                                                juce::Thread::sleep (i < 3 ? 1 : 200);
+                                                done = i + 1;
+                                            }
+
+                                            return done.load();
+                                        },
+                                        [&delivered] (int result) { delivered = result; });
+    task->launchThread();
+    ASSERT_TRUE (pumpUntil ([&done] { return done >= 3; }));
+    auto* window = findOnDesktop<juce::AlertWindow>();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Compactando o VS...");
+    auto* cancel = findButton (*window, "Cancelar");
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+
+    ASSERT_TRUE (pumpUntil ([&delivered] { return delivered >= 0; }));
+    EXPECT_GE (delivered, 3);
+    EXPECT_LT (delivered, 10);
+    pumpFor (50); // the posted message frees the task (the leak detector would tell otherwise)
 }
