@@ -214,7 +214,7 @@ void SongEditorScreen::moveSub (int t, int s, int target, const juce::String& ca
     tracks[(size_t) t].subs.erase (tracks[(size_t) t].subs.begin() + s);
     int emptied = t;
 
-    if (juce::isPositiveAndBelow (target, (int) tracks.size()) && target != t)
+    if (juce::isPositiveAndBelow (target, (int) tracks.size()))
     {
         tracks[(size_t) target].subs.push_back (std::move (sub));
         tracks[(size_t) target].expanded = true;

@@ -355,3 +355,25 @@ TEST (MarkerEditor, Snapshot)
         EXPECT_TRUE (savePng (snapshot (e), name).existsAsFile());
     }
 }
+
+TEST (MarkerEditor, WithoutAMonitorPairTheTakeStartsOnceTheWarningIsClosed)
+{
+    MarkerFixture f;
+    f.engine.setOutputs (0, -1);
+    ASSERT_FALSE (f.engine.hasMonitorOutput());
+    auto& e = f.make();
+    e.toggleCueRecording();
+    const auto alert = waitForAlert();
+    EXPECT_TRUE (alert.message.startsWith (juce::String::fromUTF8 (u8"Atenção: sem saída de retorno configurada")));
+    EXPECT_FALSE (e.recording);
+    EXPECT_FALSE (f.engine.isRecording());
+
+    closeAllAlerts();
+    EXPECT_TRUE (pumpUntil ([&e] { return e.recording; }, 2000));
+    EXPECT_TRUE (f.engine.isRecording());
+    EXPECT_TRUE (f.engine.isPlaying());
+    f.render (0.5);
+    e.closeEditor (false); // a take still running is stored before the window closes
+    EXPECT_EQ (f.songChanges, 1);
+    EXPECT_TRUE (e.finished);
+}
