@@ -886,19 +886,24 @@ void SongEditorScreen::resized()
     }
 
     musiciansLabel.setBounds (captionRow);
-    markersButton.setBounds (fieldRow.removeFromLeft (juce::jmin (330, fieldRow.getWidth())));
+    // On a narrow screen the three note buttons share the room in proportion.
+    const double noteScale = juce::jlimit (0.0, 1.0, (fieldRow.getWidth() - 16) / (330.0 + 230.0 + 120.0));
+    markersButton.setBounds (fieldRow.removeFromLeft (juce::jmin ((int) (330 * noteScale), fieldRow.getWidth())));
     fieldRow.removeFromLeft (8);
-    notesButton.setBounds (fieldRow.removeFromLeft (juce::jmin (230, fieldRow.getWidth())));
+    notesButton.setBounds (fieldRow.removeFromLeft (juce::jmin ((int) (230 * noteScale), fieldRow.getWidth())));
     fieldRow.removeFromLeft (8);
-    chordsButton.setBounds (fieldRow.removeFromLeft (juce::jmin (120, fieldRow.getWidth())));
+    chordsButton.setBounds (fieldRow.removeFromLeft (juce::jmin ((int) (120 * noteScale), fieldRow.getWidth())));
 
     area.removeFromTop (20);
     auto toolRow = area.removeFromTop (40);
+    // The four buttons give up width before the transport does: listen and stop keep their size.
+    const int transportWidth = 46 + 6 + 40 + 10 + 120;
+    const double squeeze = juce::jlimit (0.0, 1.0, (toolRow.getWidth() - transportWidth - 32) / (210.0 + 210.0 + 150.0 + 180.0));
 
     for (auto [button, width] : { std::pair<juce::Component*, int> { &addFilesButton, 210 }, { &addTrackButton, 210 },
                                   { &organiseButton, 150 }, { &compactButton, 180 } })
     {
-        button->setBounds (toolRow.removeFromRight (juce::jmin (width, toolRow.getWidth())));
+        button->setBounds (toolRow.removeFromRight (juce::jmin ((int) (width * squeeze), toolRow.getWidth())));
         toolRow.removeFromRight (8);
     }
 
