@@ -34,15 +34,21 @@ struct AppContext
     std::function<void (const juce::String& songId)> playSong;
     std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
     std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
+    std::function<juce::String()> apiBaseUrl;                          // vendor web service, no trailing "/"
+
+    /** The marker editor on a song, with its waveform overview (may be null). onSave receives
+        the markers and the whole lyrics text; onSongChanged the song after a spoken cue was
+        recorded into it (its tracks changed). */
+    std::function<void (const Song& song, std::shared_ptr<const std::vector<float>> overview,
+                        std::function<void (std::vector<Marker>, juce::String)> onSave,
+                        std::function<void (const Song&)> onSongChanged)>
+        openMarkerEditor;
 
     // Editors of other folders, opened on copies; each hands its result back through the last
     // callbacks (which may run many times, and after the opener has gone).
     std::function<void (const juce::String& songTitle, const juce::String& key, const std::vector<Marker>& markers,
                         std::function<void (std::vector<Marker>)> onSave)> openChordEditor;
     std::function<void (const Song& song, int trackIndex, std::function<void (const Song&)> onChanged, int subIndex)> openStudioWindow;
-    std::function<void (const Song& song, std::shared_ptr<const std::vector<float>> overview,
-                        std::function<void (std::vector<Marker>, juce::String)> onSave,
-                        std::function<void (const Song&)> onSongChanged)> openMarkerEditor;
 
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client

@@ -28,13 +28,6 @@ void addPolygon (juce::Path& p, std::initializer_list<juce::Point<float>> points
 }
 } // namespace
 
-void IconButton::setIcon (int newIcon, juce::Colour newColour)
-{
-    icon = newIcon;
-    colour = newColour;
-    repaint();
-}
-
 juce::Path IconButton::createIconPath (int kind)
 {
     juce::Path p;
@@ -146,6 +139,13 @@ IconButton::~IconButton() = default;
 void IconButton::setLabel (const juce::String& newLabel)
 {
     label = newLabel;
+    repaint();
+}
+
+void IconButton::setIcon (int newIcon, juce::Colour newColour)
+{
+    icon = newIcon;
+    colour = newColour;
     repaint();
 }
 

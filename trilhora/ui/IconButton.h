@@ -41,10 +41,10 @@ public:
     void setLabel (const juce::String& newLabel);
     const juce::String& getLabel() const noexcept { return label; }
 
-    int getIcon() const noexcept { return icon; }
-
-    /** Changes the icon and the fill colour and repaints. */
+    /** Changes the icon and the fill colour, and repaints. */
     void setIcon (int newIcon, juce::Colour newColour);
+
+    int getIcon() const noexcept { return icon; }
     juce::Colour getBaseColour() const noexcept { return colour; }
 
     /** The icon's path in its 10 x 10 box; empty for a kind outside 0..16. */

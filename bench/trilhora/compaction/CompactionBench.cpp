@@ -4,6 +4,7 @@
 #include "trilhora/audio/Compaction.h"
 
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -92,7 +93,7 @@ double peakMemoryBytes()
 
 void resetPeakMemory()
 {
-    juce::File ("/proc/self/clear_refs").replaceWithText ("5"); // Linux: resets VmHWM to the current size
+    std::ofstream ("/proc/self/clear_refs") << "5"; // Linux: resets VmHWM to the current size
 }
 
 void BM_CompactMp3Hour (benchmark::State& state)
