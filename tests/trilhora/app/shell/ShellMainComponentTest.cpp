@@ -6,6 +6,7 @@
 #include "trilhora/app/CifrasScreen.h"
 #include "trilhora/library/LibraryScreen.h"
 #include "trilhora/live/LiveScreen.h"
+#include "trilhora/editor/MarkerEditor.h"
 #include "trilhora/editor/SongEditorScreen.h"
 
 using namespace tra;
@@ -217,6 +218,22 @@ TEST (ShellMainComponent, EditSongAndLeavingTheEditor)
     EXPECT_FALSE (editor.isNewSong);
     EXPECT_EQ (editor.nameEditor.getText(), "NOVA");
     main.showScreen (MainComponent::libraryIndex);
+}
+
+TEST (ShellMainComponent, TheMarkerAndChordEditorsOpenThroughTheContext)
+{
+    ShellObjects objects;
+    auto& main = objects.enter();
+    auto& context = main.getContext();
+    ASSERT_TRUE (context.openMarkerEditor != nullptr); // the stage's "editar marcações" goes through it
+    ASSERT_TRUE (context.openChordEditor != nullptr);
+
+    context.openMarkerEditor (objects.makeSong ("A"), nullptr, {}, {});
+    auto* window = tra::test::findOnDesktop<juce::DialogWindow>();
+    ASSERT_NE (window, nullptr);
+    EXPECT_NE (dynamic_cast<MarkerEditor*> (window->getContentComponent()), nullptr);
+    window->closeButtonPressed(); // nothing edited: closes at once
+    EXPECT_TRUE (tra::test::pumpUntil ([] { return tra::test::findOnDesktop<juce::DialogWindow>() == nullptr; }));
 }
 
 TEST (ShellMainComponent, PlaySongSongChangedAndImportedSong)
