@@ -817,6 +817,15 @@ bool AudioEngine::startPreview (const juce::File& file, double startSeconds, con
     return true;
 }
 
+void AudioEngine::setPreviewRegions (std::shared_ptr<const RegionList> regions)
+{
+    if (regions == nullptr)
+        regions = std::make_shared<const RegionList>();
+
+    releasePool.add (regions);
+    std::atomic_store (&previewRegions, std::move (regions));
+}
+
 void AudioEngine::stopPreview()
 {
     previewPlaying = false;
