@@ -1,4 +1,5 @@
 #include "trilhora/editor/RegionEditor.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
@@ -294,7 +295,7 @@ void RegionEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     const double total = getTotalLength();
 
-    if (wave.viewStart == 0.0 && (wave.visibleLength < minimumZoomSeconds || std::abs (wave.visibleLength - total) > 0.5))
+    if (common::exactlyEqual (wave.viewStart, 0.0) && (wave.visibleLength < minimumZoomSeconds || std::abs (wave.visibleLength - total) > 0.5))
         showAll();
 
     wave.repaint();
