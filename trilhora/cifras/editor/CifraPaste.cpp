@@ -3,7 +3,7 @@
 #include "trilhora/app/Palette.h"
 #include "trilhora/app/TraLookAndFeel.h"
 #include "trilhora/cifras/ChordText.h"
-#include "trilhora/cifras/editor/ChordFont.h"
+#include "trilhora/app/ChordFont.h"
 
 namespace tra
 {
