@@ -16,6 +16,10 @@ inline constexpr const char* autoRegencia = "autoRegencia";
 inline constexpr const char* autoRegenciaVolume = "autoRegenciaVolume";  // 0..2
 inline constexpr const char* recInputChannel = "recInputChannel";
 inline constexpr const char* recOffsetMs = "recOffsetMs";
+inline constexpr const char* cifraFontSize = "cifraFontSize";            // chart view on "Cifras", 12..48
+inline constexpr const char* cifraFullFontSize = "cifraFullFontSize";    // full-screen chart, 12..48
+inline constexpr const char* cifraScrollSpeed = "cifraScrollSpeed";      // full-screen auto-scroll, 1..10
+inline constexpr const char* cifraScrollDelay = "cifraScrollDelay";      // seconds before it scrolls, 0..99
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
 
