@@ -1,15 +1,18 @@
 #include "trilhora/app/MainComponent.h"
 
-#include "trilhora/app/CifrasScreen.h"
+#include "trilhora/cifras/editor/CifraPaste.h"
+#include "trilhora/cifras/screens/CifrasScreen.h"
 #include "trilhora/app/LibraryScreen.h"
 #include "trilhora/app/LiveScreen.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/Palette.h"
+#include "common/platform/DesktopOpen.h"
 #include "trilhora/app/RemoteControl.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/ShowBuilderScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/model/Helpers.h"
@@ -55,6 +58,10 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     libraryScreen = std::make_unique<LibraryScreen> (&context);
     editorScreen = std::make_unique<SongEditorScreen> (&context);
     showBuilder = std::make_unique<ShowBuilderScreen> (&context);
+    context.openPasteDialog = [] (const juce::String& songKey, const std::vector<Marker>& markers,
+                                  std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText,
+                                  const juce::String& title)
+    { openPasteDialog (songKey, markers, std::move (onApply), initialText, title); };
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
     remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());
@@ -471,8 +478,8 @@ juce::StringArray MainComponent::unsavedChanges() const
     {
         juce::String item ("Cifra");
 
-        if (cifrasScreen->editedTitle.isNotEmpty())
-            item << " " << cifrasScreen->editedTitle.quoted();
+        if (cifrasScreen->editedChart.title.isNotEmpty())
+            item << " " << cifrasScreen->editedChart.title.quoted();
 
         items.add (item + " (Cifras)");
     }
@@ -489,7 +496,7 @@ bool MainComponent::saveAllForQuit()
     {
         showScreen (cifrasIndex);
 
-        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->editedTitle.isEmpty())
+        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->editedChart.title.isEmpty())
             cifrasScreen->nameEditor.grabKeyboardFocus();
         return false;
     }
@@ -600,13 +607,23 @@ void MainComponent::showUpdateDialogWhenIdle()
                                   { onUpdateDialogResult (result, page); });
 }
 
+namespace
+{
+// A page the desktop cannot open is shown, so the user can open it by hand.
+void openPage (const juce::String& page)
+{
+    if (! common::openInDesktop (page))
+        showMessageBox ("Baixar agora", juce::String::fromUTF8 (u8"Não foi possível abrir o navegador. Abra este endereço:\n\n") + page);
+}
+} // namespace
+
 void MainComponent::onUpdateDialogResult (int result, const juce::String& page)
 {
     // The page was checked when the answer was read; check again right before it leaves the program.
     if (result == 1 && update::isAllowedDownloadPage (page, update::downloadSiteUrl()))
-        openWebPage (page);
+        openPage (page);
     else if (result == 1 && page == update::downloadSiteUrl() + "/download")
-        openWebPage (page);
+        openPage (page);
 }
 
 } // namespace tra

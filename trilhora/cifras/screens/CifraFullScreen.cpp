@@ -1,9 +1,9 @@
 #include "trilhora/cifras/screens/CifraFullScreen.h"
 
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/SettingsKeys.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/model/Helpers.h"
 
 #include <cmath>

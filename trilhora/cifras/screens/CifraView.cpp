@@ -1,7 +1,7 @@
 #include "trilhora/cifras/screens/CifraView.h"
 
-#include "trilhora/app/ChordFont.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/ChordFont.h"
+#include "trilhora/ui/Palette.h"
 
 #include <cmath>
 

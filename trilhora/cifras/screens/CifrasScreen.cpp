@@ -1,11 +1,11 @@
 #include "trilhora/cifras/screens/CifrasScreen.h"
 
-#include "trilhora/app/ChordFont.h"
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/SettingsKeys.h"
-#include "trilhora/app/TraLookAndFeel.h"
-#include "trilhora/app/UpperCaseFilter.h"
+#include "trilhora/ui/ChordFont.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
+#include "trilhora/ui/TraLookAndFeel.h"
+#include "trilhora/ui/UpperCaseFilter.h"
 #include "trilhora/cifras/ChordText.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
@@ -360,6 +360,12 @@ void CifrasScreen::showChartInFields()
         for (auto* c : std::initializer_list<juce::Component*> { &fullScreenButton, &chartEditor, &viewport, &smallerButton, &largerButton })
             c->setVisible (false);
 
+        for (auto* e : { &nameEditor, &artistEditor, &keyEditor })
+            e->setText ({}, false);
+
+        setColouredText ({});
+        view.setChart ({});
+
         resized();
         return;
     }
@@ -694,6 +700,8 @@ bool CifrasScreen::saveChart()
 
     editedChart.updated = juce::Time::currentTimeMillis();
 
+    const auto before = library->cifras;
+
     if (auto* stored = library->findCifra (editedChart.id))
         *stored = editedChart;
     else
@@ -701,6 +709,9 @@ bool CifrasScreen::saveChart()
 
     if (! library->save())
     {
+        // The file still holds the old state: so does memory, or a chart discarded later would
+        // come back with the next save of anything else. The edits stay on the screen.
+        library->cifras = before;
         showMessageBox ("Cifras", utf8 (u8"Não foi possível salvar a cifra (biblioteca: ") + library->file.getFullPathName() + ").");
         return false;
     }

@@ -10,8 +10,8 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/Screen.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/Screen.h"
 #include "trilhora/cifras/screens/CifraFullScreen.h"
 #include "trilhora/cifras/screens/CifraView.h"
 #include "trilhora/model/Show.h"

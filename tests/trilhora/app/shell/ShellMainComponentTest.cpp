@@ -2,7 +2,7 @@
 // layout, the callbacks of the context and the lists of the quit confirmation.
 #include "ShellTestSupport.h"
 
-#include "trilhora/app/CifrasScreen.h"
+#include "trilhora/cifras/screens/CifrasScreen.h"
 #include "trilhora/app/LibraryScreen.h"
 #include "trilhora/app/LiveScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
@@ -274,8 +274,9 @@ TEST (ShellMainComponent, UnsavedItemsAndSavingForQuit)
 
     editor.nameEditor.setText ("MINHA", juce::dontSendNotification);
     live.mixChanged = true;
+    cifras.newChart();
     typeText (cifras.nameEditor, {});
-    typeText (cifras.textEditor, "C G Am F");
+    typeText (cifras.chartEditor, "C G Am F");
     const juce::StringArray items { juce::String::fromUTF8 (u8"Template da música \"MINHA\" (Meus VS's)"),
                                     "Mix do Palco (\"Salvar mix no preset\")",
                                     "Cifra (Cifras)" };
@@ -314,6 +315,7 @@ TEST (ShellMainComponent, SaveFailureKeepsTheEditsAndTells)
     objects.library.setFile (blocker.getChildFile ("library.json"));
 
     auto& cifras = main.getCifrasScreen();
+    cifras.newChart();
     typeText (cifras.nameEditor, "HINO");
     EXPECT_FALSE (main.saveAllForQuit());
     EXPECT_TRUE (cifras.unsavedEdits);
@@ -383,7 +385,8 @@ TEST (ShellQuit, UnsavedEditsDialogAndItsAnswers)
     const auto doQuit = [&quits]
     { ++quits; };
 
-    typeText (cifras.textEditor, "C G"); // a chart without a name cannot be saved
+    cifras.newChart();
+    typeText (cifras.chartEditor, "C G"); // a chart without a name cannot be saved
     TrilhoraApplication::runQuitFlow (&main, objects.engine, doQuit);
     auto* dialog = tra::test::topAlert();
     ASSERT_NE (dialog, nullptr);

@@ -2,7 +2,7 @@
 // dialog, the monospaced columns, and pictures of the editor with a real song.
 #include "CifraEditorTestSupport.h"
 
-#include "trilhora/app/ChordFont.h"
+#include "trilhora/ui/ChordFont.h"
 
 namespace tra
 {

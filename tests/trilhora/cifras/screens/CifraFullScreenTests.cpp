@@ -2,7 +2,7 @@
 // columns, font limits, window placement on the display list, and the real window under Xvfb.
 #include "CifrasScreensTestSupport.h"
 
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/cifras/screens/CifraFullScreen.h"
 
 namespace tra

@@ -1,7 +1,7 @@
 // The chart view: sizes, where the second column starts, colours of the kinds of lines.
 #include "CifrasScreensTestSupport.h"
 
-#include "trilhora/app/ChordFont.h"
+#include "trilhora/ui/ChordFont.h"
 #include "trilhora/cifras/screens/CifraView.h"
 
 #include <cmath>

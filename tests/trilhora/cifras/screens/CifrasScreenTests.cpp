@@ -3,7 +3,7 @@
 // pictures at the nominal and the smallest size.
 #include "CifrasScreensTestSupport.h"
 
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/cifras/screens/CifrasScreen.h"
 
 namespace tra

@@ -2,7 +2,7 @@
 // whatever windows and alerts a case left open.
 #pragma once
 
-#include "trilhora/app/UiTestSupport.h"
+#include "trilhora/ui/UiTestSupport.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 
