@@ -478,8 +478,8 @@ juce::StringArray MainComponent::unsavedChanges() const
     {
         juce::String item ("Cifra");
 
-        if (cifrasScreen->editedChart.title.isNotEmpty())
-            item << " " << cifrasScreen->editedChart.title.quoted();
+        if (cifrasScreen->nameEditor.getText().trim().isNotEmpty())
+            item << " " << cifrasScreen->nameEditor.getText().trim().quoted();
 
         items.add (item + " (Cifras)");
     }
@@ -496,7 +496,7 @@ bool MainComponent::saveAllForQuit()
     {
         showScreen (cifrasIndex);
 
-        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->editedChart.title.isEmpty())
+        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->nameEditor.getText().trim().isEmpty())
             cifrasScreen->nameEditor.grabKeyboardFocus();
         return false;
     }
