@@ -50,6 +50,9 @@ public:
     /** Where load kept a library file that could not be read, or no file when none was. */
     juce::File getKeptAsideFile() const { return keptAsideFile; }
 
+    /** True when load found a file it could not read, whether or not a copy could be kept. */
+    bool foundDamagedFile() const { return keptAsideFile != juce::File() || unsavedDamagedFile; }
+
 private:
     bool keepDamagedFileAside();
 
