@@ -211,7 +211,10 @@ void CifrasScreen::refreshList()
         if (chartOpen)
             for (size_t i = 0; i < rowIds.size(); ++i)
                 if (rowIds[i] == editedChart.id)
+                {
                     list.selectRow ((int) i, true, true);
+                    list.scrollToEnsureRowIsOnscreen ((int) i); // the open chart stays in view
+                }
     }
 
     titleLabel.setText ("CIFRAS  (" + juce::String (library != nullptr ? (int) library->cifras.size() : 0) + ")",

@@ -118,6 +118,20 @@ TEST_F (CifrasScreenTest, SearchFindsTitlesAndArtistsInAnyCaseAndSortsNaturally)
     EXPECT_TRUE (s.getRowIds().empty());
 }
 
+TEST_F (CifrasScreenTest, TheOpenChartStaysSelectedAndInViewInTheList)
+{
+    for (int i = 1; i <= 40; ++i)
+        library.cifras.push_back (makeChart ("Musica " + juce::String (i)));
+
+    auto& s = show (1180, 656);
+    s.openChart (library.cifras[38].id);
+    s.refresh();
+    const int row = rowOf (library.cifras[38].id);
+    EXPECT_EQ (s.list.getSelectedRow(), row);
+    const auto where = s.list.getRowPosition (row, true);
+    EXPECT_TRUE (s.list.getLocalBounds().contains (where)) << where.toString();
+}
+
 TEST_F (CifrasScreenTest, KeyFieldFiltersAndTransposesOnlyBetweenKnownKeys)
 {
     library.cifras = { makeChart ("Lua", {}, "E", utf8 (luaChart)), makeChart ("Sem tom", {}, {}, "E    B\nA lua") };
