@@ -22,5 +22,9 @@ inline constexpr const char* cifraScrollSpeed = "cifraScrollSpeed";      // full
 inline constexpr const char* cifraScrollDelay = "cifraScrollDelay";      // seconds before it scrolls, 0..99
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
+inline constexpr const char* remoteKey = "remoteKey";                    // admin access code, 10 characters
+inline constexpr const char* remoteBandKey = "remoteBandKey";            // band access code, 10 characters
+inline constexpr const char* remoteRecados = "remoteRecados";            // band messages, JSON array on one line
+inline constexpr const char* remoteProducers = "remoteProducers";        // producer devices, JSON object on one line
 
 } // namespace tra::settingsKeys
