@@ -7,7 +7,7 @@
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
-#include "trilhora/app/RemoteControl.h"
+#include "trilhora/app/LiveRemoteStage.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/ShowBuilderScreen.h"
@@ -64,7 +64,8 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     { openPasteDialog (songKey, markers, std::move (onApply), initialText, title); };
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
-    remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());
+    remoteStage = std::make_unique<LiveRemoteStage> (liveScreen.get());
+    remoteControl = std::make_unique<RemoteControl> (context.library, context.getSettings(), remoteStage.get());
 
     cueGenerator = std::make_unique<CueGenerator> (&engine, context.getSettings());
     context.rebuildCues = [this] (const Song& song)
@@ -282,7 +283,7 @@ void MainComponent::enterApp()
         button->setVisible (true);
 
     applyOutputRouting (context);
-    remoteControl->setActive (true);
+    remoteControl->activate();
 
     showScreen (context.library->songs.empty() && context.library->shows.empty() ? libraryIndex : liveIndex);
     resized();

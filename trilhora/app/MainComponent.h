@@ -26,6 +26,7 @@ class Library;
 class LibraryScreen;
 class LiveScreen;
 class RemoteControl;
+struct RemoteStage;
 class SettingsScreen;
 class ShowBuilderScreen;
 class SongEditorScreen;
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<ShowBuilderScreen> showBuilder;
     std::unique_ptr<CifrasScreen> cifrasScreen;
     std::unique_ptr<SettingsScreen> settingsScreen;
+    std::unique_ptr<RemoteStage> remoteStage; // before the bridge, which uses it until it goes
     std::unique_ptr<RemoteControl> remoteControl;
     std::unique_ptr<CueGenerator> cueGenerator;
 
