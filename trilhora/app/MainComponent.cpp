@@ -8,6 +8,7 @@
 #include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/app/LiveRemoteStage.h"
+#include "trilhora/phone/RemoteDialog.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/ShowBuilderScreen.h"
@@ -66,6 +67,7 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     settingsScreen = std::make_unique<SettingsScreen> (context);
     remoteStage = std::make_unique<LiveRemoteStage> (liveScreen.get());
     remoteControl = std::make_unique<RemoteControl> (context.library, context.getSettings(), remoteStage.get());
+    remoteControl->onOpenDialog = [this] { openRemoteDialog (*remoteControl); };
 
     cueGenerator = std::make_unique<CueGenerator> (&engine, context.getSettings());
     context.rebuildCues = [this] (const Song& song)
