@@ -1,5 +1,7 @@
 #include "trilhora/app/TrilhoraApplication.h"
 
+#include "common/platform/JackMessages.h"
+
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FrameworkTexts.h"
 #include "trilhora/app/ImageExport.h"
@@ -199,6 +201,7 @@ bool TrilhoraApplication::moreThanOneInstanceAllowed()
 void TrilhoraApplication::initialise (const juce::String& commandLine)
 {
     installPortugueseFrameworkTexts();
+    common::sendJackMessagesTo (getCacheFolder().getChildFile ("trilhora.log"));
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     const auto tokens = tokeniseCommandLine (commandLine);

@@ -68,6 +68,10 @@ extern juce::String currentVsFolderOverride;
 /** The application-data folder ("TRILHORA" in the user's application data), created when missing. */
 juce::File getAppDataFolder();
 
+/** The folder of caches that can be made again ("ondas", "vozes"): on Linux TRILHORA in
+    $XDG_CACHE_HOME, else in ~/.cache; elsewhere the application-data folder. Created when missing. */
+juce::File getCacheFolder();
+
 /** "library.json" in the application-data folder. */
 juce::File defaultLibraryFile();
 
