@@ -9,7 +9,23 @@ for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+install_page_test_library() {
+    # playwright-core, at the version package.json pins, for the browser tests of the phone pages.
+    local web="$here/../tests/trilhora/remote/web"
+    if ! command -v npm >/dev/null 2>&1; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm || true
+    fi
+    if command -v npm >/dev/null 2>&1 && [ ! -d "$web/node_modules/playwright-core" ]; then
+        (cd "$web" && npm ci --no-audit --no-fund) || echo "playwright-core not installed: the browser tests will be skipped"
+    fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+    install_page_test_library
+    exit 0
+fi
 
 echo "Instalando pacotes: ${missing[*]}"
 sudo=""
@@ -19,3 +35,4 @@ export DEBIAN_FRONTEND=noninteractive
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
 $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+install_page_test_library
