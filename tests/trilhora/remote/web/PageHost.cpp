@@ -1,6 +1,6 @@
 // A phone-remote server for the browser tests of the phone pages: the real RemoteServer on
 // 127.0.0.1 with the pages compiled into the program. It reads commands from standard input,
-// one a line ("control <json>", "band <json>", "producers <id,id>", "quit"), and writes every
+// one a line ("control <json>", "band <json>", "producers <id,id>", "kick <device>", "quit"), and writes every
 // phone command it receives as a line "cmd <json>" on standard output.
 //
 // Usage: tra_page_host <first port> <admin code> <band code>
@@ -57,6 +57,8 @@ int main (int argc, char** argv)
             server.setControlState (rest);
         else if (word == "band")
             server.setBandState (rest);
+        else if (word == "kick")
+            server.kickDevice (rest, "kicked");
         else if (word == "producers")
             server.setProducers (juce::StringArray::fromTokens (rest, ",", {}));
 
