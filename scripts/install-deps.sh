@@ -6,33 +6,33 @@ mapfile -t packages < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
 
 missing=()
 for p in "${packages[@]}"; do
+    # A node.js from elsewhere brings its own npm (and conflicts with Debian's package).
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 
-install_page_test_library() {
-    # playwright-core, at the version package.json pins, for the browser tests of the phone pages.
-    local web="$here/../tests/trilhora/remote/web"
-    if ! command -v npm >/dev/null 2>&1; then
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm || true
-    fi
-    if command -v npm >/dev/null 2>&1 && [ ! -d "$web/node_modules/playwright-core" ]; then
-        (cd "$web" && npm ci --no-audit --no-fund) || echo "playwright-core not installed: the browser tests will be skipped"
-    fi
-}
-
-if [ ${#missing[@]} -eq 0 ]; then
-    install_page_test_library
-    exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Instalando pacotes: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    # jackd2 asks about real-time priority; the answer is no.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "Instalando pacotes: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-# jackd2 asks about real-time priority; the answer is no.
-echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
-install_page_test_library
+# playwright-core (from the npm registry, at the version of its lock file) drives the system's
+# chromium through the drum machine's phone page.
+page_tests="$here/../tests/groovana/remote/page"
+if [ -f "$page_tests/package-lock.json" ] && [ ! -d "$page_tests/node_modules/playwright-core" ] && command -v npm >/dev/null; then
+    (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
+        || echo "playwright-core could not be installed: the phone page test reports itself skipped"
+fi
+
+# The same library for the browser tests of Trilhora's phone pages.
+trilhora_page_tests="$here/../tests/trilhora/remote/web"
+if [ -f "$trilhora_page_tests/package-lock.json" ] && [ ! -d "$trilhora_page_tests/node_modules/playwright-core" ] && command -v npm >/dev/null; then
+    (cd "$trilhora_page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
+        || echo "playwright-core could not be installed: the phone page tests report themselves skipped"
+fi

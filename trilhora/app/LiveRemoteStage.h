@@ -1,14 +1,17 @@
 /*
-    The stage screen as the phone-remote bridge sees it: the bridge lives below the screens, so
-    the program hands it this adapter over the live screen. The state documents and the commands
-    reach the live screen once it offers them; until then the documents are empty objects.
+    The stage screen and the lyrics window as the phone-remote bridge sees them: the bridge lives
+    below the screens, so the program hands it these adapters over the live screen and its
+    lyrics window.
 
-    Includes: the live screen, the bridge. Threads: message thread.
+    Includes: the live screen and lyrics window, the bridge. Threads: message thread.
 */
 #pragma once
 
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
+#include "trilhora/live/LyricsWindow.h"
 #include "trilhora/remote/RemoteControl.h"
+
+#include <memory>
 
 namespace tra
 {
@@ -18,10 +21,14 @@ class LiveRemoteStage : public RemoteStage
 public:
     explicit LiveRemoteStage (LiveScreen* screen) : live (screen) {}
 
-    juce::var getControlState() override { return new juce::DynamicObject(); }
-    juce::var getBandState() override { return new juce::DynamicObject(); }
-    void applyRemoteCommand (const juce::var&) override {}
-    void setLyricsWindowOpen (bool) override {}
+    juce::var getControlState() override { return live != nullptr ? live->getControlState() : juce::var(); }
+    juce::var getBandState() override { return live != nullptr ? live->getBandState() : juce::var(); }
+
+    void applyRemoteCommand (const juce::var& command) override
+    {
+        if (live != nullptr)
+            live->applyRemoteCommand (command);
+    }
 
     void setRemoteStatus (bool running, int admins, int band) override
     {
@@ -29,8 +36,44 @@ public:
             live->setRemoteStatus (running, admins, band);
     }
 
+    void setLyricsWindowOpen (bool open) override
+    {
+        if (live != nullptr)
+            live->setLyricsWindowOpen (open);
+    }
+
 private:
     LiveScreen* live;
 };
+
+/** The lyrics window on the second monitor, fed and closed by the bridge. */
+class LyricsWindowMonitor : public LyricsMonitor
+{
+public:
+    explicit LyricsWindowMonitor (juce::PropertiesFile* settings) : window (std::make_unique<LyricsWindow> (settings))
+    {
+        window->onClosed = [this] { if (onClosed) onClosed(); };
+        window->onPanelEdit = [this] (LyricsView::PanelField field, const juce::String& text)
+        {
+            if (onPanelEdit)
+                onPanelEdit ((int) field, text);
+        };
+    }
+
+    void setState (const juce::var& bandState, const juce::var& messages) override
+    {
+        window->getView().setState (bandState, messages);
+    }
+
+    LyricsWindow& getWindow() noexcept { return *window; }
+
+private:
+    std::unique_ptr<LyricsWindow> window;
+};
+
+inline std::unique_ptr<LyricsMonitor> makeLyricsMonitor (juce::PropertiesFile* settings)
+{
+    return std::make_unique<LyricsWindowMonitor> (settings);
+}
 
 } // namespace tra

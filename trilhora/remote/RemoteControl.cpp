@@ -376,7 +376,14 @@ void RemoteControl::applyPanelEdit (int field, const juce::String& text)
 
     if (found)
     {
-        library->save();
+        if (! library->save())
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle ("Letra")
+                                              .withMessage (utf8 (u8"Não foi possível salvar a biblioteca (") + library->file.getFullPathName() + ").")
+                                              .withButton ("OK"),
+                                          nullptr);
+
         pushState();
     }
 }
