@@ -121,12 +121,22 @@ void RemoteControl::saveSettings()
         settings->saveIfNeeded();
     }
 
-   #if JUCE_LINUX || JUCE_MAC
-    // The file holds the access codes: its owner alone may read it.
-    const auto file = settings->getFile();
+    keepSettingsPrivate();
+}
 
-    if (file.existsAsFile())
-        ::chmod (file.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR);
+void RemoteControl::keepSettingsPrivate()
+{
+   #if JUCE_LINUX || JUCE_MAC
+    // The file holds the access codes: its owner alone may read it. Every save of the store
+    // writes a new file with the default mode, so this is checked again now and then.
+    if (settings == nullptr)
+        return;
+
+    const auto path = settings->getFile().getFullPathName();
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) == 0 && (info.st_mode & 0777) != (S_IRUSR | S_IWUSR))
+        ::chmod (path.toRawUTF8(), S_IRUSR | S_IWUSR);
    #endif
 }
 
@@ -239,6 +249,12 @@ void RemoteControl::timerCallback()
 {
     updateLiveScreenStatus();
     pushState();
+
+    if (++ticksSincePrivacyCheck >= privacyCheckTicks)
+    {
+        ticksSincePrivacyCheck = 0;
+        keepSettingsPrivate();
+    }
 }
 
 void RemoteControl::updateLiveScreenStatus()

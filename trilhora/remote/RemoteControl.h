@@ -127,6 +127,10 @@ public:
     RemoteServer& getServer() noexcept { return server; }
     common::MdnsResponder& getMdns() noexcept { return mdns; }
 
+    /** Makes the settings file (it holds the codes) readable by its owner only: after the
+        bridge's own saves and every few seconds, since the store's saves make a new file. */
+    void keepSettingsPrivate();
+
     /** A new access code from the system's secure source; empty when that failed. */
     static juce::String makeCode();
 
@@ -151,6 +155,8 @@ private:
     bool active = false;
     int lastAdminCount = -1, lastBandCount = -1;
     bool lastRunning = false;
+    static constexpr int privacyCheckTicks = 60; // about every 5 s
+    int ticksSincePrivacyCheck = 0;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::vector<juce::Component::SafePointer<juce::Component>> windows;
 

@@ -324,6 +324,13 @@ TEST_F (RemoteBridge, TheSettingsFileIsTheOwnersAlone)
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
     EXPECT_TRUE (file.loadFileAsString().contains (adminCode()));
+
+    // The store's own save writes a new file with the default mode; the bridge puts it back.
+    settings.user().setValue ("outraCoisa", 1);
+    ASSERT_TRUE (settings.user().save());
+    remote->keepSettingsPrivate();
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
 }
 
 TEST_F (RemoteBridge, MessagesAreCleanedCutCappedAndSaved)
