@@ -279,7 +279,8 @@ void MainComponent::enterApp()
         button->setVisible (true);
 
     applyOutputRouting (context);
-    remoteControl->activate();
+    if (phoneRemoteAllowed)
+        remoteControl->activate();
 
     showScreen (context.library->songs.empty() && context.library->shows.empty() ? libraryIndex : liveIndex);
     resized();

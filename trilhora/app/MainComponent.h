@@ -53,6 +53,9 @@ public:
     MainComponent (Library& library, AudioEngine& engine, juce::ApplicationProperties& settingsStore);
     ~MainComponent() override;
 
+    /** False for the picture generator: the phone remote then never starts. */
+    bool phoneRemoteAllowed = true;
+
     /** Library, routing, phone remote and the first screen; runs once, posted by the constructor. */
     void enterApp();
 

@@ -156,6 +156,17 @@ test("hold to act: stop released at half a second sends nothing", async () => {
   await page.mouse.up();
   await waitFor(() => host.commandsOf("stop").length === 1);
   assert.equal(host.commandsOf("stop").length, 1);
+
+  // Locked: the layer takes every touch but the lock button's; nothing is sent.
+  await page.click("#lockBtn");
+  await page.mouse.move(stop.x + 10, stop.y + 10);
+  await page.mouse.down();
+  await page.clock.runFor(1200);
+  await page.mouse.up();
+  await page.waitForTimeout(200);
+  assert.equal(host.commandsOf("stop").length, 1);
+  await page.click("#lockBtn");
+  assert.ok(await page.isHidden("#lockLayer"));
 });
 
 test("F sends subMon only after \"Sim, só no fone\"", async () => {
