@@ -1,6 +1,7 @@
 #include "trilhora/model/Library.h"
 
 #include "trilhora/model/JsonSupport.h"
+#include "trilhora/model/LibraryWriter.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     #include <fcntl.h>
@@ -31,25 +32,6 @@ juce::File specialFolderOrFallback (juce::File::SpecialLocationType type)
     }
 
     return juce::File::getCurrentWorkingDirectory();
-}
-
-/** Writes UTF-8 text, turning every line feed not preceded by a carriage return into CR LF. */
-bool writeWithCrLf (juce::OutputStream& out, const char* data, size_t size)
-{
-    size_t runStart = 0;
-
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'))
-        {
-            if (! out.write (data + runStart, i - runStart) || ! out.write ("\r\n", 2))
-                return false;
-
-            runStart = i + 1;
-        }
-    }
-
-    return out.write (data + runStart, size - runStart);
 }
 
 /** Pushes the written bytes to the disk before the file takes the library's place. */
@@ -152,18 +134,7 @@ bool Library::save()
     if (unsavedDamagedFile && file.existsAsFile() && ! keepDamagedFileAside())
         return false;
 
-    auto* root = new juce::DynamicObject();
-    root->setProperty (json::ids::app, "TRILHORA");
-    root->setProperty (json::ids::version, 1);
-    root->setProperty (json::ids::songs, json::arrayOf (songs, Song::toVar));
-    root->setProperty (json::ids::shows, json::arrayOf (shows, Show::toVar));
-    root->setProperty (json::ids::cifras, json::arrayOf (cifras, Cifra::toVar));
-    const juce::var rootVar (root);
-
     file.getParentDirectory().createDirectory();
-
-    juce::MemoryOutputStream json;
-    juce::JSON::writeToStream (json, rootVar, false, 15);
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     bool written = false;
@@ -173,7 +144,8 @@ bool Library::save()
 
         if (out.openedOk())
         {
-            written = writeWithCrLf (out, static_cast<const char*> (json.getData()), json.getDataSize());
+            // Every line of the document ends with CR LF, and texts escape their own line breaks.
+            written = writeLibraryJson (out, songs, shows, cifras);
             out.flush();
             written = written && out.getStatus().wasOk();
         }
