@@ -1,41 +1,78 @@
-// The audio engine rendering a song of 64 stereo 48 kHz stems with regions through its
-// callback, offline: CPU time of the callback per second of audio at 128- and 512-sample
-// blocks, and the time from loadSong to the first non-silent output sample.
+// The audio engine rendering a song of stereo 48 kHz stems with regions through its callback,
+// offline: CPU time of the callback per second of audio for 64 stems at blocks of 64, 128, 256
+// and 512 samples, and for 8 to 128 stems at 128-sample blocks; and the time from loadSong to
+// the first non-silent output sample with 64 stems.
 //
 // The stems are written once into a temporary folder (so they sit in the page cache: the load
 // figure is that of a warm disk). The read-ahead thread's own work is not part of the callback
 // figure; before every block the render waits until the read-ahead holds that block.
-#include "tests/trilhora/audio/engine/FakeDevice.h"
 #include "common/util/AudioWriter.h"
 #include "common/util/ExactlyEqual.h"
+#include "tests/trilhora/audio/engine/FakeDevice.h"
 #include "trilhora/audio/AudioEngine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <map>
 
 namespace
 {
 
-constexpr int numStems = 64;
+constexpr int numStemFiles = 64; // songs of more stems play these files more than once
 constexpr double stemSeconds = 12.0;
 constexpr double rate = 48000.0;
 
-/** 64 stems of noise-like content, 24-bit, each with three regions; one in four on the monitor. */
-const tra::Song& benchSong()
+/** 64 files of noise-like content, 24-bit, in a temporary folder removed at exit. */
+const juce::StringArray& stemFiles()
 {
     static const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                          .getChildFile ("tra-engine-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    static tra::Song song = []
+    static const juce::StringArray files = []
     {
         folder.createDirectory();
-        tra::Song s;
-        s.id = "bench";
-        s.bpm = 120.0;
+        juce::StringArray paths;
         const int n = (int) (stemSeconds * rate);
         juce::AudioBuffer<float> buffer (2, n);
         juce::WavAudioFormat wav;
         juce::Random random (7);
+
+        for (int i = 0; i < numStemFiles; ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                    buffer.setSample (c, k, 0.05f * (random.nextFloat() * 2.0f - 1.0f));
+
+            auto file = folder.getChildFile ("stem-" + juce::String (i) + ".wav");
+            std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+            std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 2, 24, {}, 0));
+            stream.release();
+            writer->writeFromAudioSampleBuffer (buffer, 0, n);
+            writer.reset();
+            paths.add (file.getFullPathName());
+        }
+
+        return paths;
+    }();
+
+    static const struct Cleanup
+    {
+        ~Cleanup() { folder.deleteRecursively(); }
+    } cleanup;
+    return files;
+}
+
+/** A song of numStems stems in tracks of four, each stem with three regions; one in four on the monitor. */
+const tra::Song& benchSong (int numStems)
+{
+    static std::map<int, tra::Song> songs;
+    auto& s = songs[numStems];
+
+    if (s.tracks.empty())
+    {
+        const auto& files = stemFiles();
+        s.id = "bench";
+        s.bpm = 120.0;
 
         for (int t = 0; t < numStems / 4; ++t)
         {
@@ -44,20 +81,9 @@ const tra::Song& benchSong()
 
             for (int k = 0; k < 4; ++k)
             {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < n; ++i)
-                        buffer.setSample (c, i, 0.05f * (random.nextFloat() * 2.0f - 1.0f));
-
-                auto file = folder.getChildFile ("stem-" + juce::String (t * 4 + k) + ".wav");
-                std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-                std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 2, 24, {}, 0));
-                stream.release();
-                writer->writeFromAudioSampleBuffer (buffer, 0, n);
-                writer.reset();
-
                 tra::Sub sub;
                 sub.name = "Stem " + juce::String (k + 1);
-                sub.file = file.getFullPathName();
+                sub.file = files[(t * 4 + k) % files.size()];
                 sub.monitor = k == 3;
 
                 for (int r = 0; r < 3; ++r)
@@ -68,15 +94,9 @@ const tra::Song& benchSong()
 
             s.tracks.push_back (track);
         }
+    }
 
-        return s;
-    }();
-
-    static const struct Cleanup
-    {
-        ~Cleanup() { folder.deleteRecursively(); }
-    } cleanup;
-    return song;
+    return s;
 }
 
 double threadCpuSeconds()
@@ -88,14 +108,14 @@ double threadCpuSeconds()
 
 struct Render
 {
-    explicit Render (int block) :
+    Render (int block, int numStems) :
         device (4, rate, block), out (4, block)
     {
         engine.audioDeviceAboutToStart (&device);
         engine.setOutputs (0, 2);
         engine.setCountInBars (0);
         engine.setMonitorMusicLevel (0.3f);
-        engine.loadSong (benchSong());
+        engine.loadSong (benchSong (numStems));
         engine.play();
 
         for (int c = 0; c < 4; ++c)
@@ -112,11 +132,13 @@ struct Render
     float* outputs[4] {};
 };
 
-/** One iteration renders one second of audio; the reported time is the callback's CPU time. */
+/** One iteration renders one second of audio; the reported time is the callback's CPU time.
+    Arguments: block size, number of stems. */
 void renderSecond (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
-    Render render (blockSize);
+    const int numStems = (int) state.range (1);
+    Render render (blockSize, numStems);
     const int blocksPerSecond = (int) (rate / blockSize);
     double cpu = 0.0, audio = 0.0;
 
@@ -154,7 +176,7 @@ void loadToFirstSound (benchmark::State& state)
     engine.setCountInBars (0);
     juce::AudioBuffer<float> out (4, blockSize);
     float* outputs[4] = { out.getWritePointer (0), out.getWritePointer (1), out.getWritePointer (2), out.getWritePointer (3) };
-    const auto& song = benchSong();
+    const auto& song = benchSong (64);
 
     for (auto _ : state)
     {
@@ -179,7 +201,16 @@ void loadToFirstSound (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (renderSecond)->Arg (128)->Arg (512)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (3.0);
+BENCHMARK (renderSecond)
+    ->ArgNames ({ "block", "stems" })
+    ->ArgsProduct ({ { 64, 128, 256, 512 }, { 64 } })
+    ->Args ({ 128, 8 })
+    ->Args ({ 128, 16 })
+    ->Args ({ 128, 32 })
+    ->Args ({ 128, 128 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (2.0);
 BENCHMARK (loadToFirstSound)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
