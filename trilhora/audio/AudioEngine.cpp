@@ -135,7 +135,7 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
     voice->readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     voice->buffering = std::make_unique<juce::BufferingAudioSource> (voice->readerSource.get(), readAheadThread, false, readAhead, 2, true);
     voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->buffering.get(), false, 2);
-    voice->resampler->setResamplingRatio (voice->fileSampleRate / rate);
+    voice->setDeviceRate (rate);
     return voice;
 }
 

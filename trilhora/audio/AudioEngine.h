@@ -15,6 +15,7 @@
 // pointers, allocates nothing and never touches the disk.
 #pragma once
 
+#include "common/util/ExactlyEqual.h"
 #include "trilhora/audio/ReleasePool.h"
 #include "trilhora/audio/Take.h"
 #include "trilhora/model/Song.h"
@@ -323,6 +324,26 @@ private:
         float appliedGain = 0.0f; // audio thread, once the voice is published
         std::atomic<float> level { 0.0f };
         std::shared_ptr<const RegionList> regions; // atomic shared-pointer loads and stores
+        std::atomic<bool> resample { true };
+
+        /** Sets the resampling ratio for the device's rate. At equal rates the resampler would
+            hand its input through unchanged, so the callback reads the read-ahead directly;
+            the ratio only changes before a seek, which empties the resampler. */
+        void setDeviceRate (double deviceRate)
+        {
+            const double ratio = fileSampleRate / deviceRate;
+            resampler->setResamplingRatio (ratio);
+            resample = ! common::exactlyEqual (ratio, 1.0);
+        }
+
+        /** The end of the chain the callback reads. */
+        juce::AudioSource& output() noexcept
+        {
+            if (resample.load (std::memory_order_relaxed))
+                return *resampler;
+
+            return *buffering;
+        }
     };
 
     using VoiceList = std::vector<std::unique_ptr<Voice>>;

@@ -100,7 +100,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
         for (auto& voice : voices)
         {
-            voice->resampler->setResamplingRatio (voice->fileSampleRate / sampleRate);
+            voice->setDeviceRate (sampleRate);
             voice->resampler->prepareToPlay (busLength, sampleRate);
         }
 
@@ -567,7 +567,7 @@ void AudioEngine::mixVoices (int o, int u) noexcept
 
     for (auto& voice : voices)
     {
-        voice->resampler->getNextAudioBlock (info);
+        voice->output().getNextAudioBlock (info);
 
         const auto regions = std::atomic_load (&voice->regions);
         const float r = regions != nullptr && ! regions->empty() ? regionGainAt (*regions, chunkEnd) : 1.0f;

@@ -274,4 +274,40 @@ TEST (EngineDevice, FilesAtAnotherRateAreResampledAndADeviceRestartKeepsThePosit
     rig.engine.audioDeviceAboutToStart (&rig.device);
 }
 
+TEST (EngineDevice, AFileAtTheDeviceRatePlaysSampleForSampleBeforeAndAfterAResampledStretch)
+{
+    TempFolder temp;
+    auto value = [] (int c, int i)
+    { return 0.4f * std::sin (0.013f * (float) i + (float) c) + 0.001f * (float) (i % 7); };
+    auto file = writeWav (temp / "voz.wav", 2, 48000.0, 48000, value);
+    EngineRig rig (2);
+    rig.engine.loadSong (makeSong ({ makeTrack ("T", { makeSub ("Voz", file) }) }));
+    rig.engine.play();
+
+    auto expectFileFrom = [&] (const juce::AudioBuffer<float>& out, int first)
+    {
+        int mismatches = 0;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                if (std::abs (out.getSample (c, i) - value (c, first + i)) > 1.0e-6f && ++mismatches < 4)
+                    ADD_FAILURE() << "channel " << c << ", sample " << first + i << ": " << out.getSample (c, i) << " instead of " << value (c, first + i);
+
+        EXPECT_EQ (mismatches, 0) << "from sample " << first;
+    };
+
+    expectFileFrom (rig.render (4096), 0);
+
+    // At 96 kHz the file is resampled (twice as many samples per second of it) ...
+    FakeDevice faster (2, 96000.0, 512);
+    rig.engine.audioDeviceAboutToStart (&faster);
+    EXPECT_GT (peak (rig.render (8192, 512), 0), 0.3f);
+    rig.engine.audioDeviceStopped();
+
+    // ... and back at 48 kHz it plays on from exactly where the resampled stretch ended.
+    rig.engine.audioDeviceAboutToStart (&rig.device);
+    ASSERT_EQ (rig.engine.getPositionSamples(), 8192);
+    expectFileFrom (rig.render (4096), 8192);
+}
+
 } // namespace tra::test
