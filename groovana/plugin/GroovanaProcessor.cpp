@@ -3,7 +3,7 @@
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/engine/FactoryPresets.h"
 #include "groovana/engine/PresetState.h"
-#include "groovana/plugin/MainComponent.h"
+#include "groovana/editor/MainComponent.h"
 
 namespace groovana
 {
