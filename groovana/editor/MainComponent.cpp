@@ -1,6 +1,7 @@
 #include "groovana/editor/MainComponent.h"
 
 #include "groovana/editor/EditorPalette.h"
+#include "groovana/editor/PadUtilities.h"
 #include "groovana/editor/StandaloneHost.h"
 #include "groovana/engine/DrumEngine.h"
 #include "groovana/engine/Session.h"
@@ -180,11 +181,33 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
         pads[(size_t) i] = std::make_unique<PadComponent> (i, engine.pads[(size_t) i]);
         auto& pad = *pads[(size_t) i];
         pad.onSelect = [this] (int index) { selectPad (index); };
-        pad.onTrigger = [this] (int index, int) { selectPad (index); previewPad (index); };
+        pad.onTrigger = [this] (int index, int velocity)
+        {
+            if (isValidPad (index) && velocity > 0)
+                engine.triggerPadFromUi (index, velocity, 1.0f);
+        };
+        pad.onMuteSoloChanged = [this]
+        {
+            padEditor.refresh();
+            session.refreshStateCache();
+        };
         addChildComponent (pad);
     }
     emptyLabel.toFront (false);
 
+    padEditor.onChange = [this] { session.refreshStateCache(); };
+    padEditor.onFolderChosen = [this] (int index) { chooseSampleFolder (index); };
+    padEditor.onSampleChosen = [this] (int index) { chooseSample (index); };
+    padEditor.onStepSample = [this] (int delta) { stepSample (delta); };
+    padEditor.onReplaceSample = [this] { chooseSampleFile(); };
+    padEditor.onUseKitSound = [this] { clearPadSample(); };
+    padEditor.onPlay = [this]
+    {
+        if (isValidPad (selectedPad))
+            previewPad (selectedPad);
+    };
+    padEditor.onLearnNote = [this] (bool on) { learnNoteSwitched (on); };
+    padEditor.onLearnChoke = [this] (bool on) { learnChokeSwitched (on); };
     addAndMakeVisible (padEditor);
 
     for (auto* c : std::initializer_list<juce::Component*> { &kitBox, &refreshButton, &foldersButton, &openPresetButton,
@@ -197,7 +220,7 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     session.onStatusMessage = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& message)
     {
         if (safe != nullptr)
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Groovana", message);
+            safe->showSessionMessage (message);
     };
 
     if (auto* host = getStandaloneHost(); host != nullptr && isStandaloneProgram())
@@ -205,6 +228,10 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
         host->deviceManager.addChangeListener (this);
         routeMidiOutput();
     }
+
+    // The children were made before the window took its look and feel, and a component added to
+    // a parent does not hear of the parent's: text boxes and the like are made again now.
+    sendLookAndFeelChange();
 
     refreshFromSession();
     refreshMidiStatus();
@@ -468,6 +495,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &session)
     {
         refreshFromSession();
+        previewDecodedSample();
         return;
     }
 
@@ -490,7 +518,9 @@ void MainComponent::timerCallback()
         pollFolders();
     }
 
-    const int count = engine.noteCount.load();
+    // The engine counts here only the note-ons that reach the pads (no note-off, no velocity 0,
+    // no loop-button or hi-hat pedal note).
+    const int count = engine.velocityCount.load();
     if (count != cachedNoteCount)
     {
         cachedNoteCount = count;
@@ -750,7 +780,7 @@ void MainComponent::syncListCombo (juce::ComboBox& box, juce::StringArray& cache
     for (const auto& entry : entries)
         names.add (entry.name);
 
-    if (names != cachedNames || box.getNumItems() != names.size())
+    if (names != cachedNames)
     {
         cachedNames = names;
         box.clear (juce::dontSendNotification);
@@ -761,8 +791,24 @@ void MainComponent::syncListCombo (juce::ComboBox& box, juce::StringArray& cache
     const int index = names.indexOf (currentName);
     if (index >= 0)
         box.setSelectedItemIndex (index, juce::dontSendNotification);
-    else
-        box.setSelectedId (0, juce::dontSendNotification);
+}
+
+juce::File MainComponent::padSampleFolder (int pad) const
+{
+    const auto folder = session.getPadSampleFolder (pad);
+    return folder.isNotEmpty() ? childFileOf (audioFolder(), folder) : juce::File();
+}
+
+juce::String MainComponent::currentSampleOf (int pad) const
+{
+    const auto custom = session.getPadCustomSamplePath (pad);
+    if (custom.isNotEmpty())
+        return custom;
+
+    if (auto kit = session.getCurrentKit(); kit != nullptr && kit->piece (pad).layers.size() == 1)
+        return kit->piece (pad).layers.front()->path;
+
+    return {};
 }
 
 void MainComponent::selectPad (int pad)
@@ -770,24 +816,274 @@ void MainComponent::selectPad (int pad)
     if (! isValidPad (pad))
         return;
 
+    if (pad != selectedPad && (learnNote || learnChoke))
+    {
+        learnNote = learnChoke = false;
+        padEditor.setLearning (false);
+        padEditor.setChokeLearning (false);
+    }
+
     selectedPad = pad;
     for (auto& tile : pads)
         tile->setSelected (tile->getPadIndex() == pad);
+
+    constexpr int maxFiles = 2000;
+    const auto folder = padSampleFolder (pad);
+    const auto root = audioFolder();
+
+    sampleFolders.clear();
+    for (const auto& f : siblingFolders (folder))
+        sampleFolders.add (f.getFullPathName());
+
+    sampleFiles.clear();
+    for (const auto& f : listAudioFiles (folder, maxFiles))
+        sampleFiles.add (f.getFullPathName());
+
+    if (folder != juce::File() && (folder == root || folder.isAChildOf (root)))
+        for (const auto& f : listPadSamples (pad, session.getCurrentSelection(), maxFiles - sampleFiles.size()))
+            sampleFiles.addIfNotAlreadyThere (f.getFullPathName());
+
+    juce::StringArray folderNames, sampleNames;
+    for (const auto& path : sampleFolders)
+        folderNames.add (juce::File (path).getFileName());
+    for (const auto& path : sampleFiles)
+    {
+        const juce::File file (path);
+        sampleNames.add (file.isAChildOf (folder) ? sampleDisplayName (file, folder)
+                                                  : "Misturados/" + sampleDisplayName (file, root));
+    }
+
+    const auto current = currentSampleOf (pad);
+    const auto custom = session.getPadCustomSamplePath (pad);
+    const int sampleIndex = current.isNotEmpty() ? sampleFiles.indexOf (current) : -1;
+    const int folderIndex = sampleFolders.indexOf (folder.getFullPathName());
+    const auto noSelection = custom.isNotEmpty() ? juce::File (custom).getFileNameWithoutExtension()
+                                                 : juce::String ("Som do kit");
+    padEditor.setSampleLists (folderNames, folderIndex, sampleNames, sampleIndex, noSelection);
+
+    juce::String info;
+    auto kit = session.getCurrentKit();
+    if (custom.isNotEmpty())
+    {
+        info = juce::File (custom).getFileName();
+        if (sampleIndex >= 0)
+            info << statusSeparator() << (sampleIndex + 1) << " de " << sampleFiles.size();
+    }
+    else if (kit != nullptr)
+    {
+        const auto& layers = kit->piece (pad).layers;
+        if (layers.empty())
+            info = juce::String::fromUTF8 (u8"Sem som: cole áudios na pasta da peça");
+        else if (layers.size() == 1)
+            info = session.getCurrentSelection().kitName + statusSeparator() + layers.front()->name;
+        else
+            info = session.getCurrentSelection().kitName + statusSeparator() + juce::String ((int) layers.size())
+                   + " samples (kit.json)";
+    }
+
+    const auto name = kit != nullptr ? kit->piece (pad).label : pieceDisplayName (pad);
+    padEditor.setPad (pad, &engine.pads[(size_t) pad], name, info, custom.isNotEmpty());
 }
 
-void MainComponent::stepSample (int) {}
+void MainComponent::stepSample (int delta)
+{
+    const int n = sampleFiles.size();
+    if (n == 0)
+        return;
+
+    const auto current = currentSampleOf (selectedPad);
+    const int d = current.isNotEmpty() ? sampleFiles.indexOf (current) : -1;
+    const int next = d >= 0 ? (n + d + delta) % n : (delta <= 0 ? n - 1 : 0);
+    chooseSample (next);
+}
+
+void MainComponent::chooseSample (int index)
+{
+    if (index < 0 || index >= sampleFiles.size())
+        return;
+
+    assignSampleToPad (selectedPad, juce::File (sampleFiles[index]));
+}
+
+void MainComponent::chooseSampleFolder (int index)
+{
+    // The box reports -1 when nothing is chosen: that never clears or moves the pad's folder.
+    if (index < 0 || index >= sampleFolders.size())
+        return;
+
+    session.setPadSampleFolder (selectedPad, sampleFolders[index]);
+}
+
+void MainComponent::chooseSampleFile()
+{
+    const int pad = selectedPad;
+    auto start = padSampleFolder (pad);
+
+    if (! start.isDirectory())
+    {
+        start = audioFolder();
+        for (int p = 0; p < numPieces; ++p)
+            if (const auto f = padSampleFolder (p); f.isDirectory())
+            {
+                start = f.getParentDirectory();
+                break;
+            }
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> (juce::String::fromUTF8 (u8"Escolha um sample para: ") + pieceDisplayName (pad),
+                                                       start, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<MainComponent> (this), pad] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe != nullptr)
+                                      safe->sampleFileChosen (pad, chooser.getResult());
+                              });
+}
+
+void MainComponent::sampleFileChosen (int pad, const juce::File& file)
+{
+    if (! isValidPad (pad) || ! file.existsAsFile())
+        return;
+
+    const auto folder = padSampleFolder (pad);
+    if (folder == juce::File() || ! file.isAChildOf (folder))
+        session.setPadSampleFolder (pad, file.getParentDirectory().getFullPathName());
+
+    assignSampleToPad (pad, file);
+}
+
+void MainComponent::assignSampleToPad (int pad, const juce::File& file)
+{
+    juce::String error;
+
+    if (! session.setPadCustomSample (pad, file.getFullPathName(), error))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Sample", error, "OK");
+        return;
+    }
+
+    // The file is decoded on the kit thread: the pad plays it once the new kit is in place, and a
+    // file that turns out not to decode is reported as this choice's failure.
+    pendingSamplePad = pad;
+    pendingSamplePath = file.getFullPathName();
+    previewDecodedSample();
+}
+
+void MainComponent::previewDecodedSample()
+{
+    if (pendingSamplePad < 0)
+        return;
+
+    const int pad = pendingSamplePad;
+    if (session.getPadCustomSamplePath (pad) != pendingSamplePath)
+    {
+        pendingSamplePad = -1; // replaced, cleared or failed
+        return;
+    }
+
+    if (session.hasPadCustomLayer (pad))
+    {
+        pendingSamplePad = -1;
+        previewPad (pad);
+    }
+}
+
+void MainComponent::showSessionMessage (const juce::String& message)
+{
+    const bool aboutTheChosenSample = pendingSamplePath.isNotEmpty()
+                                      && message.contains (juce::File (pendingSamplePath).getFileName());
+    if (aboutTheChosenSample)
+    {
+        pendingSamplePad = -1;
+        pendingSamplePath.clear();
+    }
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                            aboutTheChosenSample ? "Sample" : "Groovana", message,
+                                            aboutTheChosenSample ? "OK" : juce::String());
+}
+
+void MainComponent::clearPadSample()
+{
+    session.clearPadCustomSample (selectedPad);
+}
 
 void MainComponent::refreshPadNames()
 {
+    auto kit = session.getCurrentKit();
     for (auto& tile : pads)
-        tile->setPadName (pieceDisplayName (tile->getPadIndex()));
+        tile->setPadName (kit != nullptr ? kit->piece (tile->getPadIndex()).label : pieceDisplayName (tile->getPadIndex()));
 }
 
 void MainComponent::updateEmptySectionNotice()
 {
-    emptyLabel.setVisible (! loopTab && sectionPads().empty());
+    const int section = session.getSection();
+    auto kit = session.getCurrentKit();
+    bool hasSound = false;
+
+    if (kit != nullptr)
+        for (const int pad : sectionPads())
+            hasSound = hasSound || kit->hasLayers (pad);
+
+    juce::String text;
+    if (section == PieceGroup::effects)
+    {
+        text = juce::String::fromUTF8 (u8"Nenhum efeito ainda.\nCole os áudios na pasta Audios/Efeitos\n(botão \"Abrir a pasta Efeitos\")");
+    }
+    else
+    {
+        const auto& selection = session.getCurrentSelection();
+        const auto name = section == PieceGroup::kit ? selection.kitName : selection.categoryName;
+        text = juce::String::fromUTF8 (u8"Nenhum áudio encontrado");
+        if (name.isNotEmpty())
+            text << "\n\"" << name << "\"";
+    }
+
+    emptyLabel.setText (text, juce::dontSendNotification);
+    emptyLabel.setVisible (! hasSound && ! session.isLoading() && ! loopTab);
 }
 
-void MainComponent::completeLearn (int) {}
+//==============================================================================
+void MainComponent::learnNoteSwitched (bool on)
+{
+    learnNote = on;
+    learnChoke = false;
+    padEditor.setChokeLearning (false);
+    learnStartCount = engine.velocityCount.load();
+}
+
+void MainComponent::learnChokeSwitched (bool on)
+{
+    learnChoke = on;
+    learnNote = false;
+    padEditor.setLearning (false);
+    learnStartCount = engine.velocityCount.load();
+}
+
+void MainComponent::completeLearn (int note)
+{
+    const int count = engine.velocityCount.load();
+    if (count == learnStartCount || ! isValidPad (selectedPad))
+        return;
+
+    auto& channel = engine.pads[(size_t) selectedPad];
+
+    if (learnNote)
+    {
+        channel.note.exchange (note);
+        learnNote = false;
+        padEditor.setLearning (false);
+        padEditor.refresh();
+        session.refreshStateCache();
+    }
+    else if (learnChoke)
+    {
+        channel.chokeNote.exchange (note);
+        learnChoke = false;
+        padEditor.setChokeLearning (false);
+        padEditor.updateChokeButton();
+        session.refreshStateCache();
+    }
+}
 
 } // namespace groovana

@@ -96,11 +96,25 @@ public:
     // Pad selection and sample lists.
     void selectPad (int pad);
     void stepSample (int delta);
+    void chooseSample (int index);
+    void chooseSampleFolder (int index);
+    void chooseSampleFile();
+    /** What the sample file chooser gave for a pad (an empty file when it was cancelled). */
+    void sampleFileChosen (int pad, const juce::File& file);
+    void assignSampleToPad (int pad, const juce::File& file);
+    void clearPadSample();
     void refreshPadNames();
     void updateEmptySectionNotice();
     /** Refills a combo from folder entries and selects currentName; an unchanged list keeps its items. */
     static void syncListCombo (juce::ComboBox& box, juce::StringArray& cachedNames,
                                const std::vector<FolderEntry>& entries, const juce::String& currentName);
+
+    //==============================================================================
+    // MIDI learn of the selected pad's note and choke note.
+    void learnNoteSwitched (bool on);
+    void learnChokeSwitched (bool on);
+    bool isLearningNote() const noexcept { return learnNote; }
+    bool isLearningChoke() const noexcept { return learnChoke; }
 
     //==============================================================================
     // For the program's tests and the standalone shell.
@@ -128,6 +142,9 @@ public:
     juce::TextButton& getPhoneButton() noexcept { return phoneButton; }
     juce::TextButton& getUpdateButton() noexcept { return updateButton; }
     int getShowSectionCount() const noexcept { return showSectionCount; }
+    const juce::StringArray& getSampleFolders() const noexcept { return sampleFolders; }
+    const juce::StringArray& getSampleFiles() const noexcept { return sampleFiles; }
+    juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
     const std::shared_ptr<GroovanaLookAndFeel>& getSharedLookAndFeel() const noexcept { return lookAndFeel; }
 
     /** Editor windows alive in this process. */
@@ -143,6 +160,10 @@ private:
     void layoutPads (juce::Rectangle<int> area);
     void pollFolders();
     void completeLearn (int note);
+    void showSessionMessage (const juce::String& message);
+    void previewDecodedSample();
+    juce::File padSampleFolder (int pad) const;
+    juce::String currentSampleOf (int pad) const;
     std::vector<int> sectionPads() const;
 
     static std::atomic<int> liveEditors;
@@ -190,6 +211,8 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     int showSectionCount = 0;
+    int pendingSamplePad = -1; // a sample chosen for this pad is being decoded: it plays once ready
+    juce::String pendingSamplePath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

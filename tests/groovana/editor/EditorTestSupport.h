@@ -57,6 +57,32 @@ inline juce::Image snapshot (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
+/** The alert box on the desktop, or nullptr. */
+inline juce::AlertWindow* findAlert()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            return alert;
+    return nullptr;
+}
+
+/** An alert's message (its description without the leading title). */
+inline juce::String alertMessage (juce::AlertWindow& alert)
+{
+    auto message = alert.getDescription();
+    return message.startsWith (alert.getName() + ". ") ? message.substring (alert.getName().length() + 2) : message;
+}
+
+inline void closeAlerts()
+{
+    while (auto* alert = findAlert())
+    {
+        alert->exitModalState (0);
+        tra::test::pumpUntil ([alert] { return findAlert() != alert; }, 1000);
+    }
+}
+
 /** The framework reports a failed assertion on the standard error in a debug build: while this
     lives the standard error goes to a file, and failures() reads what was reported. */
 struct AssertionGuard

@@ -201,7 +201,7 @@ TEST_F (GroovanaEditorWindow, LastNoteLabelFollowsTheEngineCounter)
 
     engine.lastNote.store (38);
     engine.lastNoteVelocity.store (100);
-    engine.noteCount.fetch_add (1);
+    engine.velocityCount.fetch_add (1);
     editor.timerCallback();
 
     EXPECT_EQ (editor.getLastNoteLabel().getText(), juce::String::fromUTF8 (u8"Última nota: 38 (D1)   velocity 100"));

@@ -152,3 +152,4 @@ TEST (GroovanaLookAndFeel, ComponentColoursOverrideTheScheme)
     EXPECT_FLOAT_EQ (box->getFont().getHeight(), 13.0f);
     EXPECT_EQ (box->findColour (juce::Label::textColourId).getARGB(), 0xff8a93a0u);
 }
+
