@@ -3,6 +3,7 @@
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/standalone/DeviceSettings.h"
+#include "groovana/standalone/WindowSizeHints.h"
 
 namespace groovana
 {
@@ -10,6 +11,18 @@ namespace groovana
 GroovanaApplication::MainWindow::MainWindow (const juce::String& title) :
     juce::DocumentWindow (title, juce::Colour (EditorColours::background), juce::DocumentWindow::allButtons, true)
 {
+}
+
+void GroovanaApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    publishSizeLimits (*this);
+}
+
+void GroovanaApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    publishSizeLimits (*this);
 }
 
 void GroovanaApplication::MainWindow::closeButtonPressed()
@@ -76,12 +89,23 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
     mainWindow->setResizeLimits (1100, 700, 4000, 3000);
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
     mainWindow->setVisible (true);
+    publishSizeLimits (*mainWindow);
     editor->grabKeyboardFocus();
 }
 
 void GroovanaApplication::deleteWindowAndHolder()
 {
-    mainWindow = nullptr; // deletes the editor it owns
+    if (mainWindow != nullptr)
+    {
+        // The editor is deleted with the window: the processor must let go of it first.
+        if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (mainWindow->getContentComponent()))
+            if (holder != nullptr && holder->processor != nullptr)
+                holder->processor->editorBeingDeleted (editor);
+
+        mainWindow->clearContentComponent();
+        mainWindow = nullptr;
+    }
+
     setStandaloneHost (nullptr);
     holder = nullptr; // saves the device setup, deletes the processor
     hostParts = nullptr;

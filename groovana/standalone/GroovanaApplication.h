@@ -28,6 +28,8 @@ public:
     public:
         explicit MainWindow (const juce::String& title);
         void closeButtonPressed() override;
+        void resized() override;
+        void moved() override;
     };
 
     GroovanaApplication() = default;

@@ -12,12 +12,21 @@ using namespace groovana;
 
 namespace
 {
+/** A last session as the drum machine keeps it, with the device setup it names. */
 void writeLastSessionDevice (const juce::String& deviceXml)
 {
     PresetState state;
-    state.audioDevice = deviceXml;
     lastSessionFile().getParentDirectory().createDirectory();
     ASSERT_TRUE (writePresetFile (state, lastSessionFile()));
+
+    auto document = juce::JSON::parse (lastSessionFile());
+    ASSERT_NE (document.getDynamicObject(), nullptr);
+    document.getDynamicObject()->setProperty ("audioDevice", deviceXml);
+    ASSERT_TRUE (lastSessionFile().replaceWithText (juce::JSON::toString (document)));
+
+    PresetState read;
+    ASSERT_TRUE (readPresetFile (lastSessionFile(), read));
+    ASSERT_EQ (read.audioDevice, deviceXml);
 }
 
 juce::String storedSetup (juce::PropertiesFile& settings)
