@@ -201,8 +201,10 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
     reloadButton.onClick = [this] { loops.reloadCurrentLoop(); };
     newButton.setButtonText ("Novo...");
     newButton.setTooltip ("Cria um loop novo (escolha a categoria e o nome) para gravar tocando nos pads");
+    newButton.onClick = [this] { showNewLoopDialog(); };
     editButton.setButtonText ("Editar...");
     editButton.setTooltip ("Muda o nome ou a categoria do loop em uso, ou apaga o loop");
+    editButton.onClick = [this] { showEditLoopDialog(); };
 
     tempoSlider.setSliderStyle (juce::Slider::IncDecButtons);
     tempoSlider.textFromValueFunction = [] (double v) { return juce::String ((int) std::lround (v)) + " BPM"; };
@@ -238,6 +240,7 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
     editBeatsButton.onClick = [this] { openGridEditor (loops.getSelectedPart()); };
     exportButton.setButtonText ("Exportar loop...");
     exportButton.setTooltip (utf8 (u8"Salva as levadas, viradas e o final em WAV (com o kit em uso) e em MIDI (.mid)"));
+    exportButton.onClick = [this] { showExportDialog(); };
 
     playFilterBox.addItem ("Tudo", 1);
     playFilterBox.addItem (utf8 (u8"Só bateria"), 2);

@@ -108,6 +108,26 @@ public:
     std::function<void (int part, const juce::String& loopId)> onDeleteQuestion; // the tests' stand-in for the box
 
     //==============================================================================
+    // The loop library dialogs and the export. Each show function opens its dialog; the answer
+    // functions do what the dialog's buttons do (the tests answer directly). An answer acts only
+    // on the loop the dialog named: the chooser or the phone remote may have loaded another.
+    void showNewLoopDialog();
+    void answerNewLoop (const juce::String& category, const juce::String& typedName, bool external);
+    void showEditLoopDialog();
+    void answerEditLoop (const juce::String& loopId, const juce::String& category, const juce::String& typedName);
+    void confirmDeleteLoop();
+    void answerDeleteLoop (const juce::String& loopId);
+    void showExportDialog();
+    /** The export dialog's answer: part -1 for all parts with hits, format 0 WAV + MIDI, 1 WAV, 2 MIDI;
+        quality 0 48 kHz 24 bits, 1 44.1 kHz 24 bits, 2 44.1 kHz 16 bits. Opens the folder chooser. */
+    void exportChosen (const juce::String& loopId, int part, int format, int quality);
+    /** What the folder chooser gave; exports into a folder named after the loop and the tempo. */
+    void exportIntoFolder (const juce::String& loopId, int part, int format, int quality, const juce::File& folder);
+    /** The export dialog's "partes" items for the loop in use. */
+    juce::StringArray exportPartChoices() const;
+    juce::FileChooser* getFolderChooser() const noexcept { return folderChooser.get(); }
+
+    //==============================================================================
     // For the tests.
     LoopButton& getButton (int slot) { return *buttons[(size_t) slot]; }
     juce::ComboBox& getLoopChooser() noexcept { return loopChooser; }
