@@ -108,6 +108,10 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     refreshButton.onClick = [this] { refreshAudioFolder(); };
     foldersButton.setButtonText (utf8 (u8"Pastas \u25be"));
     foldersButton.setTooltip (utf8 (u8"Abre a pasta de áudios (kits e percussão) ou de presets"));
+    foldersButton.onClick = [this] { openFoldersMenu(); };
+    openPresetButton.onClick = [this] { openPreset(); };
+    savePresetButton.onClick = [this] { savePreset(); };
+    audioMidiButton.onClick = [this] { openAudioMidiSettings(); };
     openPresetButton.setButtonText ("Abrir preset");
     savePresetButton.setButtonText ("Salvar preset");
     audioMidiButton.setButtonText (utf8 (u8"Áudio / MIDI"));
@@ -148,6 +152,7 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     addAndMakeVisible (instrumentButton);
     effectsButton.setButtonText ("Abrir a pasta Efeitos");
     effectsButton.setTooltip (utf8 (u8"Cole aqui os áudios de efeito: cada um vira um pad (até 12), na ordem dos nomes"));
+    effectsButton.onClick = [this] { openEffectsFolder(); };
     addChildComponent (effectsButton);
     loopButton.setButtonText ("Loop");
     loopButton.onClick = [this] { setLoopTabShown (true); };
@@ -155,6 +160,7 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     addChildComponent (loopPanel);
 
     hiHatButton.setTooltip (utf8 (u8"Configurar o pedal do chimbal (push button, sensor óptico, sustain do teclado...)"));
+    hiHatButton.onClick = [this] { openHiHatWindow(); };
     addChildComponent (hiHatButton);
 
     categoryLabel.setText ("CATEGORIA", juce::dontSendNotification);
@@ -268,6 +274,19 @@ MainComponent::~MainComponent()
     lookAndFeel.reset();
 
     fileChooser.reset();
+
+    // Device windows work on the holder's device manager, which goes after the editor at quit.
+    for (auto& window : audioMidiWindows)
+        if (window != nullptr)
+            delete window.getComponent();
+}
+
+int MainComponent::getNumAudioMidiWindows() const
+{
+    int n = 0;
+    for (const auto& window : audioMidiWindows)
+        n += window != nullptr ? 1 : 0;
+    return n;
 }
 
 bool MainComponent::isStandaloneProgram() const

@@ -91,6 +91,24 @@ public:
     void openInstrumentMenu();
     /** The instrument menu's answer: 0 dismissed, 1..3 the section + 1. */
     void handleInstrumentMenu (int result);
+    juce::PopupMenu buildFoldersMenu() const;
+    void openFoldersMenu();
+    /** The folders menu's answer, with the kit folder of when the menu opened. */
+    void handleFoldersMenu (int result, const juce::String& kitFolder);
+    void audioFolderChosen (const juce::File& folder);
+    void presetsFolderChosen (const juce::File& folder);
+    void openEffectsFolder();
+    void openPreset();
+    void presetChosen (const juce::File& file);
+    void savePreset();
+    /** What the save chooser gave: ".groovana" is forced, asking before it replaces a preset. */
+    void presetSaveChosen (const juce::File& chosen);
+    void writePresetTo (const juce::File& target);
+    static juce::File presetTargetFor (const juce::File& chosen);
+    /** The file the save chooser proposes: the preset's name, or "Meu preset", with ".groovana". */
+    juce::File proposedPresetFile() const;
+    void openAudioMidiSettings();
+    void openHiHatWindow();
 
     //==============================================================================
     // Pad selection and sample lists.
@@ -145,6 +163,8 @@ public:
     const juce::StringArray& getSampleFolders() const noexcept { return sampleFolders; }
     const juce::StringArray& getSampleFiles() const noexcept { return sampleFiles; }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+    juce::Component* getHiHatWindow() const noexcept { return hiHatWindow.getComponent(); }
+    int getNumAudioMidiWindows() const;
     const std::shared_ptr<GroovanaLookAndFeel>& getSharedLookAndFeel() const noexcept { return lookAndFeel; }
 
     /** Editor windows alive in this process. */
@@ -160,6 +180,8 @@ private:
     void layoutPads (juce::Rectangle<int> area);
     void pollFolders();
     void completeLearn (int note);
+    void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+                        std::function<void (const juce::File&)> onResult);
     void showSessionMessage (const juce::String& message);
     void previewDecodedSample();
     juce::File padSampleFolder (int pad) const;
@@ -211,6 +233,7 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     int showSectionCount = 0;
+    juce::Array<juce::Component::SafePointer<juce::Component>> audioMidiWindows; // may outlive nothing of the holder
     int pendingSamplePad = -1; // a sample chosen for this pad is being decoded: it plays once ready
     juce::String pendingSamplePath;
 
