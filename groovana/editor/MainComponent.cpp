@@ -139,6 +139,7 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
         addAndMakeVisible (*label);
 
     updateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (E::accent).withAlpha (0.25f));
+    updateButton.onClick = [this] { processor.getWebService().openDownloadPage(); };
     addChildComponent (updateButton);
     phoneButton.setButtonText ("Celular");
     phoneButton.setTooltip (utf8 (u8"Controlar o loop pelo celular (mesmo Wi-Fi, sem internet): mostra o QR Code"));
@@ -239,9 +240,12 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     // a parent does not hear of the parent's: text boxes and the like are made again now.
     sendLookAndFeelChange();
 
+    processor.getWebService().addChangeListener (this);
+
     refreshFromSession();
     refreshMidiStatus();
     refreshAudioStatus();
+    refreshUpdateButton();
     refreshPhoneButton();
 
     setWantsKeyboardFocus (true);
@@ -265,6 +269,7 @@ MainComponent::~MainComponent()
 
     session.removeChangeListener (this);
     session.onStatusMessage = nullptr;
+    processor.getWebService().removeChangeListener (this);
 
     // The framework asserts when a look and feel dies while a component or the desktop still
     // refers to it: let go of every use before the reference that may be the last one.
@@ -518,6 +523,12 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
+    if (source == &processor.getWebService())
+    {
+        refreshUpdateButton();
+        return;
+    }
+
     routeMidiOutput();
     refreshAudioStatus();
     refreshMidiStatus();
@@ -698,6 +709,17 @@ void MainComponent::refreshPhoneButton()
     phoneButton.setColour (juce::TextButton::textColourOffId,
                            juce::Colour (running ? EditorColours::text : EditorColours::dimText));
     resized();
+}
+
+void MainComponent::refreshUpdateButton()
+{
+    const auto& latest = processor.getWebService().latestVersion;
+    updateButton.setButtonText (juce::String::fromUTF8 (u8"Versão nova ") + latest + ": baixar");
+    if (updateButton.isVisible() != latest.isNotEmpty())
+    {
+        updateButton.setVisible (latest.isNotEmpty());
+        resized();
+    }
 }
 
 void MainComponent::refreshHiHatButton()

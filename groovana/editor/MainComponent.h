@@ -81,6 +81,8 @@ public:
     void refreshPhoneButton();
     void refreshHiHatButton();
     void routeMidiOutput();
+    /** Shown with "Versão nova <versão>: baixar" while the last answer named a newer version. */
+    void refreshUpdateButton();
 
     //==============================================================================
     // Header actions.

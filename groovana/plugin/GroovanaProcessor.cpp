@@ -16,8 +16,8 @@ std::atomic<int> GroovanaProcessor::liveProcessors { 0 };
 GroovanaProcessor::GroovanaProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Saida", juce::AudioChannelSet::stereo(), true))
 {
-    if (++liveProcessors == 1)
-        checkForUpdate();
+    ++liveProcessors;
+    webService = WebService::getShared(); // the first one asks for the version
 
     // The standalone program opens its own device: patchbays show it as "Groovana", and JACK's
     // complaints when no server runs go to its log.
