@@ -144,6 +144,7 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     phoneButton.setButtonText ("Celular");
     phoneButton.setTooltip (utf8 (u8"Controlar o loop pelo celular (mesmo Wi-Fi, sem internet): mostra o QR Code"));
     addAndMakeVisible (phoneButton);
+    processor.getRemote().onStatusChanged = [this] { refreshPhoneButton(); };
 
     instrumentLabel.setText ("INSTRUMENTO", juce::dontSendNotification);
     styleLabel (instrumentLabel, 13.0f, true, E::text, juce::Justification::centredRight);
@@ -263,6 +264,7 @@ MainComponent::~MainComponent()
         delete hiHatWindow.getComponent();
     if (phoneWindow != nullptr)
         delete phoneWindow.getComponent();
+    processor.getRemote().onStatusChanged = nullptr;
 
     if (auto* host = getStandaloneHost(); host != nullptr && isStandaloneProgram())
         host->deviceManager.removeChangeListener (this);
@@ -704,10 +706,15 @@ void MainComponent::refreshMidiStatus()
 
 void MainComponent::refreshPhoneButton()
 {
-    const bool running = processor.getRemote().isRunning();
-    phoneButton.setButtonText (running ? "Celular: ligado" : "Celular");
+    auto& remote = processor.getRemote();
+    const bool running = remote.isRunning();
+    const int phones = remote.connectedPhones();
+
+    phoneButton.setButtonText (! running ? juce::String ("Celular")
+                                         : phones < 1 ? juce::String ("Celular: ligado")
+                                                      : "Celular: " + juce::String (phones) + " conectado");
     phoneButton.setColour (juce::TextButton::textColourOffId,
-                           juce::Colour (running ? EditorColours::text : EditorColours::dimText));
+                           juce::Colour (! running ? EditorColours::dimText : phones < 1 ? EditorColours::text : EditorColours::active));
     resized();
 }
 

@@ -266,3 +266,51 @@ TEST_F (GroovanaEditorWindow, EditorsShareOneLookAndFeelAndTheLastOneReleasesIt)
     MainComponent again (*processor);
     EXPECT_NE (again.getSharedLookAndFeel(), nullptr);
 }
+
+TEST (GroovanaLevelMeter, ScaleAndColours)
+{
+    const std::tuple<float, juce::uint32, float> cases[] = {
+        { 1.0f, 0xffe5484d, 1.0f },   // 0 dB: full, red
+        { 0.95f, 0xffe5484d, 0.99f }, // about -0.45 dB: red
+        { 0.94f, 0xffff7a1a, 0.98f }, // about -0.54 dB: the accent
+        { 0.1f, 0xff3ddc97, 0.58f },  // -20 dB: green
+        { 2.0f, 0xffe5484d, 1.0f },   // above full scale stays full
+    };
+
+    for (const auto& [level, colour, fraction] : cases)
+    {
+        LevelMeter meter;
+        meter.setSize (100, 20);
+        meter.setLevel (level);
+        const auto image = snapshot (meter);
+        const int filled = juce::roundToInt (fraction * 100.0f);
+        EXPECT_EQ (image.getPixelAt (juce::jlimit (0, 99, filled - 3), 10).getARGB(), colour) << level;
+        if (filled < 97)
+            EXPECT_EQ (image.getPixelAt (filled + 3, 10).getARGB(), 0xff2e343eu) << level;
+    }
+
+}
+
+TEST_F (GroovanaEditorWindow, ClosingTheWindowClosesItsToolWindows)
+{
+    juce::Component::SafePointer<juce::Component> hiHat;
+    {
+        MainComponent editor (*processor);
+        editor.openHiHatWindow();
+        tra::test::pumpFor (50);
+        hiHat = editor.getHiHatWindow();
+        ASSERT_NE (hiHat, nullptr);
+    }
+    EXPECT_EQ (hiHat, nullptr);
+}
+
+TEST_F (GroovanaEditorWindow, AudioStatusWhileAKitLoads)
+{
+    MainComponent editor (*processor);
+    processor->getSession().rescanAndReload();
+    ASSERT_TRUE (processor->getSession().isLoading());
+    editor.refreshAudioStatus();
+    EXPECT_EQ (editor.getAudioStatusLabel().getText(), "Carregando kit...");
+    EXPECT_EQ (editor.getAudioStatusLabel().findColour (juce::Label::textColourId).getARGB(), 0xff8a93a0u);
+    waitForKit (*processor);
+}
