@@ -13,6 +13,7 @@
 #include "groovana/engine/PresetState.h"
 #include "groovana/engine/Session.h"
 #include "groovana/plugin/GroovanaProcessor.h"
+#include "groovana/remote/RemoteDialog.h"
 
 namespace groovana
 {
@@ -253,6 +254,17 @@ void MainComponent::openHiHatWindow()
     auto* panel = new HiHatPanel (engine);
     panel->onChange = [this] { processor.saveMachineSettings(); };
     hiHatWindow = launchDialog (panel, "Pedal do chimbal", EditorColours::band, this);
+}
+
+void MainComponent::openPhoneRemoteWindow()
+{
+    if (phoneWindow != nullptr)
+    {
+        phoneWindow->toFront (true);
+        return;
+    }
+
+    phoneWindow = launchDialog (new RemoteDialog (processor.getRemote()), "Celular", EditorColours::background, this);
 }
 
 } // namespace groovana

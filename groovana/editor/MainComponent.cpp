@@ -144,6 +144,7 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     phoneButton.setButtonText ("Celular");
     phoneButton.setTooltip (utf8 (u8"Controlar o loop pelo celular (mesmo Wi-Fi, sem internet): mostra o QR Code"));
     addAndMakeVisible (phoneButton);
+    phoneButton.onClick = [this] { openPhoneRemoteWindow(); };
     processor.getRemote().onStatusChanged = [this] { refreshPhoneButton(); };
 
     instrumentLabel.setText ("INSTRUMENTO", juce::dontSendNotification);

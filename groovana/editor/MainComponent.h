@@ -111,6 +111,8 @@ public:
     juce::File proposedPresetFile() const;
     void openAudioMidiSettings();
     void openHiHatWindow();
+    void openPhoneRemoteWindow();
+    juce::Component* getPhoneWindow() const noexcept { return phoneWindow.getComponent(); }
 
     //==============================================================================
     // Pad selection and sample lists.
