@@ -314,3 +314,99 @@ TEST_F (GroovanaEditorWindow, AudioStatusWhileAKitLoads)
     EXPECT_EQ (editor.getAudioStatusLabel().findColour (juce::Label::textColourId).getARGB(), 0xff8a93a0u);
     waitForKit (*processor);
 }
+
+namespace
+{
+/** A device of a type of its own with a chosen block and output latency, at 48 kHz. */
+struct LatencyDevice : public juce::AudioIODevice
+{
+    LatencyDevice (const juce::String& type, int block, int latency) :
+        juce::AudioIODevice ("Saida de teste", type), blockSize (block), outputLatency (latency) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+    int getDefaultBufferSize() override { return blockSize; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
+    {
+        active = outputs;
+        opened = true;
+        return {};
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        if (cb != nullptr)
+            cb->audioDeviceAboutToStart (this);
+        callback = cb;
+    }
+    void stop() override
+    {
+        if (auto* old = std::exchange (callback, nullptr))
+            old->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return blockSize; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return active; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return outputLatency; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    int blockSize, outputLatency;
+    juce::BigInteger active;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+struct LatencyDeviceType : public juce::AudioIODeviceType
+{
+    LatencyDeviceType (const juce::String& name, int block, int latency) :
+        juce::AudioIODeviceType (name), blockSize (block), outputLatency (latency) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool input) const override { return input ? juce::StringArray() : juce::StringArray ("Saida de teste"); }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
+    {
+        return new LatencyDevice (getTypeName(), blockSize, outputLatency);
+    }
+
+    int blockSize, outputLatency;
+};
+} // namespace
+
+TEST (GroovanaEditorStandaloneStatus, DeviceTypeRateAndLatencyWithTheWarningAbove12ms)
+{
+    ignoreXErrors();
+    TempHome home;
+    ScopedStandalone standalone;
+    EditorFixture::waitForKit (*standalone.processor);
+
+    // 512 + 64 samples at 48 kHz is exactly 12.0 ms; 512 + 69 is 12.1 ms.
+    const std::tuple<int, const char*, juce::uint32> cases[] = {
+        { 64, u8"Teste  \u00b7  48.0 kHz  \u00b7  latência ~12.0 ms", 0xff8a93a0 },
+        { 69, u8"Teste  \u00b7  48.0 kHz  \u00b7  latência ~12.1 ms", 0xfff7c548 },
+    };
+    for (const auto& [latency, text, colour] : cases)
+    {
+        auto& manager = standalone.deviceManager;
+        manager.closeAudioDevice();
+        while (manager.getAvailableDeviceTypes().size() > 0)
+            manager.removeAudioDeviceType (manager.getAvailableDeviceTypes().getFirst());
+        manager.addAudioDeviceType (std::make_unique<LatencyDeviceType> ("Teste", 512, latency));
+        ASSERT_EQ (manager.initialiseWithDefaultDevices (0, 2), juce::String());
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+
+        MainComponent editor (*standalone.processor);
+        EXPECT_EQ (editor.getAudioStatusLabel().getText(), juce::String::fromUTF8 (text));
+        EXPECT_EQ (editor.getAudioStatusLabel().findColour (juce::Label::textColourId).getARGB(), colour);
+        manager.closeAudioDevice();
+    }
+}

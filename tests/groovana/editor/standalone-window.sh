@@ -2,14 +2,15 @@
 # The standalone program under a display with a private home: the device setup of the drum
 # machine's last session lands in "dispositivo.settings" at the first start; the window is titled
 # "Groovana 1.0.1" and cannot be made smaller than 1100 x 700; a second start hands over to the
-# running program and ends; asked to quit, it ends without a question. Leaves a screenshot.
+# running program and ends; its close button ends it without a question. Leaves a screenshot.
 set -u
 program=$1
 artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
 mkdir -p "$artifacts"
 home=$(mktemp -d)
 pid=
-cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"; }
+holder=
+cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$home"; }
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
 export XDG_RUNTIME_DIR=$home/run
@@ -19,6 +20,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 cat > "$XDG_CONFIG_HOME/Groovana/configuracao.json" <<'JSON'
 { "audioDevice": "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"saida-de-teste\"/>" }
 JSON
+
+# The window manager's atoms, as a desktop has them (a bare X server has none).
+python3 "$(dirname "$0")/close-window.py" --hold 60 &
+holder=$!
+sleep 0.5
 
 "$program" 2> >(tee "$home/stderr" >&2) &
 pid=$!
@@ -59,7 +65,8 @@ kill -0 "$pid" 2>/dev/null || fail "the first program ended when the second star
 count=$(xwininfo -root -tree | grep -c '"Groovana 1.0.1"')
 [ "$count" -eq 1 ] || fail "$count windows titled Groovana 1.0.1"
 
-kill -INT "$pid"
+# The window's close button: the program quits without a question.
+python3 "$(dirname "$0")/close-window.py" "$window" || fail "could not ask the window to close"
 for _ in $(seq 1 150); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
