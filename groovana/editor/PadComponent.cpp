@@ -121,11 +121,23 @@ void PadComponent::resized()
     muteButton.setBounds (strip.removeFromRight (juce::jmin (28, strip.getWidth())));
 }
 
+juce::Rectangle<float> PadComponent::cardBounds() const
+{
+    return { 6.0f, 6.0f, (float) juce::jmax (getWidth() - 12, 0), (float) juce::jmax (getHeight() - 12, 0) };
+}
+
+juce::Rectangle<float> PadComponent::discBounds() const
+{
+    const auto card = cardBounds();
+    const float d = juce::jmin (card.getWidth(), card.getHeight()) * 0.46f;
+    return juce::Rectangle<float> (d, d).withCentre ({ 6.0f + card.getWidth() / 2.0f, 6.0f + card.getHeight() / 2.0f + 4.0f });
+}
+
 void PadComponent::paint (juce::Graphics& g)
 {
     using E = EditorColours;
-    const float w = (float) juce::jmax (getWidth() - 12, 0), h = (float) juce::jmax (getHeight() - 12, 0);
-    const juce::Rectangle<float> card (6.0f, 6.0f, w, h);
+    const auto card = cardBounds();
+    const float w = card.getWidth(), h = card.getHeight();
     const float l = flash;
     const auto tint = [this] (float alpha) { return juce::Colour (colour).withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
 
@@ -136,8 +148,7 @@ void PadComponent::paint (juce::Graphics& g)
                                              tint (0.03f + 0.25f * l), 6.0f + w / 2.0f, 6.0f + h, false));
     g.fillRoundedRectangle (card, 16.0f);
 
-    const float d = juce::jmin (w, h) * 0.46f;
-    const auto disc = juce::Rectangle<float> (d, d).withCentre ({ 6.0f + w / 2.0f, 6.0f + h / 2.0f + 4.0f });
+    const auto disc = discBounds();
     g.setColour (tint (0.08f + 0.5f * l));
     g.fillEllipse (disc);
     g.setColour (tint (0.45f + 0.55f * l));

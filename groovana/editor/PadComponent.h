@@ -43,6 +43,10 @@ public:
     juce::TextButton& getMuteButton() noexcept { return muteButton; }
     juce::TextButton& getSoloButton() noexcept { return soloButton; }
 
+    /** The card (the tile inset by 6) and the disc in it. */
+    juce::Rectangle<float> cardBounds() const;
+    juce::Rectangle<float> discBounds() const;
+
     /** 1 + the number of pieces before this one in the table that share its group. */
     static int numberInGroup (int pad);
 

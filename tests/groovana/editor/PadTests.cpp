@@ -228,6 +228,10 @@ TEST (GroovanaPadTile, NumbersInGroupAndTinyTiles)
     }
 
     tile.setSize (305, 126);
+    EXPECT_EQ (tile.cardBounds(), juce::Rectangle<float> (6.0f, 6.0f, 293.0f, 114.0f));
+    EXPECT_NEAR (tile.discBounds().getWidth(), 52.44f, 0.01f);
+    EXPECT_FLOAT_EQ (tile.discBounds().getCentreX(), 152.5f);
+    EXPECT_FLOAT_EQ (tile.discBounds().getCentreY(), 67.0f);
     EXPECT_EQ (tile.getSoloButton().getBounds(), juce::Rectangle<int> (305 - 16 - 28, 16, 28, 26));
     EXPECT_EQ (tile.getMuteButton().getBounds(), juce::Rectangle<int> (305 - 16 - 28 - 4 - 28, 16, 28, 26));
 }
@@ -447,4 +451,25 @@ TEST_F (GroovanaPads, HeaderListsKeepTheirItemsWhenUnchanged)
     MainComponent::syncListCombo (box, cache, { { "Jazz", "/j" } }, "Jazz");
     EXPECT_EQ (box.getNumItems(), 1);
     EXPECT_EQ (box.getText(), "Jazz");
+}
+
+TEST_F (GroovanaPads, TheTimerNoticesNewFilesInThePadsFolderAndNewEffects)
+{
+    editor->stopTimer(); // ticked by hand
+    editor->selectPad (caixa);
+    const int before = editor->getSampleFiles().size();
+    const auto tick30 = [&] { for (int i = 0; i < MainComponent::pollEveryTicks; ++i) editor->timerCallback(); };
+    tick30(); // the first poll only records what it sees
+
+    juce::Thread::sleep (20);
+    soxTone (home.audioFolder().getChildFile ("Acustico/Caixa/nova.wav"));
+    tick30();
+    EXPECT_EQ (editor->getSampleFiles().size(), before + 1);
+
+    // A new effect: the folders are scanned again and the selection reloaded.
+    ASSERT_FALSE (session().isLoading());
+    soxTone (effectsFolder().getChildFile ("apito.wav"));
+    tick30();
+    EXPECT_TRUE (session().isLoading() || session().isKitThreadBusy());
+    waitForKit (*processor);
 }
