@@ -461,14 +461,18 @@ TEST_F (GroovanaPads, TheTimerNoticesNewFilesInThePadsFolderAndNewEffects)
     const auto tick30 = [&] { for (int i = 0; i < MainComponent::pollEveryTicks; ++i) editor->timerCallback(); };
     tick30(); // the first poll only records what it sees
 
-    juce::Thread::sleep (20);
+    // Folder times may count whole seconds: move them on explicitly.
+    const auto later = [] (const juce::File& folder)
+    { folder.setLastModificationTime (folder.getLastModificationTime() + juce::RelativeTime::seconds (5)); };
     soxTone (home.audioFolder().getChildFile ("Acustico/Caixa/nova.wav"));
+    later (home.audioFolder().getChildFile ("Acustico/Caixa"));
     tick30();
     EXPECT_EQ (editor->getSampleFiles().size(), before + 1);
 
     // A new effect: the folders are scanned again and the selection reloaded.
     ASSERT_FALSE (session().isLoading());
     soxTone (effectsFolder().getChildFile ("apito.wav"));
+    later (effectsFolder());
     tick30();
     EXPECT_TRUE (session().isLoading() || session().isKitThreadBusy());
     waitForKit (*processor);
