@@ -24,7 +24,7 @@ namespace
     juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
     juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight()))); }
 
-    struct KnobSpec
+    struct KnobSetting
     {
         const char* name;
         double minimum, maximum, step, defaultValue;
@@ -32,7 +32,7 @@ namespace
         std::atomic<float> PadChannel::*field;
     };
 
-    const std::array<KnobSpec, PadEditor::numKnobs> knobSpecs { {
+    const std::array<KnobSetting, PadEditor::numKnobs> knobSettings { {
         { "Volume", -48.0, 12.0, 0.1, 0.0, &PadKnobText::volume, &PadChannel::volumeDb },
         { "Pan", -1.0, 1.0, 0.01, 0.0, &PadKnobText::pan, &PadChannel::pan },
         { u8"Afinação", -12.0, 12.0, 0.1, 0.0, &PadKnobText::pitch, &PadChannel::pitch },
@@ -76,23 +76,23 @@ PadEditor::PadEditor()
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
+        const auto& setting = knobSettings[i];
         auto& knob = knobs[i];
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.textFromValueFunction = spec.text;
+        knob.textFromValueFunction = setting.text;
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 18);
-        knob.setRange (spec.minimum, spec.maximum, spec.step);
+        knob.setRange (setting.minimum, setting.maximum, setting.step);
         if (i == volumeKnob)
             knob.setSkewFactorFromMidPoint (-12.0);
-        knob.setDoubleClickReturnValue (true, spec.defaultValue);
-        knob.setValue (spec.defaultValue, juce::dontSendNotification);
+        knob.setDoubleClickReturnValue (true, setting.defaultValue);
+        knob.setValue (setting.defaultValue, juce::dontSendNotification);
         knob.updateText();
         knob.setWantsKeyboardFocus (false);
         knob.onValueChange = [this, i] { storeKnob ((Knob) i); };
         addAndMakeVisible (knob);
 
         auto& caption = knobCaptions[i];
-        caption.setText (utf8 (spec.name), juce::dontSendNotification);
+        caption.setText (utf8 (setting.name), juce::dontSendNotification);
         caption.setJustificationType (juce::Justification::centred);
         caption.setFont (editorFont (13.0f, juce::Font::bold));
         caption.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
@@ -226,7 +226,7 @@ void PadEditor::storeKnob (Knob k)
     if (channel == nullptr)
         return;
 
-    (channel->*(knobSpecs[(size_t) k].field)).store ((float) knobs[(size_t) k].getValue());
+    (channel->*(knobSettings[(size_t) k].field)).store ((float) knobs[(size_t) k].getValue());
     if (onChange != nullptr)
         onChange();
 }
@@ -250,7 +250,7 @@ void PadEditor::refresh()
         return;
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i].setValue ((double) (channel->*(knobSpecs[i].field)).load(), juce::dontSendNotification);
+        knobs[i].setValue ((double) (channel->*(knobSettings[i].field)).load(), juce::dontSendNotification);
 
     muteButton.setToggleState (channel->mute.load(), juce::dontSendNotification);
     soloButton.setToggleState (channel->solo.load(), juce::dontSendNotification);
