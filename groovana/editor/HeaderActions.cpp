@@ -97,11 +97,11 @@ void MainComponent::handleFoldersMenu (int result, const juce::String& kitFolder
     }
 }
 
-void MainComponent::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+void MainComponent::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int chooserFlags,
                                    std::function<void (const juce::File&)> onResult)
 {
     fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
-    fileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<MainComponent> (this), onResult] (const juce::FileChooser& chooser)
+    fileChooser->launchAsync (chooserFlags, [safe = juce::Component::SafePointer<MainComponent> (this), onResult] (const juce::FileChooser& chooser)
     {
         if (safe != nullptr)
             onResult (chooser.getResult());

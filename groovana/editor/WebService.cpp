@@ -1,4 +1,5 @@
 #include "groovana/editor/WebService.h"
+#include "common/util/JsonText.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "common/platform/DownloadPage.h"
@@ -140,7 +141,7 @@ void WebService::request (const juce::String& path, const juce::var& body, std::
         sendChangeMessage();
     }
 
-    const auto bodyText = body.isVoid() ? juce::String() : juce::JSON::toString (body, true);
+    const auto bodyText = body.isVoid() ? juce::String() : common::jsonToString (body, true);
     pool.addJob (new Job (*this, baseAddress + path, bodyText, std::move (callback), busy), true);
 }
 

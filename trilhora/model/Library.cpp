@@ -1,4 +1,5 @@
 #include "trilhora/model/Library.h"
+#include "common/util/JsonText.h"
 
 #include "trilhora/model/JsonSupport.h"
 
@@ -163,7 +164,7 @@ bool Library::save()
     file.getParentDirectory().createDirectory();
 
     juce::MemoryOutputStream json;
-    juce::JSON::writeToStream (json, rootVar, false, 15);
+    common::writeJson (json, rootVar, false, 15);
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     bool written = false;

@@ -286,7 +286,9 @@ TEST (GroovanaLevelMeter, ScaleAndColours)
         const int filled = juce::roundToInt (fraction * 100.0f);
         EXPECT_EQ (image.getPixelAt (juce::jlimit (0, 99, filled - 3), 10).getARGB(), colour) << level;
         if (filled < 97)
+        {
             EXPECT_EQ (image.getPixelAt (filled + 3, 10).getARGB(), 0xff2e343eu) << level;
+        }
     }
 
 }
