@@ -16,6 +16,13 @@ inline constexpr const char* autoRegencia = "autoRegencia";
 inline constexpr const char* autoRegenciaVolume = "autoRegenciaVolume";  // 0..2
 inline constexpr const char* recInputChannel = "recInputChannel";
 inline constexpr const char* recOffsetMs = "recOffsetMs";
+inline constexpr const char* studioInput = "studioInput";                // item id, 1 = first active input
+inline constexpr const char* studioClick = "studioClick";
+inline constexpr const char* studioClickGain = "studioClickGain";        // 0..1.5
+inline constexpr const char* studioCountIn = "studioCountIn";            // bars 0..2
+inline constexpr const char* studioSnap = "studioSnap";
+inline constexpr const char* studioMonitor = "studioMonitor";
+inline constexpr const char* studioMonitorGain = "studioMonitorGain";    // 0..1.5
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
 
