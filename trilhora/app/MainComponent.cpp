@@ -16,6 +16,7 @@
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/studio/RecordStudio.h"
 
 #include <type_traits>
 
@@ -171,6 +172,8 @@ void MainComponent::setCallbacks()
     { playSong (id); };
     context.songChanged = [this] (const juce::String& id)
     { songChanged (id); };
+    context.openStudio = [this] (const Song& song, int trackIndex, int subIndex, std::function<void (const Song&)> onSongChanged)
+    { openStudioWindow (context, song, trackIndex, std::move (onSongChanged), subIndex); };
 
     editorScreen->onLeaveConfirmed = [this]
     {

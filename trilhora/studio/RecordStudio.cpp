@@ -1,7 +1,7 @@
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"

@@ -15,9 +15,9 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/IconButton.h"
-#include "trilhora/app/SafeHorizontalSlider.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/IconButton.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/studio/StudioTimeline.h"

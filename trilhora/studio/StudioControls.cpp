@@ -2,9 +2,9 @@
 // chooser, the selection label, enabling, the layout, the input meter and the keys.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/studio/StudioTexts.h"

@@ -3,7 +3,7 @@
 // studio's pool, newest request wins) or the MIDI part's notes.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/app/Dialogs.h"
+#include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/MidiPartFile.h"
 #include "trilhora/model/Helpers.h"

@@ -3,7 +3,7 @@
 // marker's id, so a marker removed meanwhile is simply not found.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/app/Dialogs.h"
+#include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 

@@ -4,10 +4,10 @@
 // whole sub-track with the takes of this window.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/SettingsKeys.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/SettingsKeys.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 

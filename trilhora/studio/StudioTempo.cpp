@@ -2,7 +2,7 @@
 // song, the engine and the ruler, and the bar and beat snaps.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/app/Dialogs.h"
+#include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/studio/StudioTexts.h"
 

@@ -1,7 +1,7 @@
 #include "trilhora/studio/StudioTimeline.h"
 
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
 #include "trilhora/model/Helpers.h"
 
 #include <cmath>

@@ -33,6 +33,11 @@ struct AppContext
     std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
     std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
 
+    /** The studio "Gravar e editar" over one track of a song (subIndex >= 0 chooses that
+        sub-track); onSongChanged receives the edited song after every change. */
+    std::function<void (const Song& song, int trackIndex, int subIndex, std::function<void (const Song&)> onSongChanged)>
+        openStudio;
+
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client
 

@@ -5,10 +5,10 @@
 
 #include "trilhora/studio/RecordStudio.h"
 
-#include "../app/UiTestSupport.h"
+#include "../ui/UiTestSupport.h"
 #include "../audio/recording/RecordingTestSupport.h"
 
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 
