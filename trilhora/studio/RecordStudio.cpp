@@ -85,6 +85,7 @@ RecordStudio::~RecordStudio()
     if (recording)
         stopRecording();
 
+    stopEffectsPreview();
     alive->store (false);
 
     if (! engineRestored)
@@ -132,6 +133,7 @@ void RecordStudio::finish()
     if (recording)
         stopRecording();
 
+    stopEffectsPreview();
     deleteUnusedRecordings();
     restoreEngine();
 

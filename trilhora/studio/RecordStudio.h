@@ -21,6 +21,7 @@
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/studio/StudioTimeline.h"
+#include "trilhora/studio/fx/EffectSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -192,10 +193,24 @@ public:
     juce::Component* getMidiEditor() { return nullptr; }
 
     //==============================================================================
-    // Effects (the effects panel builds on these)
+    // Effects
 
-    void openEffects() {}
-    void endEffectsPreview() {}
+    /** "Efeitos / EQ...": the effects panel over the chosen sub-track, in a modal window. */
+    void openEffectsPanel();
+    /** Renders the chain into a preview file the chosen sub-track plays (always from the file it
+        had before the first preview). */
+    void previewEffects (const fx::Settings& settings, bool selectionOnly);
+    /** Gives the previewed sub-track its own file back and deletes the preview file. */
+    void stopEffectsPreview();
+    bool applyEffects (const fx::Settings& settings, bool selectionOnly, const juce::String& summary);
+    void cancelEffects();
+    bool isPreviewingEffects() const noexcept { return previewSourceFile.isNotEmpty(); }
+    const juce::String& getPreviewFile() const noexcept { return previewFile; }
+
+    /** Replaces the effect chain's file writer (tests make it fail). */
+    using EffectsWriter = std::function<juce::String (juce::AudioFormatManager&, const juce::File&, const fx::Settings&, double,
+                                                      const juce::File&, double, double)>;
+    void setEffectsWriter (EffectsWriter writer) { effectsWriter = std::move (writer); }
 
     //==============================================================================
     const Song& getSong() const noexcept { return song; }
@@ -317,6 +332,12 @@ private:
     bool listenLive = true;
     Song lastMix;
     TakeWriter takeWriter;
+
+    // A running effects preview: the sub-track it plays on, that sub-track's own file, the
+    // preview file, and the selection taken when the panel opened.
+    juce::String previewSubId, previewSourceFile, previewFile;
+    double panelSelectionStart = -1.0, panelSelectionEnd = -1.0;
+    EffectsWriter effectsWriter;
 
     juce::Label titleLabel, keyHintLabel, latencyLabel, statusLabel, timeLabel, barLabel;
     juce::Label inputHeading, recordHeading, clickHeading, countInHeading, monitorHeading, versionsHeading,

@@ -267,7 +267,7 @@ void RecordStudio::buildControls()
     editButtons[moveButton]->onClick = [this] { showMoveMenu(); };
     editButtons[duplicateButton]->onClick = [this] { duplicateAtCursor(); };
     editButtons[punchButton]->onClick = [this] { startPunchRecording(); };
-    editButtons[effectsButton]->onClick = [this] { openEffects(); };
+    editButtons[effectsButton]->onClick = [this] { openEffectsPanel(); };
 
     undoButton.setTooltip (utf8 (u8"Volta para a versão anterior (Ctrl+Z)"));
     redoButton.setTooltip (utf8 (u8"Avança para a versão seguinte (Ctrl+Y)"));

@@ -62,6 +62,7 @@ bool RecordStudio::applyEdit (const EditOp& op, const juce::String& label)
     if (recording || ! checkEditable (true))
         return false;
 
+    stopEffectsPreview();
     auto* sub = currentSub();
     auto& engine = getEngine();
     const double position = engine.getPosition();

@@ -52,7 +52,6 @@ void RecordStudio::reloadMixAndSeek (double t)
     lastMix = song;
     engine.loadSong (song);
     engine.seek (t);
-    endEffectsPreview();
     refreshTimelineData();
 }
 
@@ -72,6 +71,7 @@ void RecordStudio::startRecording (bool wholeAgain)
     if (recording || (wholeAgain && ! checkEditable (true)))
         return;
 
+    stopEffectsPreview();
     auto& engine = getEngine();
 
     if (inputChoices.empty() || ! engine.hasActiveInput())
@@ -116,6 +116,7 @@ void RecordStudio::startPunchRecording()
     if (recording || ! hasSelection() || ! checkEditable (true))
         return;
 
+    stopEffectsPreview();
     auto& engine = getEngine();
     const auto title = juce::String::fromUTF8 (u8"Regravar seleção");
 
@@ -369,6 +370,7 @@ void RecordStudio::addVersionEntry (const juce::String& item, const juce::String
 
 void RecordStudio::addVersion (const juce::String& item, const juce::String& file, const juce::String& label)
 {
+    stopEffectsPreview();
     auto& t = track();
     juce::String oldFile;
     Sub* sub = nullptr;
@@ -408,6 +410,7 @@ void RecordStudio::useVersion (int index)
     if (list == nullptr || index < 0 || index >= (int) list->size())
         return;
 
+    stopEffectsPreview();
     const auto entry = (*list)[(size_t) index];
 
     if (currentItemId == groovanaTrackId)
@@ -467,6 +470,8 @@ void RecordStudio::deleteVersion (int index)
     if (index < 0 || index >= (int) list.size())
         return;
 
+    stopEffectsPreview(); // the file in use is the sub-track's own again
+
     if (list[(size_t) index].file == inUseFile())
     {
         showMessageBox (juce::String::fromUTF8 (u8"Excluir versão"),
@@ -511,6 +516,7 @@ void RecordStudio::deleteSub (const juce::String& id, const juce::String& name)
     if (recording)
         return;
 
+    stopEffectsPreview();
     auto& engine = getEngine();
     engine.pause();
 
