@@ -271,6 +271,9 @@ void MainComponent::enterApp()
 
     context.library->load();
 
+    if (context.library->foundDamagedFile())
+        tellDamagedLibrary (*context.library);
+
     logo.setVisible (true);
 
     for (auto& button : screenButtons)
@@ -614,6 +617,35 @@ void openPage (const juce::String& page)
         showMessageBox ("Baixar agora", juce::String::fromUTF8 (u8"Não foi possível abrir o navegador. Abra este endereço:\n\n") + page);
 }
 } // namespace
+
+void MainComponent::tellDamagedLibrary (const Library& library)
+{
+    // The user starts with an empty library: say why, and where the old file went.
+    const auto kept = library.getKeptAsideFile();
+    const auto folder = kept != juce::File() ? kept.getParentDirectory() : library.file.getParentDirectory();
+    auto message = juce::String::fromUTF8 (u8"O arquivo da biblioteca não pôde ser lido e a biblioteca foi aberta vazia.\n\n");
+
+    if (kept != juce::File())
+        message << juce::String::fromUTF8 (u8"Uma cópia do arquivo danificado foi guardada em:\n") << kept.getFullPathName();
+    else
+        message << juce::String::fromUTF8 (u8"Não foi possível guardar uma cópia; o arquivo danificado não será substituído:\n")
+                << library.file.getFullPathName();
+
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle ("Biblioteca danificada")
+                             .withMessage (message)
+                             .withButton ("Abrir pasta")
+                             .withButton ("OK");
+
+    juce::AlertWindow::showAsync (options, [folder] (int result)
+                                  {
+                                      if (result == 1 && ! common::openInDesktop (folder.getFullPathName()))
+                                          showMessageBox ("Biblioteca danificada",
+                                                          juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n")
+                                                              + folder.getFullPathName());
+                                  });
+}
 
 void MainComponent::onUpdateDialogResult (int result, const juce::String& page)
 {

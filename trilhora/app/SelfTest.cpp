@@ -103,10 +103,10 @@ bool runSelfTest (TrilhoraApplication&, const juce::File& reportFile)
                                    { return c.passed; });
 }
 
-void generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
+bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 {
     if (! folder.isDirectory() && ! folder.createDirectory())
-        return;
+        return false;
 
     // The demo library lives beside the pictures: the user's library file is never touched.
     auto& library = app.library;
@@ -133,7 +133,8 @@ void generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 
     library.shows.push_back (show);
     library.file.getParentDirectory().createDirectory();
-    library.save();
+    if (! library.save())
+        return false;
 
     MainComponent main (library, app.engine, app.properties);
     main.enterApp();
@@ -141,11 +142,15 @@ void generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 
     const char* names[] = { "palco", "meus-vs", "template", "montar-show", "cifras", "configuracoes" };
 
+    bool allWritten = true;
+
     for (int i = 0; i < MainComponent::numScreens; ++i)
     {
         main.showScreen (i);
-        renderComponentToPng (main, folder.getChildFile (juce::String ("tela-") + names[i] + ".png"));
+        allWritten &= renderComponentToPng (main, folder.getChildFile (juce::String ("tela-") + names[i] + ".png"));
     }
+
+    return allWritten;
 }
 
 } // namespace tra

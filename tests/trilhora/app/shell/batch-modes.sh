@@ -72,6 +72,14 @@ else
     [ "$rc" -eq 0 ] || fail "passed self-test ended with $rc"
 fi
 
+# Images that cannot be written are a failure with a message, not an empty success.
+for option in --export-logo --snapshots; do
+    run "$option" /proc/x
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "$option into /proc/x ended with $rc"
+    grep -q "não foi possível gravar" "$work/out.txt" || fail "$option into /proc/x gave no message"
+done
+
 # --snapshots with --scale 0.1 (clamped to 0.5): screenshots at half size, own settings file.
 run --snapshots shots --scale 0.1
 rc=$?
