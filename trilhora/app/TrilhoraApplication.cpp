@@ -18,7 +18,6 @@
 namespace tra
 {
 
-const juce::Identifier groovanaWindowProperty ("vsGroovanaWindow");
 
 namespace
 {

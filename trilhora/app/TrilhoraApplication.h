@@ -19,9 +19,6 @@ namespace tra
 
 class MainComponent;
 
-/** Component property set on the hosted drum machine's window. */
-extern const juce::Identifier groovanaWindowProperty;
-
 /** The command line split into tokens (blanks, tabs, line breaks; double quotes group). */
 juce::StringArray tokeniseCommandLine (const juce::String& commandLine);
 

@@ -203,7 +203,7 @@ void RecordStudio::tick()
     const auto countIn = engine.getCountInRemaining();
 
     // 1-2. automatic stops
-    if (recording && (! engine.isRecording() || (! playing && countIn <= 0)))
+    if (recording && ((! midiRecording && ! engine.isRecording()) || (! playing && countIn <= 0)))
         stopRecording();
 
     if (recording && punch && p >= punchEnd + 0.05)

@@ -18,6 +18,7 @@
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/IconButton.h"
 #include "trilhora/ui/SafeHorizontalSlider.h"
+#include "trilhora/audio/DrumEvents.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/studio/StudioTimeline.h"
@@ -37,6 +38,9 @@ class AudioEngine;
 
 /** Item id of a track's MIDI part in the studio's versions and chooser. */
 extern const juce::String groovanaTrackId;
+
+/** Component property set on the instrument window. */
+extern const juce::Identifier groovanaWindowProperty;
 
 class RecordStudio : public juce::Component,
                      private juce::Timer,
@@ -182,15 +186,51 @@ public:
     //==============================================================================
     // Instrument part (the instrument tracks build on these)
 
+    /** The drum machine's bundle: the environment variable, then "groovanaPath", else the default. */
+    juce::File findGroovanaPlugin() const;
+    /** Track.plugin for an instrument track, else the drum machine's bundle. */
+    juce::File instrumentPath() const;
     juce::String instrumentDisplayName() const;
+    /** "instrumento-<track id>-<bundle name>.state" in the recordings folder. */
+    juce::File instrumentStateFile (const juce::String& pluginPath) const;
+    bool isInstrumentTrack() const { return song.tracks[(size_t) trackIndex].plugin.isNotEmpty(); }
+    /** The engine's host holds this track's own instrument. */
+    bool ownInstrumentLoaded() const;
+    bool openInstrument();
+    void closeInstrument();
+    void setInstrument (const juce::String& path);
+    void showInstrumentMenu();
+    /** The menu's answer (0 dismissed, 1 Groovana, 3 browse, 100 + i a candidate). */
+    void instrumentMenuChosen (int item, const juce::Array<juce::File>& candidates);
+    /** The bundles the instrument menu offers, sorted by file name. */
+    juce::Array<juce::File> scanInstruments() const;
+    /** Replaces the folder the instrument menu scans (tests point it at fixtures). */
+    void setInstrumentScanFolder (const juce::File& folder) { instrumentScanFolder = folder; }
+    juce::File getInstrumentScanFolder() const;
     void refreshInstrumentButtons();
-    void closeInstrument() {}
-    bool openInstrument() { return false; }
-    void openMidiEditor() {}
-    void renderMidiToAudio() {}
-    void toggleListenSource() {}
-    void showInstrumentMenu() {}
+    void reloadPatternFromMidi();
+    juce::DocumentWindow* getInstrumentWindow() const noexcept { return instrumentWindow.get(); }
+    void openMidiEditor();
     juce::Component* getMidiEditor() { return nullptr; }
+
+    // MIDI recording and versions of the MIDI part
+    void startMidiRecording();
+    void finishMidiTake();
+    bool saveMidiVersion (const std::vector<drums::Event>& events, const juce::String& label);
+    bool isMidiRecording() const noexcept { return midiRecording; }
+
+    // Rendering the MIDI part to audio
+    void renderMidiToAudio();
+    void onRenderFinished (const juce::File& file, float peak);
+    void applyListenMode();
+    void toggleListenSource();
+    bool isListeningLive() const noexcept { return listenLive; }
+    juce::TextButton& getListenButton() noexcept { return listenButton; }
+    juce::TextButton& getInstrumentButton() noexcept { return instrumentButton; }
+    juce::TextButton& getInstrumentWindowButton() noexcept { return instrumentWindowButton; }
+    /** Replaces the render's progress window by a direct call (tests; peak or negative). */
+    using Renderer = std::function<float (const std::vector<drums::Event>&, double lengthSeconds, const juce::File&)>;
+    void setRenderer (Renderer r) { renderer = std::move (r); }
 
     //==============================================================================
     // Effects
@@ -336,6 +376,13 @@ private:
     // A running effects preview: the sub-track it plays on, that sub-track's own file, the
     // preview file, and the selection taken when the panel opened.
     juce::String previewSubId, previewSourceFile, previewFile;
+
+    // The instrument part: its window, MIDI recording, the menu's scan folder, the render.
+    std::unique_ptr<juce::DocumentWindow> instrumentWindow;
+    bool midiRecording = false;
+    double midiTakeStart = 0.0;
+    juce::File instrumentScanFolder;
+    Renderer renderer;
     double panelSelectionStart = -1.0, panelSelectionEnd = -1.0;
     EffectsWriter effectsWriter;
 

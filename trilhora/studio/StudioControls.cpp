@@ -559,38 +559,6 @@ void RecordStudio::refreshControls()
     deleteSubButton.setEnabled (! recording && ! midi && subExists);
 }
 
-juce::String RecordStudio::instrumentDisplayName() const
-{
-    const auto& plugin = song.tracks[(size_t) trackIndex].plugin;
-
-    if (plugin.isEmpty())
-        return "Groovana";
-
-    return juce::File (plugin).getFileNameWithoutExtension();
-}
-
-void RecordStudio::refreshInstrumentButtons()
-{
-    const auto name = instrumentDisplayName();
-    const bool loaded = getEngine().hasDrumHost();
-    instrumentButton.setButtonText ("Instrumento: " + name + utf8 (u8" ▾"));
-
-    if (track().plugin.isNotEmpty())
-    {
-        instrumentWindowButton.setButtonText (name + (loaded ? ": ligado (abrir)" : " (abrir)"));
-        instrumentWindowButton.setTooltip (utf8 (u8"Abre a janela do instrumento desta faixa para escolher o som. Toque no teclado "
-                                                 u8"MIDI; R grava o MIDI e \"Gerar áudio\" cria a sub-faixa que toca no Palco."));
-    }
-    else
-    {
-        instrumentWindowButton.setButtonText (loaded ? "Groovana: ligado (abrir)" : "Groovana (bateria virtual)");
-        instrumentWindowButton.setTooltip (utf8 (u8"Abre o Groovana para tocar com a bateria eletrônica, pads ou teclado MIDI, "
-                                                 u8"acompanhando o BPM e o compasso da música."));
-    }
-
-    listenButton.setButtonText (listenLive ? "Ouvindo: MIDI ao vivo" : utf8 (u8"Ouvindo: áudio gerado"));
-}
-
 void RecordStudio::setRecordingControlsEnabled (bool enabled)
 {
     for (auto* c : std::initializer_list<juce::Component*> { &inputBox, &subChooser, &nameField, &rerecordButton,

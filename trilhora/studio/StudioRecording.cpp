@@ -61,7 +61,7 @@ void RecordStudio::toggleRecording()
     if (recording)
         stopRecording();
     else if (currentItemId == groovanaTrackId)
-        return; // MIDI recording belongs to the instrument part
+        startMidiRecording();
     else
         startRecording (false);
 }
@@ -207,6 +207,17 @@ void RecordStudio::stopRecording()
         return;
 
     recording = false;
+
+    if (midiRecording)
+    {
+        getEngine().pause();
+        timeline.setRecording (false, 0.0);
+        updateRecordButton();
+        finishMidiTake();
+        refreshControls();
+        return;
+    }
+
     const bool wasPunch = punch;
     const bool replace = replaceWhole && ! wasPunch;
     punch = replaceWhole = false;

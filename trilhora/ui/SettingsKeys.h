@@ -23,6 +23,9 @@ inline constexpr const char* studioCountIn = "studioCountIn";            // bars
 inline constexpr const char* studioSnap = "studioSnap";
 inline constexpr const char* studioMonitor = "studioMonitor";
 inline constexpr const char* studioMonitorGain = "studioMonitorGain";    // 0..1.5
+inline constexpr const char* groovanaPath = "groovanaPath";              // the drum machine's bundle
+inline constexpr const char* groovanaState = "groovanaState";            // its state (memory-block text)
+inline constexpr const char* groovanaDownloadUrl = "groovanaDownloadUrl"; // its download page
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
 
