@@ -200,6 +200,7 @@ public:
     void closeInstrument();
     void setInstrument (const juce::String& path);
     void showInstrumentMenu();
+    juce::PopupMenu buildInstrumentMenu (const juce::Array<juce::File>& candidates) const;
     /** The menu's answer (0 dismissed, 1 Groovana, 3 browse, 100 + i a candidate). */
     void instrumentMenuChosen (int item, const juce::Array<juce::File>& candidates);
     /** The bundles the instrument menu offers, sorted by file name. */

@@ -393,12 +393,8 @@ juce::Array<juce::File> RecordStudio::scanInstruments() const
     return found;
 }
 
-void RecordStudio::showInstrumentMenu()
+juce::PopupMenu RecordStudio::buildInstrumentMenu (const juce::Array<juce::File>& candidates) const
 {
-    if (recording)
-        return;
-
-    const auto candidates = scanInstruments();
     juce::PopupMenu menu;
     menu.addSectionHeader ("INSTRUMENTO DA FAIXA (toca o MIDI)");
     menu.addItem (1, "Groovana (bateria virtual)", true, ! isInstrumentTrack());
@@ -409,7 +405,7 @@ void RecordStudio::showInstrumentMenu()
         const auto name = candidates[i].getFileNameWithoutExtension();
 
         if (! name.equalsIgnoreCase ("Groovana"))
-            menu.addItem (100 + i, name, true, samePath (candidates[i].getFullPathName(), track().plugin));
+            menu.addItem (100 + i, name, true, samePath (candidates[i].getFullPathName(), song.tracks[(size_t) trackIndex].plugin));
     }
 
     if (candidates.isEmpty())
@@ -417,7 +413,16 @@ void RecordStudio::showInstrumentMenu()
 
     menu.addSeparator();
     menu.addItem (3, "Procurar outro instrumento (.vst3)...");
+    return menu;
+}
 
+void RecordStudio::showInstrumentMenu()
+{
+    if (recording)
+        return;
+
+    const auto candidates = scanInstruments();
+    auto menu = buildInstrumentMenu (candidates);
     juce::Component::SafePointer<RecordStudio> safe (this);
     auto flag = alive;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&instrumentButton), [safe, flag, candidates] (int item)
@@ -479,7 +484,7 @@ void RecordStudio::refreshInstrumentButtons()
             for (const auto& info : context.engine->getEnabledMidiInputs())
                 inputs.add (info.name);
 
-            instrumentWindowButton.setTooltip ("O Groovana está tocando junto (acompanha o BPM da música).\nEntradas MIDI: "
+            instrumentWindowButton.setTooltip (utf8 (u8"O Groovana está tocando junto (acompanha o BPM da música).\nEntradas MIDI: ")
                                                + (inputs.isEmpty() ? utf8 (u8"nenhuma conectada (use os pads na tela do Groovana)")
                                                                    : inputs.joinIntoString (", ")));
         }
@@ -718,7 +723,7 @@ void RecordStudio::renderMidiToAudio()
     transport.beatUnit = song.beatUnit;
     transport.offsetSeconds = offset;
     auto* host = getEngine().getDrumHost();
-    const auto taskTitle = isInstrumentTrack() ? "Gerando o áudio do " + instrumentDisplayName() + "..."
+    const auto taskTitle = isInstrumentTrack() ? utf8 (u8"Gerando o áudio do ") + instrumentDisplayName() + "..."
                                                : utf8 (u8"Gerando o áudio da bateria...");
 
     auto* task = new ProgressTask<float> (
