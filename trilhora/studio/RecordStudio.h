@@ -229,7 +229,10 @@ public:
     juce::TextButton& getListenButton() noexcept { return listenButton; }
     juce::TextButton& getInstrumentButton() noexcept { return instrumentButton; }
     juce::TextButton& getInstrumentWindowButton() noexcept { return instrumentWindowButton; }
-    /** Replaces the render's progress window by a direct call (tests; peak or negative). */
+    /** A render that failed (not cancelled): the audio could not be written. */
+    static constexpr float renderFailed = -2.0f;
+    /** Replaces the render's progress window by a direct call (tests): the peak, a negative value
+        for a cancel, renderFailed for a failure. */
     using Renderer = std::function<float (const std::vector<drums::Event>&, double lengthSeconds, const juce::File&)>;
     void setRenderer (Renderer r) { renderer = std::move (r); }
 

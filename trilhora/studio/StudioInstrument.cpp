@@ -730,11 +730,14 @@ void RecordStudio::renderMidiToAudio()
         taskTitle,
         [host, events, transport, length, file] (ProgressTask<float>& self)
         {
-            return host->renderToWav (events, transport, length, file, [&self] (double fraction)
-                                      {
-                                          self.setProgress (fraction);
-                                          return ! self.threadShouldExit();
-                                      });
+            const float peak = host->renderToWav (events, transport, length, file, [&self] (double fraction)
+                                                  {
+                                                      self.setProgress (fraction);
+                                                      return ! self.threadShouldExit();
+                                                  });
+
+            // The host answers -1 for a cancel and for a failure alike: only "Cancelar" is a cancel.
+            return peak < 0.0f && ! self.threadShouldExit() ? renderFailed : peak;
         },
         [safe, file] (float peak)
         {
@@ -746,6 +749,15 @@ void RecordStudio::renderMidiToAudio()
 
 void RecordStudio::onRenderFinished (const juce::File& file, float peak)
 {
+    if (peak <= renderFailed)
+    {
+        file.deleteFile();
+        statusText.clear();
+        showMessageBox (utf8 (u8"Gerar áudio"),
+                        utf8 (u8"Não foi possível gravar o áudio gerado (espaço em disco ou permissão da pasta)."));
+        return;
+    }
+
     if (peak < 0.0f || ! file.existsAsFile())
     {
         file.deleteFile();

@@ -428,6 +428,7 @@ void RecordStudio::useVersion (int index)
     {
         track().midi = entry.file;
         selectVersionRow (index);
+        reloadPatternFromMidi();
         refreshTimelineData();
     }
     else

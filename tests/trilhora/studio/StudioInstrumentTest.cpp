@@ -346,6 +346,16 @@ TEST (StudioInstrument, RenderingThePartToAudio)
 
     EXPECT_EQ (studio.getStatusText(), utf8 (u8"Geração do áudio cancelada."));
 
+    // A render that could not be written says so (it is no cancel).
+    studio.setRenderer ([] (const std::vector<drums::Event>&, double, const juce::File&) { return RecordStudio::renderFailed; });
+    studio.renderMidiToAudio();
+    alert = waitForAlert();
+    EXPECT_EQ (alert.title, utf8 (u8"Gerar áudio"));
+    EXPECT_TRUE (alert.message.startsWith (utf8 (u8"Não foi possível gravar o áudio gerado"))) << alert.message;
+    closeAllAlerts();
+    EXPECT_NE (studio.getStatusText(), utf8 (u8"Geração do áudio cancelada."));
+    EXPECT_EQ (studio.getSong().tracks[0].subs.size(), 0u);
+
     // The real render through the host's offline path, in its progress window.
     studio.setRenderer ({});
 
