@@ -423,6 +423,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordStudio)
 };
 
+/** How a plug-in's editor fits the instrument window's area (the area less 16 x 40 for the
+    frame): as it is, scaled down (a resizable editor, never below 0.5) or in a scrolling view
+    (a fixed-size one). */
+struct InstrumentEditorFit
+{
+    float scale = 1.0f;
+    bool scrolls = false;
+    int viewportWidth = 0, viewportHeight = 0;
+};
+
+InstrumentEditorFit fitInstrumentEditor (int width, int height, bool resizable, juce::Rectangle<int> area, int scrollBarThickness);
+
 /** Where the studio window goes on a work area, and the smallest size it may take. */
 struct StudioWindowGeometry
 {

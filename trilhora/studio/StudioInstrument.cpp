@@ -78,6 +78,29 @@ private:
 };
 } // namespace
 
+InstrumentEditorFit fitInstrumentEditor (int width, int height, bool resizable, juce::Rectangle<int> area, int scrollBarThickness)
+{
+    InstrumentEditorFit fit;
+    const int availableWidth = area.getWidth() - 16;
+    const int availableHeight = area.getHeight() - 40;
+
+    if (width <= availableWidth && height <= availableHeight)
+        return fit;
+
+    if (resizable)
+    {
+        fit.scale = juce::jmax (0.5f, juce::jmin ((float) availableWidth / (float) juce::jmax (1, width),
+                                                  (float) availableHeight / (float) juce::jmax (1, height))
+                                          * 0.98f);
+        return fit;
+    }
+
+    fit.scrolls = true;
+    fit.viewportWidth = juce::jmin (availableWidth, width + scrollBarThickness);
+    fit.viewportHeight = juce::jmin (availableHeight, height + scrollBarThickness);
+    return fit;
+}
+
 //==============================================================================
 juce::File RecordStudio::findGroovanaPlugin() const
 {
@@ -263,41 +286,33 @@ bool RecordStudio::openInstrument()
             editor = host->getOrCreateEditor();
         }
 
-        const int availableWidth = area.getWidth() - 16;
-        const int availableHeight = area.getHeight() - 40;
-
         if (editor == nullptr)
         {
             // A plug-in without an editor of its own gets the framework's parameter list.
             window->setContentOwned (new juce::GenericAudioProcessorEditor (*host->getPlugin()), true);
             window->setResizable (true, false);
         }
-        else if (editor->getWidth() > availableWidth || editor->getHeight() > availableHeight)
+        else
         {
-            if (editor->isResizable())
+            auto viewport = std::make_unique<juce::Viewport>();
+            const auto fit = fitInstrumentEditor (editor->getWidth(), editor->getHeight(), editor->isResizable(), area,
+                                                  viewport->getScrollBarThickness());
+
+            if (fit.scrolls)
             {
-                const float scale = juce::jmax (0.5f, juce::jmin ((float) availableWidth / (float) editor->getWidth(),
-                                                                  (float) availableHeight / (float) editor->getHeight())
-                                                          * 0.98f);
-                editor->setScaleFactor (scale);
-                window->setContentNonOwned (editor, true);
+                viewport->setViewedComponent (editor, false);
+                viewport->setSize (fit.viewportWidth, fit.viewportHeight);
+                window->setContentOwned (viewport.release(), true);
                 window->setResizable (true, false);
             }
             else
             {
-                auto* viewport = new juce::Viewport();
-                viewport->setViewedComponent (editor, false);
-                const int bar = viewport->getScrollBarThickness();
-                viewport->setSize (juce::jmin (availableWidth, editor->getWidth() + bar),
-                                   juce::jmin (availableHeight, editor->getHeight() + bar));
-                window->setContentOwned (viewport, true);
-                window->setResizable (true, false);
+                if (fit.scale < 1.0f)
+                    editor->setScaleFactor (fit.scale);
+
+                window->setContentNonOwned (editor, true);
+                window->setResizable (fit.scale < 1.0f || editor->isResizable(), false);
             }
-        }
-        else
-        {
-            window->setContentNonOwned (editor, true);
-            window->setResizable (editor->isResizable(), false);
         }
 
         window->setVisible (true);

@@ -4,6 +4,7 @@
 // mido, the first save's "Original"), and rendering the part to a generated sub-track.
 #include "StudioTestSupport.h"
 
+#include "common/platform/DesktopOpen.h"
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiPartFile.h"
 
@@ -120,6 +121,41 @@ TEST (StudioInstrument, FindingTheDrumMachine)
         EXPECT_NE (findButton (*alert, utf8 (u8"Procurar o Groovana...")), nullptr);
         EXPECT_TRUE (answerAlert ("Fechar"));
         EXPECT_FALSE (rig.engine.hasDrumHost());
+
+        // "Baixar o Groovana" opens the page of the setting through the desktop.
+        juce::StringArray opened;
+        common::setDesktopOpener ([&opened] (const juce::String& url) { opened.add (url); return true; });
+        rig.settings.user().setValue (settingsKeys::groovanaDownloadUrl, "http://127.0.0.1:9/groovana");
+        EXPECT_FALSE (studio.openInstrument());
+        ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+        EXPECT_TRUE (answerAlert ("Baixar o Groovana"));
+        common::setDesktopOpener ({});
+        EXPECT_EQ (opened, juce::StringArray { "http://127.0.0.1:9/groovana" });
+    }
+}
+
+TEST (StudioInstrument, AnEditorLargerThanTheScreenIsScaledOrScrolled)
+{
+    const juce::Rectangle<int> area (0, 0, 1016, 740); // 1000 x 700 for the editor
+
+    struct Case
+    {
+        int width, height;
+        bool resizable;
+        float scale;
+        bool scrolls;
+        int viewportWidth, viewportHeight;
+    };
+
+    for (auto c : { Case { 800, 600, true, 1.0f, false, 0, 0 }, Case { 1500, 700, true, 1000.0f / 1500.0f * 0.98f, false, 0, 0 }, Case { 1200, 1000, true, 0.7f * 0.98f, false, 0, 0 },
+                    Case { 4000, 700, true, 0.5f, false, 0, 0 }, Case { 1200, 600, false, 1.0f, true, 1000, 608 },
+                    Case { 900, 600, false, 1.0f, false, 0, 0 } })
+    {
+        const auto fit = fitInstrumentEditor (c.width, c.height, c.resizable, area, 8);
+        EXPECT_NEAR (fit.scale, c.scale, 1e-6f) << c.width;
+        EXPECT_EQ (fit.scrolls, c.scrolls) << c.width;
+        EXPECT_EQ (fit.viewportWidth, c.viewportWidth) << c.width;
+        EXPECT_EQ (fit.viewportHeight, c.viewportHeight) << c.width;
     }
 }
 
