@@ -119,6 +119,59 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
     return (juce::uint64) contentLength <= (juce::uint64) bodyLimit;
 }
 
+bool HttpServer::nestingWithin (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if (p.isEmpty())
+                    break;
+
+                p.getAndAdvance();
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
+juce::var HttpServer::parseJsonObject (const juce::MemoryBlock& body)
+{
+    const auto text = decodeText (body.getData(), body.getSize());
+
+    if (! nestingWithin (text, commandNestingLimit))
+        return {};
+
+    // juce::var counts arrays as objects too, so the test is for a DynamicObject.
+    auto parsed = juce::JSON::parse (text);
+    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
+}
+
 //==============================================================================
 HttpServer::HttpServer (const juce::String& name)
     : juce::Thread (name)

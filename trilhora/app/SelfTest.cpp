@@ -1,7 +1,8 @@
 #include "trilhora/app/SelfTest.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/app/ImageExport.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
 #include "trilhora/model/Helpers.h"
@@ -53,7 +54,7 @@ SelfTestCheck checkLibraryFile()
     read.load();
     folder.deleteRecursively();
 
-    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && read.songs[0].bpm == 96.0;
+    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && common::exactlyEqual (read.songs[0].bpm, 96.0);
     return { failed.name, ok, {} };
 }
 

@@ -93,12 +93,6 @@ public:
     /** The fixed web-app manifest. */
     static juce::String manifestText();
 
-    /** True when the text's arrays and objects nest no deeper than maxDepth. Checked before
-        a command body reaches the recursive JSON parser. */
-    static bool nestingWithin (const juce::String& text, int maxDepth);
-
-    static constexpr int commandNestingLimit = 16;
-
 protected:
     void handleRequest (Connection& connection, const Request& request) override;
     void wakeWaiters() override;

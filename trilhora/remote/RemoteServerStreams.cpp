@@ -49,72 +49,23 @@ void RemoteServer::servePing (Connection& connection, int role)
               role == roleAdmin ? R"({"ok":true,"role":"admin"})" : R"({"ok":true,"role":"band"})");
 }
 
-bool RemoteServer::nestingWithin (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                p.getAndAdvance();
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
-
 void RemoteServer::serveCommand (Connection& connection, const Request& request, int role)
 {
     const auto device = cleanParam (request.getParam ("d"), 64);
 
     // The role decides first whether the body is worth reading at all: only the
     // administrator and producer band phones may send anything.
-    const auto parse = [&request]
-    {
-        const auto text = decodeText (request.body.getData(), request.body.getSize());
-        return nestingWithin (text, commandNestingLimit) ? juce::JSON::parse (text) : juce::var();
-    };
-
-    // A command is a JSON object; juce::var counts arrays as objects too, so the test is
-    // for a DynamicObject.
     juce::var command;
     bool allowed = false;
 
     if (role == roleAdmin)
     {
-        command = parse();
+        command = parseJsonObject (request.body);
         allowed = command.getDynamicObject() != nullptr;
     }
     else if (role == roleBand && isProducer (device))
     {
-        command = parse();
+        command = parseJsonObject (request.body);
         allowed = command.getDynamicObject() != nullptr && command.getProperty ("c", {}).toString() == "recado";
     }
 

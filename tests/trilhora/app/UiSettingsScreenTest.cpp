@@ -499,7 +499,9 @@ TEST (UiSettingsDevice, TheDeviceTypeIsNeverBlank)
     ASSERT_TRUE (type.isNotEmpty());
 
     if (manager.getCurrentAudioDevice() == nullptr && manager.getAvailableDeviceTypes().size() > 0)
+    {
         EXPECT_EQ (type, "ALSA");
+    }
 
     juce::AudioDeviceSelectorComponent selector (manager, 0, 8, 2, 64, false, false, true, false);
     selector.setBounds (0, 0, 500, 400);

@@ -4,8 +4,8 @@
 #include "common/platform/DesktopOpen.h"
 
 #include "trilhora/app/CifrasScreen.h"
-#include "trilhora/app/LibraryScreen.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/library/LibraryScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
 
 using namespace tra;

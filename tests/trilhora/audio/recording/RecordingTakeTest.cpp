@@ -2,6 +2,7 @@
 // only while the song plays, the latency correction of the start, a jump ending the take, the
 // failures of startRecording, and a writer queue that overflows keeping the take's timing.
 #include "RecordingTestSupport.h"
+#include "common/util/ExactlyEqual.h"
 
 namespace tra::test
 {
@@ -18,7 +19,7 @@ InputSignal exactSignal()
 int firstMismatch (const juce::AudioBuffer<float>& take, int channel, const std::function<float (int)>& expected)
 {
     for (int i = 0; i < take.getNumSamples(); ++i)
-        if (take.getSample (channel, i) != expected (i))
+        if (! common::exactlyEqual (take.getSample (channel, i), (float) expected (i)))
             return i;
 
     return -1;
@@ -318,9 +319,9 @@ TEST (RecordingTake, InputTheWriterCannotTakeIsWrittenAsSilenceSoTheTakeKeepsIts
     {
         const float v = audio.getSample (0, i);
 
-        if (v == 0.0f)
+        if (common::exactlyEqual (v, 0.0f))
             ++zeros;
-        else if (v != exact24 (0, i))
+        else if (! common::exactlyEqual (v, (float) exact24 (0, i)))
             ++wrong;
     }
 
