@@ -178,7 +178,7 @@ TEST (StudioRecording, PunchOverASelection)
         int outsideDifferences = 0;
 
         for (int i = 0; i < after.getNumSamples(); ++i)
-            if ((i < 3 * 48000 || i >= 4 * 48000) && after.getSample (0, i) != before.getSample (0, i))
+            if ((i < 3 * 48000 || i >= 4 * 48000) && ! std::equal_to<float>() (after.getSample (0, i), before.getSample (0, i)))
                 ++outsideDifferences;
 
         EXPECT_EQ (outsideDifferences, 0);

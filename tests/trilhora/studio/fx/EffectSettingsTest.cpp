@@ -61,8 +61,9 @@ TEST (EffectPresets, PresetValues)
     for (auto& name : presetNames())
     {
         const auto p = presetSettings (name);
-        const bool asDefaults = p.lowCutHz == defaults.lowCutHz && p.compThresholdDb == defaults.compThresholdDb
-                                && p.eqLowMidDb == defaults.eqLowMidDb;
+        auto same = [] (float a, float b) { return std::abs (a - b) < 1.0e-6f; };
+        const bool asDefaults = same (p.lowCutHz, defaults.lowCutHz) && same (p.compThresholdDb, defaults.compThresholdDb)
+                                && same (p.eqLowMidDb, defaults.eqLowMidDb);
         EXPECT_FALSE (asDefaults) << name;
     }
 
