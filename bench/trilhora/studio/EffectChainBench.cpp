@@ -4,6 +4,8 @@
 // and the process's peak resident memory.
 #include "trilhora/studio/fx/EffectChain.h"
 
+#include "trilhora/audio/AudioFileTools.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -67,13 +69,7 @@ void BM_ApplyToFileRange (benchmark::State& state)
     const auto destination = folder.getChildFile ("saida.wav");
 
     {
-        const auto b = music (600.0);
-        juce::WavAudioFormat wav;
-        source.deleteFile();
-        std::unique_ptr<juce::OutputStream> stream (source.createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-        stream.release();
-        writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+        tra::writeWav24 (music (600.0), rate, source);
     }
 
     juce::AudioFormatManager formats;

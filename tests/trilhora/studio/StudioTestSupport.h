@@ -8,6 +8,7 @@
 #include "../ui/UiTestSupport.h"
 #include "../audio/recording/RecordingTestSupport.h"
 
+#include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
@@ -39,18 +40,7 @@ inline juce::File writeWav24 (const juce::File& file, int channels, int numSampl
         for (int i = 0; i < numSamples; ++i)
             buffer.setSample (c, i, value (c, i));
 
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
-
-    if (writer != nullptr)
-    {
-        stream.release();
-        writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
-    }
-
+    ::tra::writeWav24 (buffer, rate, file);
     return file;
 }
 

@@ -3,6 +3,8 @@
 // ranges do the whole file, a range past the end writes nothing, 24-bit output by soxi).
 #include "trilhora/studio/fx/EffectChain.h"
 
+#include "trilhora/audio/AudioFileTools.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +41,7 @@ float peak (const juce::AudioBuffer<float>& b, int from, int to)
 
 juce::File writeFile (const juce::File& file, const juce::AudioBuffer<float>& b)
 {
-    juce::WavAudioFormat wav;
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) b.getNumChannels(), 24, {}, 0));
-    stream.release();
-    writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    EXPECT_TRUE (writeWav24 (b, rate, file));
     return file;
 }
 
