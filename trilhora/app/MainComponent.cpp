@@ -1,14 +1,18 @@
 #include "trilhora/app/MainComponent.h"
 
-#include "trilhora/app/CifrasScreen.h"
+#include "trilhora/cifras/editor/CifraPaste.h"
+#include "trilhora/cifras/screens/CifrasScreen.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
-#include "trilhora/app/RemoteControl.h"
+#include "trilhora/app/LiveRemoteStage.h"
+#include "trilhora/phone/RemoteDialog.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/cifras/editor/CifraEditor.h"
+#include "trilhora/editor/MarkerEditor.h"
+#include "trilhora/editor/SongEditorScreen.h"
 #include "trilhora/app/UpdateCheck.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -63,11 +67,20 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     libraryScreen = std::make_unique<LibraryScreen> (context);
     editorScreen = std::make_unique<SongEditorScreen> (&context);
     showBuilder = std::make_unique<ShowBuilderScreen> (context);
+    context.openPasteDialog = [] (const juce::String& songKey, const std::vector<Marker>& markers,
+                                  std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText,
+                                  const juce::String& title)
+    { openPasteDialog (songKey, markers, std::move (onApply), initialText, title); };
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
-    remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());
+    remoteStage = std::make_unique<LiveRemoteStage> (liveScreen.get());
+    remoteControl = std::make_unique<RemoteControl> (context.library, context.getSettings(), remoteStage.get());
+    remoteControl->setLyricsFactory ([this] { return makeLyricsMonitor (context.getSettings()); });
+    remoteControl->onOpenDialog = [this] { openRemoteDialog (*remoteControl); };
     liveScreen->onLyricsClicked = [this]
     { remoteControl->toggleLyricsWindow(); };
+    liveScreen->onRemoteClicked = [this]
+    { remoteControl->openDialog(); };
 
     cueGenerator = std::make_unique<CueGenerator> (&engine, context.getSettings());
     context.rebuildCues = [this] (const Song& song)
@@ -179,8 +192,15 @@ void MainComponent::setCallbacks()
     { playSong (id); };
     context.songChanged = [this] (const juce::String& id)
     { songChanged (id); };
-    context.openStudio = [this] (const Song& song, int trackIndex, int subIndex, std::function<void (const Song&)> onSongChanged)
-    { openStudioWindow (context, song, trackIndex, std::move (onSongChanged), subIndex); };
+    context.openChordEditor = [] (const juce::String& title, const juce::String& key, const std::vector<Marker>& markers,
+                                  std::function<void (std::vector<Marker>)> onSave)
+    { openChordEditor (title, key, markers, std::move (onSave)); };
+    context.openMarkerEditor = [this] (const Song& song, std::shared_ptr<const std::vector<float>> overview,
+                                       std::function<void (std::vector<Marker>, juce::String)> onSave,
+                                       std::function<void (const Song&)> onSongChanged)
+    { openMarkerEditor (context, song, std::move (overview), std::move (onSave), std::move (onSongChanged)); };
+    context.openStudioWindow = [this] (const Song& song, int trackIndex, std::function<void (const Song&)> onSongChanged, int subIndex)
+    { tra::openStudioWindow (context, song, trackIndex, std::move (onSongChanged), subIndex); };
 
     editorScreen->onLeaveConfirmed = [this]
     {
@@ -192,43 +212,13 @@ void MainComponent::setCallbacks()
 
 void MainComponent::editSong (const juce::String& id)
 {
-    auto& editor = *editorScreen;
-    const Song* found = nullptr;
-
-    for (auto& song : context.library->songs)
-        if (id.isNotEmpty() && song.id == id)
-        {
-            found = &song;
-            break;
-        }
-
-    if (found != nullptr)
-    {
-        editor.editedSong = *found;
-        editor.isNewSong = editor.discardOffered = false;
-    }
-    else
-    {
-        editor.editedSong = Song();
-        editor.editedSong.id = createUniqueId();
-        editor.editedSong.created = true;
-        editor.isNewSong = editor.discardOffered = true;
-    }
-
-    editor.unsavedChanges = false;
-    editor.autoSaveCountdown = -1;
-    editor.refreshFromSong();
+    editorScreen->openSong (id);
     showScreen (editorIndex);
 }
 
 void MainComponent::editImportedSong()
 {
-    auto& editor = *editorScreen;
-    editor.editedSong = context.importedSong;
-    const auto known = context.library->findSong (context.importedSong.id) != nullptr;
-    editor.isNewSong = editor.discardOffered = ! known;
-    editor.refreshFromSong();
-    editor.markChanged(); // unsaved, automatic save in 15 ticks
+    editorScreen->openSongCopy (context.importedSong); // unsaved, automatic save in 15 ticks
     showScreen (editorIndex);
 }
 
@@ -271,7 +261,8 @@ void MainComponent::enterApp()
         button->setVisible (true);
 
     applyOutputRouting (context);
-    remoteControl->setActive (true);
+    if (phoneRemoteAllowed)
+        remoteControl->activate();
 
     showScreen (context.library->songs.empty() && context.library->shows.empty() ? libraryIndex : liveIndex);
     resized();
@@ -465,8 +456,8 @@ juce::StringArray MainComponent::unsavedChanges() const
     {
         juce::String item ("Cifra");
 
-        if (cifrasScreen->editedTitle.isNotEmpty())
-            item << " " << cifrasScreen->editedTitle.quoted();
+        if (cifrasScreen->nameEditor.getText().trim().isNotEmpty())
+            item << " " << cifrasScreen->nameEditor.getText().trim().quoted();
 
         items.add (item + " (Cifras)");
     }
@@ -483,7 +474,7 @@ bool MainComponent::saveAllForQuit()
     {
         showScreen (cifrasIndex);
 
-        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->editedTitle.isEmpty())
+        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->nameEditor.getText().trim().isEmpty())
             cifrasScreen->nameEditor.grabKeyboardFocus();
         return false;
     }

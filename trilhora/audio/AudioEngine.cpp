@@ -1,6 +1,7 @@
 // AudioEngine, message-thread side: construction, the device, song loading, the mix, the
 // transport and the settings. The device thread's side is in AudioEngineCallback.cpp.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
@@ -536,7 +537,7 @@ bool AudioEngine::startRecording (const juce::File& file, bool requireInput)
 
     const int channels = recordChannels;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, (unsigned int) channels, 24, {}, 0));
 
     if (writer == nullptr)
     {
@@ -814,6 +815,15 @@ bool AudioEngine::startPreview (const juce::File& file, double startSeconds, con
     }
 
     return true;
+}
+
+void AudioEngine::setPreviewRegions (std::shared_ptr<const RegionList> regions)
+{
+    if (regions == nullptr)
+        regions = std::make_shared<const RegionList>();
+
+    releasePool.add (regions);
+    std::atomic_store (&previewRegions, std::move (regions));
 }
 
 void AudioEngine::stopPreview()

@@ -1,4 +1,5 @@
 #include "trilhora/audio/GroovanaHost.h"
+#include "common/util/AudioWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -535,7 +536,7 @@ float GroovanaHost::renderOffline (const std::vector<drums::Event>& events, cons
         return -1.0f;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, 2, 24, {}, 0));
 
     if (writer == nullptr)
         return -1.0f;

@@ -44,10 +44,17 @@ struct AppContext
                         std::function<void (const Song&)> onSongChanged)>
         openMarkerEditor;
 
-    /** The studio "Gravar e editar" over one track of a song (subIndex >= 0 chooses that
-        sub-track); onSongChanged receives the edited song after every change. */
-    std::function<void (const Song& song, int trackIndex, int subIndex, std::function<void (const Song&)> onSongChanged)>
-        openStudio;
+    // Editors of other folders, opened on copies; each hands its result back through the last
+    // callbacks (which may run many times, and after the opener has gone).
+    std::function<void (const juce::String& songTitle, const juce::String& key, const std::vector<Marker>& markers,
+                        std::function<void (std::vector<Marker>)> onSave)> openChordEditor;
+    std::function<void (const Song& song, int trackIndex, std::function<void (const Song&)> onChanged, int subIndex)> openStudioWindow;
+
+    /** The paste-a-chart dialog (it lives with the chord editor): the chords of a chart onto a
+        song's markers; onApply receives the new markers, nothing when cancelled. */
+    std::function<void (const juce::String& songKey, const std::vector<Marker>& markers,
+                        std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText,
+                        const juce::String& title)> openPasteDialog;
 
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client

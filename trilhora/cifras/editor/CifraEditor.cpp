@@ -5,7 +5,7 @@
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/cifras/ChordText.h"
-#include "trilhora/cifras/editor/ChordFont.h"
+#include "trilhora/ui/ChordFont.h"
 #include "trilhora/model/Helpers.h"
 
 #include <cmath>
@@ -520,7 +520,7 @@ juce::StringArray CifraEditor::getHarmonicFieldChords() const
 
 float CifraEditor::chordCharWidth() const
 {
-    return textAdvanceWidth (rowFont(), "0000000000") / 10.0f;
+    return tra::chordCharWidth (rowFont());
 }
 
 void CifraEditor::setRowText (int row, const juce::String& text, int caret)

@@ -1,0 +1,19 @@
+// Helpers of the chart screens' suites: texts, a library in a temporary folder, and closing
+// whatever windows and alerts a case left open.
+#pragma once
+
+#include "trilhora/ui/UiTestSupport.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Library.h"
+
+#include <gtest/gtest.h>
+
+namespace tra::test
+{
+
+inline juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+} // namespace tra::test
