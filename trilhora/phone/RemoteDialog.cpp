@@ -12,11 +12,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 namespace colours
 {
 const juce::Colour bg { 0xff0c0e13 }, panel { 0xff151922 }, panel2 { 0xff1d2230 }, panel3 { 0xff262c3b },

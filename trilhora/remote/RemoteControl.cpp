@@ -1,4 +1,5 @@
 #include "trilhora/remote/RemoteControl.h"
+#include "trilhora/model/Helpers.h"
 
 #include "common/net/AccessCode.h"
 #include "trilhora/model/Library.h"
@@ -13,10 +14,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
 } // namespace
 
 struct RemoteControl::CommandMessage : public juce::CallbackMessage

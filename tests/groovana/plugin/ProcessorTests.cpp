@@ -363,7 +363,9 @@ TEST_F (GroovanaPluginProcessor, EditorOpens)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 
-    editor.reset(); // the editor tells the processor itself
+    // As a host does: tell the processor before deleting its editor.
+    p->editorBeingDeleted (editor.get());
+    editor.reset();
     EXPECT_EQ (p->getActiveEditor(), nullptr);
 }
 

@@ -15,11 +15,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::String& degreeSign()
 {
     static const juce::String sign = juce::String::charToString (0x00b0);

@@ -13,11 +13,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour buttonColour { 0xff262c3b };
 const juce::Colour screenBackground { 0xff0c0e13 };
 

@@ -17,11 +17,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour neutral { 0xff262c3b };
 const juce::Colour listBackground { 0xff151922 };
 

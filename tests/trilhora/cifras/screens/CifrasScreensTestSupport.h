@@ -11,9 +11,4 @@
 namespace tra::test
 {
 
-inline juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 } // namespace tra::test
