@@ -1,5 +1,7 @@
 #include "trilhora/studio/EffectsPanel.h"
 
+#include "trilhora/model/Helpers.h"
+
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 
@@ -10,8 +12,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 struct RowSpec
 {
     const char* label;

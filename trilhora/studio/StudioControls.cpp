@@ -14,8 +14,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 void styleLabel (juce::Label& label, float height, bool bold, juce::Colour colour,
                  juce::Justification justification = juce::Justification::centredLeft)
 {

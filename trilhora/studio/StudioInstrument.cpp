@@ -21,8 +21,6 @@ const juce::Identifier groovanaWindowProperty ("vsGroovanaWindow");
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 const char* const defaultDownloadPage = "https://www.trilhora.com.br/groovana";
 
 bool samePath (const juce::String& a, const juce::String& b)

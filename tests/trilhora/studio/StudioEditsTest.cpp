@@ -8,8 +8,6 @@ namespace tra::test
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 constexpr int rate = 48000;
 
 /** A studio on one sub-track "Base" whose file holds value (index), mono, seconds long. */

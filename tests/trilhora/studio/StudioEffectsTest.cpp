@@ -11,8 +11,6 @@ namespace tra::test
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 struct Calls
 {
     int previews = 0, stops = 0, applies = 0, cancels = 0;

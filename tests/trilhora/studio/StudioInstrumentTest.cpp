@@ -15,8 +15,6 @@ namespace tra::test
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 const juce::File groovanaBundle { TRA_FIXTURE_GROOVANA };
 const juce::File synthBundle { TRA_FIXTURE_SYNTH };
 const juce::File effectBundle { TRA_FIXTURE_EFFECT };

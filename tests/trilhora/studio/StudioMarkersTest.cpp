@@ -8,8 +8,6 @@ namespace tra::test
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 Marker marker (const juce::String& id, double time, const juce::String& lyrics = {})
 {
     Marker m;

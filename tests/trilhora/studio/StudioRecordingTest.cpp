@@ -9,8 +9,6 @@ namespace tra::test
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 InputSignal constantInput (float value)
 {
     return [value] (int, juce::int64) { return value; };

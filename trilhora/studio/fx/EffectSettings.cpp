@@ -7,8 +7,6 @@ namespace tra::fx
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 juce::String upper (const char* text) { return toUpperPortuguese (utf8 (text)); }
 
 struct Eq

@@ -2,15 +2,12 @@
 // summary of an apply.
 #include "trilhora/studio/fx/EffectSettings.h"
 
+#include "trilhora/model/Helpers.h"
+
 #include <gtest/gtest.h>
 
 namespace tra::fx
 {
-
-namespace
-{
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-} // namespace
 
 TEST (EffectPresets, TheOfferedPresetFollowsTheNameThenTheInstrument)
 {
