@@ -1,4 +1,5 @@
 #include "groovana/engine/MachineSettings.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/PresetState.h"
 #include "groovana/engine/TextFile.h"
@@ -96,7 +97,7 @@ MachineSettings readMachineSettings()
 bool writeMachineSettings (const MachineSettings& settings)
 {
     configFolder().createDirectory();
-    return replaceFileWithText (machineSettingsFile(), juce::JSON::toString (machineSettingsToVar (settings)));
+    return replaceFileWithText (machineSettingsFile(), common::jsonToString (machineSettingsToVar (settings)));
 }
 
 juce::File configFolder()

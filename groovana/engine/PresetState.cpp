@@ -1,4 +1,5 @@
 #include "groovana/engine/PresetState.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/TextFile.h"
 
@@ -133,7 +134,7 @@ juce::var presetToVar (const PresetState& state)
 
 juce::String presetToJson (const PresetState& state)
 {
-    return juce::JSON::toString (presetToVar (state));
+    return common::jsonToString (presetToVar (state));
 }
 
 void readPadSettings (const juce::var& pad, PadSettings& inout)

@@ -1,4 +1,5 @@
 #include "groovana/rhythm/MidiLoopFolder.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/TextFile.h"
 #include "groovana/rhythm/RhythmFile.h"
@@ -406,7 +407,7 @@ bool writeMidiLoopSettings (const Rhythm& rhythm)
     object->setProperty ("toca", tocaToText (rhythm.toca));
     object->removeProperty ("volumes");
 
-    return replaceFileWithText (folder.getChildFile (settingsFileName), juce::JSON::toString (settings, false, 15));
+    return replaceFileWithText (folder.getChildFile (settingsFileName), common::jsonToString (settings, false, 15));
 }
 
 } // namespace groovana

@@ -1,7 +1,7 @@
 /*
     Writes the library file's JSON straight to a stream, field by field, with the bytes that
-    juce::JSON::writeToStream gives for the records' toVar trees (same key order, two-space
-    indents, CR LF line ends, escapes and number forms) without building those trees.
+    juce::JSON gives for the records' toVar trees in JUCE 7's ASCII form (same key order,
+    two-space indents, CR LF line ends, escapes and number forms) without building those trees.
 
     Includes: juce_core only. Threads: any (no shared state).
 */

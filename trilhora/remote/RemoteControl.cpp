@@ -1,4 +1,5 @@
 #include "trilhora/remote/RemoteControl.h"
+#include "common/util/JsonText.h"
 #include "trilhora/model/Helpers.h"
 
 #include "common/net/AccessCode.h"
@@ -293,7 +294,7 @@ void RemoteControl::pushState()
         if (auto* object = doc.getDynamicObject())
             object->setProperty ("recados", list);
 
-        server.setControlState (juce::JSON::toString (doc, true));
+        server.setControlState (common::jsonToString (doc, true));
     }
 
     if (bandWanted || lyricsWanted)
@@ -304,7 +305,7 @@ void RemoteControl::pushState()
             object->setProperty ("recados", list);
 
         if (bandWanted)
-            server.setBandState (juce::JSON::toString (doc, true));
+            server.setBandState (common::jsonToString (doc, true));
 
         if (lyricsWanted)
             lyricsWindow->setState (doc, list);
@@ -395,7 +396,7 @@ void RemoteControl::applyPanelEdit (int field, const juce::String& text)
                                               .withTitle ("Letra")
                                               .withMessage (utf8 (u8"Não foi possível salvar a biblioteca (") + library->file.getFullPathName() + ").")
                                               .withButton ("OK"),
-                                          nullptr);
+                                          [] (int) {});
 
         pushState();
     }
@@ -467,7 +468,7 @@ void RemoteControl::saveMessages()
     if (settings == nullptr)
         return;
 
-    settings->setValue (keyMessages, juce::JSON::toString (getMessagesVar(), true));
+    settings->setValue (keyMessages, common::jsonToString (getMessagesVar(), true));
     saveSettings();
 }
 
@@ -512,7 +513,7 @@ void RemoteControl::setProducer (const juce::String& deviceId, const juce::Strin
     else
         object->removeProperty (deviceId);
 
-    settings->setValue (keyProducers, juce::JSON::toString (parsed, true));
+    settings->setValue (keyProducers, common::jsonToString (parsed, true));
     saveSettings();
     applyProducers();
 }

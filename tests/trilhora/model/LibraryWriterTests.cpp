@@ -1,5 +1,6 @@
 // The streaming library writer gives byte for byte what printing the records' juce::var
 // trees with juce::JSON gives, for generated libraries full of awkward texts and numbers.
+#include "common/util/JsonText.h"
 #include "trilhora/model/JsonSupport.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/model/LibraryWriter.h"
@@ -15,7 +16,7 @@
 namespace
 {
 /** The library document as the var-tree writer printed it: the records' toVar trees through
-    juce::JSON, every lone line feed turned into CR LF. */
+    juce::JSON (in its ASCII form), every lone line feed turned into CR LF. */
 juce::MemoryBlock varTreeBytes (const std::vector<tra::Song>& songs, const std::vector<tra::Show>& shows, const std::vector<tra::Cifra>& cifras)
 {
     namespace json = tra::json;
@@ -27,7 +28,7 @@ juce::MemoryBlock varTreeBytes (const std::vector<tra::Song>& songs, const std::
     root->setProperty (json::ids::cifras, json::arrayOf (cifras, tra::Cifra::toVar));
 
     juce::MemoryOutputStream printed;
-    juce::JSON::writeToStream (printed, juce::var (root), false, 15);
+    common::writeJson (printed, juce::var (root), false, 15);
 
     juce::MemoryOutputStream result;
     const auto* data = static_cast<const char*> (printed.getData());

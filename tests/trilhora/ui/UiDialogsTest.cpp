@@ -104,7 +104,7 @@ TEST (UiDialogs, AlertIconsSitInsideTheBox)
     {
         SCOPED_TRACE ((int) type);
         juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (type).withTitle ("Biblioteca").withMessage (utf8 (u8"Uma mensagem curta.")).withButton ("OK"),
-                                      nullptr);
+                                      [] (int) {}); // JUCE 8 runs an alert without a callback synchronously
         auto* alert = findOnDesktop<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
         const auto image = alert->createComponentSnapshot (alert->getLocalBounds());
