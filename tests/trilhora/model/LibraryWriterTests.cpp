@@ -15,8 +15,8 @@
 
 namespace
 {
-/** The library document as the var-tree writer printed it: the records' toVar trees through
-    juce::JSON (in its ASCII form), every lone line feed turned into CR LF. */
+/** The library document as the var-tree writer printed it under JUCE 7: the records' toVar
+    trees through juce::JSON (in its ASCII form), every lone line feed turned into CR LF. */
 juce::MemoryBlock varTreeBytes (const std::vector<tra::Song>& songs, const std::vector<tra::Show>& shows, const std::vector<tra::Cifra>& cifras)
 {
     namespace json = tra::json;
@@ -32,11 +32,37 @@ juce::MemoryBlock varTreeBytes (const std::vector<tra::Song>& songs, const std::
 
     juce::MemoryOutputStream result;
     const auto* data = static_cast<const char*> (printed.getData());
+    const auto size = printed.getDataSize();
 
-    for (size_t i = 0; i < printed.getDataSize(); ++i)
+    for (size_t i = 0; i < size; ++i)
     {
         if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'))
             result.writeByte ('\r');
+
+#if JUCE_MAJOR_VERSION >= 8
+        // JUCE 8 escapes BEL as \u0007 and leaves DEL raw; the file keeps JUCE 7's \a and \u007f.
+        if (data[i] == '\\' && i + 1 < size)
+        {
+            if (size - i >= 6 && std::memcmp (data + i, "\\u0007", 6) == 0)
+            {
+                result.write ("\\a", 2);
+                i += 5;
+            }
+            else
+            {
+                result.write (data + i, 2); // any other escape, including an escaped backslash
+                ++i;
+            }
+
+            continue;
+        }
+
+        if (data[i] == '\x7f')
+        {
+            result.write ("\\u007f", 6);
+            continue;
+        }
+#endif
 
         result.writeByte (data[i]);
     }
