@@ -1,6 +1,7 @@
 // AudioEngine, message-thread side: construction, the device, song loading, the mix, the
 // transport and the settings. The device thread's side is in AudioEngineCallback.cpp.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/input/AudioReaders.h"
 
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
@@ -35,7 +36,7 @@ juce::String unsupportedText()
 
 AudioEngine::AudioEngine()
 {
-    formatManager.registerBasicFormats();
+    common::registerAudioFormats (formatManager);
     readAheadThread.startThread (juce::Thread::Priority::high);
 
     paBus.setSize (2, minimumBusLength);
@@ -99,7 +100,7 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
         return nullptr;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = common::openAudioReader (formatManager, file);
 
     if (reader == nullptr)
     {
@@ -757,7 +758,7 @@ bool AudioEngine::startPreview (const juce::File& file, double startSeconds, con
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = common::openAudioReader (formatManager, file);
 
     if (reader == nullptr)
         return false;

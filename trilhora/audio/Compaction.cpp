@@ -1,4 +1,5 @@
 #include "trilhora/audio/Compaction.h"
+#include "common/input/AudioReaders.h"
 
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Mp3Encoder.h"
@@ -255,7 +256,7 @@ bool encodeMp3File (juce::AudioFormatManager& formats, const juce::File& input, 
 
 bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, const juce::File& output)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    auto reader = common::openAudioReader (formats, input);
 
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return false;

@@ -1,11 +1,8 @@
 #include "trilhora/model/Library.h"
+#include "common/input/Json.h"
+#include "common/input/SavedFiles.h"
 
 #include "trilhora/model/JsonSupport.h"
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    #include <fcntl.h>
-    #include <unistd.h>
-#endif
 
 namespace tra
 {
@@ -50,22 +47,6 @@ bool writeWithCrLf (juce::OutputStream& out, const char* data, size_t size)
     }
 
     return out.write (data + runStart, size - runStart);
-}
-
-/** Pushes the written bytes to the disk before the file takes the library's place. */
-void syncToDisk (const juce::File& written)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    const auto fd = ::open (written.getFullPathName().toRawUTF8(), O_RDONLY);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
-#else
-    juce::ignoreUnused (written);
-#endif
 }
 
 template <typename Record>
@@ -122,6 +103,9 @@ void Library::load()
     keptAsideFile = juce::File();
     unsavedDamagedFile = false;
 
+    // Saves cut short by a crash leave their temporary files beside the library.
+    common::removeStaleSaveTemporaries (file.getParentDirectory(), file.getFileExtension(), file.getFileNameWithoutExtension());
+
     if (! file.existsAsFile())
         return;
 
@@ -130,7 +114,7 @@ void Library::load()
     const bool readOk = file.loadFileAsData (bytes);
     const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 
-    if (readOk && juce::JSON::parse (text, root).wasOk() && root.isObject())
+    if (readOk && common::parseJson (text, root).wasOk() && root.isObject())
     {
         json::appendEach (songs, root, json::ids::songs, Song::fromVar);
         json::appendEach (shows, root, json::ids::shows, Show::fromVar);
@@ -182,7 +166,7 @@ bool Library::save()
     if (! written)
         return false;
 
-    syncToDisk (temporary.getFile());
+    common::syncFileToDisk (temporary.getFile());
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return false;

@@ -100,10 +100,7 @@ public:
     /** The fixed web-app manifest. */
     static juce::String manifestText();
 
-    /** True when the text's arrays and objects nest no deeper than maxDepth. Checked before
-        a command body reaches the recursive JSON parser. */
-    static bool nestingWithin (const juce::String& text, int maxDepth);
-
+    /** Deepest nesting a command body may have (checked before the recursive JSON parser). */
     static constexpr int commandNestingLimit = 16;
 
 protected:

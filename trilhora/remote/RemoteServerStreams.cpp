@@ -1,5 +1,6 @@
 // The API routes once past the access check: event streams, state documents, commands, ping.
 #include "trilhora/remote/RemoteServer.h"
+#include "common/input/Json.h"
 
 #include <chrono>
 
@@ -49,47 +50,6 @@ void RemoteServer::servePing (Connection& connection, int role)
               role == roleAdmin ? R"({"ok":true,"role":"admin"})" : R"({"ok":true,"role":"band"})");
 }
 
-bool RemoteServer::nestingWithin (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                p.getAndAdvance();
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
-
 void RemoteServer::serveCommand (Connection& connection, const Request& request, int role)
 {
     const auto device = cleanParam (request.getParam ("d"), 64);
@@ -99,7 +59,7 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request,
     const auto parse = [&request]
     {
         const auto text = decodeText (request.body.getData(), request.body.getSize());
-        return nestingWithin (text, commandNestingLimit) ? juce::JSON::parse (text) : juce::var();
+        return common::parseJson (text, commandNestingLimit);
     };
 
     // A command is a JSON object; juce::var counts arrays as objects too, so the test is

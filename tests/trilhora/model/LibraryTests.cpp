@@ -273,10 +273,11 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
     const auto file = temp / "library.json";
     const juce::String damaged = juce::String::fromUTF8 (u8"{ \"app\": \"TRILHORA\", \"songs\": [ { \"title\": \"Canção\" }, ");
 
-    for (auto* content : { "{", "" })
+    // The last one, 70,000 nested arrays, crashed the recursive parser before anything was kept.
+    for (const auto& content : { juce::String ("{"), damaged, "{\"songs\":" + juce::String::repeatedString ("[", 70000) })
     {
-        SCOPED_TRACE (content);
-        file.replaceWithText (juce::String (content).isEmpty() ? damaged : juce::String (content));
+        SCOPED_TRACE (content.substring (0, 30));
+        file.replaceWithText (content);
         const auto original = bytesOf (file);
 
         tra::Library library;
@@ -307,8 +308,8 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
         EXPECT_FALSE (reloaded.getKeptAsideFile().exists());
     }
 
-    // Both damaged versions are kept under different names.
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 2);
+    // Every damaged version is kept under a name of its own.
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 3);
 }
 
 TEST (ModelLibrary, RemoveSongRemovesEveryReference)

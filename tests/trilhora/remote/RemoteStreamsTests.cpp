@@ -244,20 +244,3 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     EXPECT_EQ (received[1]["_name"].toString(), juce::String::fromUTF8 (u8"Ana Luísa"));
     EXPECT_EQ (received[1]["text"].toString(), "[{\"}");
 }
-
-TEST (RemoteStreams, NestingCheck)
-{
-    struct Case { const char* text; int limit; bool within; };
-    const Case cases[] = {
-        { "{}", 1, true },
-        { "{\"a\":[1]}", 1, false },
-        { "{\"a\":[1]}", 2, true },
-        { "{\"a\":\"[[[[[[\"}", 1, true },
-        { "{\"a\":\"\\\"[[[\"}", 1, true },
-        { "[[]][[]]", 2, true },
-        { "[[[", 2, false },
-    };
-
-    for (auto& c : cases)
-        EXPECT_EQ (RemoteServer::nestingWithin (c.text, c.limit), c.within) << c.text;
-}
