@@ -312,6 +312,30 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 3);
 }
 
+TEST (ModelLibrary, LoadRemovesTheTemporariesOfSavesCutShortByACrash)
+{
+    tra::test::TempFolder temp;
+    const auto file = temp / "library.json";
+    tra::Library library;
+    library.setFile (file);
+    library.songs.push_back (makeSong ("a", "A"));
+    ASSERT_TRUE (library.save());
+
+    const auto crashed = temp / ".library_temp5e1f00d2.json";
+    crashed.replaceWithText ("{\"songs\":[");
+    crashed.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
+    const auto foreign = temp / ".notas_temp5e1f00d2.json";
+    foreign.replaceWithText ("x");
+    foreign.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
+
+    tra::Library reloaded;
+    reloaded.setFile (file);
+    reloaded.load();
+    EXPECT_EQ (reloaded.songs.size(), 1u);
+    EXPECT_FALSE (crashed.exists());
+    EXPECT_TRUE (foreign.exists()) << "another file's temporary is not the library's";
+}
+
 TEST (ModelLibrary, RemoveSongRemovesEveryReference)
 {
     tra::Library library;
