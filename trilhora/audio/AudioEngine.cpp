@@ -2,6 +2,7 @@
 // transport and the settings. The device thread's side is in AudioEngineCallback.cpp.
 #include "trilhora/audio/AudioEngine.h"
 #include "common/input/AudioReaders.h"
+#include "trilhora/audio/TakeWriting.h"
 
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
@@ -507,7 +508,9 @@ bool AudioEngine::startRecording (const juce::File& file, bool requireInput)
     file.getParentDirectory().createDirectory();
     file.deleteFile();
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file, (size_t) recordStreamBufferBytes);
+    // Every write of the take goes through a stream that notices a full disk.
+    takeWriteFailure = false;
+    auto stream = std::make_unique<CheckedFileStream> (file, (size_t) recordStreamBufferBytes, takeWriteFailure);
 
     if (! stream->openedOk())
         return false;
@@ -578,8 +581,9 @@ AudioEngine::Take AudioEngine::stopRecording()
     // file is as long as the time the take covered. The writer's thread drains the queue
     // meanwhile; this waits for room, never for the disk as a whole.
     bool complete = true;
+    const bool diskFull = takeWriteFailure.load();
 
-    if (writer != nullptr && owed > 0)
+    if (writer != nullptr && owed > 0 && ! diskFull)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) recordCatchUpTimeoutMs;
         const float* zeros[2] = { recordSilence.getReadPointer (0), recordSilence.getReadPointer (1) };
@@ -623,6 +627,16 @@ AudioEngine::Take AudioEngine::stopRecording()
         take.rawStart = (double) (recordStartSample - recordLatencySamples) / recordSampleRate;
         take.start = juce::jmax (take.rawStart, 0.0);
         take.valid = recordedSamples > 0 && complete;
+    }
+
+    // The disk filled up: the file keeps what reached it, as a WAV whose header says so, and
+    // the take is as long as that.
+    if (diskFull)
+    {
+        const auto repaired = repairCutShortWav (juce::File (recordFile));
+        take.diskFull = true;
+        take.length = repaired.ok ? (double) repaired.frames / recordSampleRate : 0.0;
+        take.valid = take.valid && repaired.ok && repaired.frames > 0;
     }
 
     return take;

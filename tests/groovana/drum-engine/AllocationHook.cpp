@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#if GROOVANA_ALLOCATION_HOOK
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -51,6 +52,7 @@ extern "C"
         __libc_free (pointer);
     }
 }
+#endif
 
 namespace groovana::test
 {
