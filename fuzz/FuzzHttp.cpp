@@ -2,9 +2,9 @@
 // read the way the server and its routes read them.
 #include "FuzzSupport.h"
 #include "common/input/Json.h"
-#include "trilhora/remote/HttpServer.h"
+#include "common/net/HttpServer.h"
 
-namespace net = tra;
+namespace net = common;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

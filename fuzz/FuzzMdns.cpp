@@ -1,9 +1,9 @@
 // mDNS packets: the responder's whole decision on a received query, and the client's reading of
 // an answer.
 #include "FuzzSupport.h"
-#include "trilhora/remote/MdnsResponder.h"
+#include "common/net/MdnsResponder.h"
 
-namespace net = tra;
+namespace net = common;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
  #include <gio/gio.h>
 #endif
 
-namespace platform
+namespace common
 {
 
 bool moveToTrash (const juce::File& file)
@@ -27,4 +27,4 @@ bool moveToTrash (const juce::File& file)
    #endif
 }
 
-} // namespace platform
+} // namespace common

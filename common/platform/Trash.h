@@ -5,10 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
-namespace platform
+namespace common
 {
 
 /** Moves the file or folder to the trash; false (and nothing moved) when that is not possible. */
 bool moveToTrash (const juce::File& file);
 
-} // namespace platform
+} // namespace common

@@ -345,7 +345,7 @@ bool LoopSession::deleteCurrentLoop()
 
     const auto path = currentLoopPath();
 
-    if (path != juce::File() && path.exists() && ! platform::moveToTrash (path))
+    if (path != juce::File() && path.exists() && ! common::moveToTrash (path))
     {
         saveCountdown = pendingSave; // the loop stays, and so do its edits
         return false;

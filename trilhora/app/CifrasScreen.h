@@ -8,8 +8,8 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/Screen.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/Screen.h"
 #include "trilhora/model/Show.h"
 
 namespace tra

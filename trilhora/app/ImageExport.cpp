@@ -1,8 +1,8 @@
 #include "trilhora/app/ImageExport.h"
 
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/LogoComponent.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/LogoComponent.h"
+#include "trilhora/ui/Palette.h"
 #include "trilhora/app/TrilhoraApplication.h"
 
 namespace tra

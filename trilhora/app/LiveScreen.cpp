@@ -1,7 +1,7 @@
 #include "trilhora/app/LiveScreen.h"
 
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 

@@ -3,13 +3,15 @@
 #include "trilhora/app/CifrasScreen.h"
 #include "trilhora/app/LibraryScreen.h"
 #include "trilhora/app/LiveScreen.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/Palette.h"
+#include "common/platform/DesktopOpen.h"
 #include "trilhora/app/RemoteControl.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/ShowBuilderScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/model/Helpers.h"
@@ -600,13 +602,23 @@ void MainComponent::showUpdateDialogWhenIdle()
                                   { onUpdateDialogResult (result, page); });
 }
 
+namespace
+{
+// A page the desktop cannot open is shown, so the user can open it by hand.
+void openPage (const juce::String& page)
+{
+    if (! common::openInDesktop (page))
+        showMessageBox ("Baixar agora", juce::String::fromUTF8 (u8"Não foi possível abrir o navegador. Abra este endereço:\n\n") + page);
+}
+} // namespace
+
 void MainComponent::onUpdateDialogResult (int result, const juce::String& page)
 {
     // The page was checked when the answer was read; check again right before it leaves the program.
     if (result == 1 && update::isAllowedDownloadPage (page, update::downloadSiteUrl()))
-        openWebPage (page);
+        openPage (page);
     else if (result == 1 && page == update::downloadSiteUrl() + "/download")
-        openWebPage (page);
+        openPage (page);
 }
 
 } // namespace tra

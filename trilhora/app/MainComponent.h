@@ -8,8 +8,8 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/LogoComponent.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/LogoComponent.h"
 #include "trilhora/app/UpdateCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/MainComponent.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/Palette.h"
 #include "trilhora/app/TrilhoraApplication.h"
 
 namespace tra

@@ -1,7 +1,7 @@
 #include "trilhora/app/RemoteControl.h"
 
 #include "trilhora/app/LiveScreen.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 namespace tra
 {

@@ -8,7 +8,7 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
+#include "trilhora/ui/AppContext.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,10 +1,11 @@
 #include "trilhora/app/SettingsScreen.h"
 
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/SettingsKeys.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/app/UpdateCheck.h"
+#include "common/platform/DesktopOpen.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 
@@ -317,15 +318,10 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
 
         const auto folder = context.library->file.getParentDirectory();
 
-        if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
-        {
-           #if JUCE_LINUX
-            // The framework's opener puts the path into a /bin/sh command line; xdg-open gets it as one argument.
-            openWebPage (folder.getFullPathName());
-           #else
-            folder.startAsProcess();
-           #endif
-        }
+        // Where no file manager can be started the path is shown, so the button never does nothing.
+        if (folder.getFullPathName().isNotEmpty() && folder.isDirectory() && ! common::openInDesktop (folder.getFullPathName()))
+            showMessageBox ("Pasta de dados", juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n")
+                                                  + folder.getFullPathName());
     };
 
     // 12.

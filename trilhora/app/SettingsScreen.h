@@ -10,9 +10,9 @@
 */
 #pragma once
 
-#include "trilhora/app/AppContext.h"
-#include "trilhora/app/SafeHorizontalSlider.h"
-#include "trilhora/app/Screen.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
+#include "trilhora/ui/Screen.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -1,8 +1,8 @@
 #include "trilhora/app/ShowBuilderScreen.h"
 
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/model/Library.h"
 
 namespace tra

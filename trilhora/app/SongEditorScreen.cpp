@@ -1,8 +1,8 @@
 #include "trilhora/app/SongEditorScreen.h"
 
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 

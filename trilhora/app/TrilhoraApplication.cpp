@@ -1,13 +1,13 @@
 #include "trilhora/app/TrilhoraApplication.h"
 
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/FrameworkTexts.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/FrameworkTexts.h"
 #include "trilhora/app/ImageExport.h"
-#include "trilhora/app/LogoComponent.h"
+#include "trilhora/ui/LogoComponent.h"
 #include "trilhora/app/MainComponent.h"
-#include "trilhora/app/Palette.h"
+#include "trilhora/ui/Palette.h"
 #include "trilhora/app/SelfTest.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/UpdateCheck.h"
 
@@ -192,7 +192,7 @@ const juce::String TrilhoraApplication::getApplicationVersion()
 bool TrilhoraApplication::moreThanOneInstanceAllowed()
 {
 #if JUCE_LINUX
-    return true; // the framework's signal does not reach the running program here: SingleInstance does it
+    return true; // the framework's signal does not reach the running program here: common::SingleInstance does it
 #else
     return false;
 #endif
@@ -210,8 +210,8 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
 
 #if JUCE_LINUX
     // A second start hands its command line to the running program and ends, batch or not.
-    instance = std::make_unique<SingleInstance> (SingleInstance::runtimeFolder(),
-                                                 SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
+    instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
+                                                 common::SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
 
     const auto claimed = mode.isEmpty() ? instance->becomePrimary ([this] (const juce::String& line)
                                                                    { anotherInstanceStarted (line); })

@@ -7,8 +7,8 @@
 */
 #pragma once
 
-#include "trilhora/app/SingleInstance.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "common/platform/SingleInstance.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 
@@ -96,7 +96,7 @@ private:
     void runBatchMode (const juce::String& mode, const juce::StringArray& tokens);
     void startInteractive();
 
-    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<common::SingleInstance> instance;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrilhoraApplication)
 };

@@ -12,28 +12,12 @@ namespace
 std::mutex addressMutex;
 juce::String configuredServiceUrl, configuredDownloadSite;
 
-std::mutex openerMutex;
-std::function<bool (const juce::String&)> customOpener;
-
 long leadingInteger (const juce::String& part)
 {
     const auto text = part.toStdString();
     return std::strtol (text.c_str(), nullptr, 10); // 0 when it does not start with a number
 }
 
-bool desktopOpen (const juce::String& address)
-{
-    // xdg-open receives the address as one argument: nothing of it is read by a shell.
-    auto process = std::make_shared<juce::ChildProcess>();
-
-    if (! process->start (juce::StringArray { "xdg-open", address }, 0))
-        return false;
-
-    // Reap the opener once it has handed the address on.
-    juce::Thread::launch ([process]
-                          { process->waitForProcessToFinish (60000); });
-    return true;
-}
 } // namespace
 
 namespace update
@@ -173,24 +157,6 @@ update::Info parseVersionInfo (const juce::String& responseText, const juce::Str
 
     info.available = info.available && info.version.isNotEmpty() && info.version.containsOnly ("0123456789.") && compareVersions (info.version, currentVersion) > 0;
     return info;
-}
-
-bool openWebPage (const juce::String& address)
-{
-    std::function<bool (const juce::String&)> opener;
-
-    {
-        const std::lock_guard<std::mutex> lock (openerMutex);
-        opener = customOpener;
-    }
-
-    return opener ? opener (address) : desktopOpen (address);
-}
-
-void setWebPageOpener (std::function<bool (const juce::String&)> opener)
-{
-    const std::lock_guard<std::mutex> lock (openerMutex);
-    customOpener = std::move (opener);
 }
 
 //==============================================================================

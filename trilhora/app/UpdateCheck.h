@@ -74,12 +74,6 @@ int compareVersions (const juce::String& a, const juce::String& b);
 /** Reads the service's answer against the current version. */
 update::Info parseVersionInfo (const juce::String& responseText, const juce::String& currentVersion);
 
-/** Opens an address with the desktop's web opener, passing it as one argument (no shell). */
-bool openWebPage (const juce::String& address);
-
-/** Replaces the opener (tests); an empty function restores the desktop's one. */
-void setWebPageOpener (std::function<bool (const juce::String&)> opener);
-
 class UpdateChecker : public juce::Thread
 {
 public:

@@ -12,7 +12,7 @@ namespace
 }
 
 RemoteServer::RemoteServer()
-    : HttpServer ("TRILHORA controle remoto"),
+    : common::HttpServer ("TRILHORA controle remoto"),
       clock ([] { return juce::Time::currentTimeMillis(); })
 {
 }

@@ -8,7 +8,7 @@
 // start/stop belong to the owner's thread. onCommand runs on a connection thread.
 #pragma once
 
-#include "trilhora/remote/HttpServer.h"
+#include "common/net/HttpServer.h"
 
 #include <condition_variable>
 #include <map>
@@ -17,7 +17,7 @@
 namespace tra
 {
 
-class RemoteServer : public HttpServer
+class RemoteServer : public common::HttpServer
 {
 public:
     enum Role { roleNone = 0, roleAdmin = 1, roleBand = 2 };
@@ -89,13 +89,6 @@ public:
     void setBandState (const juce::String& text);
     int countAdminStreams() const noexcept    { return adminStreams.load(); }
     int countBandStreams() const noexcept     { return bandStreams.load(); }
-
-    //==============================================================================
-    /** The computer's LAN IPv4 addresses in the order the program offers them. */
-    static juce::StringArray getLocalAddresses();
-
-    /** The ordering of getLocalAddresses applied to a given list of dotted addresses. */
-    static juce::StringArray orderLocalAddresses (const juce::StringArray& addresses);
 
     /** The fixed web-app manifest. */
     static juce::String manifestText();

@@ -24,7 +24,7 @@ namespace
         }
     }
 
-    std::unique_ptr<tra::RemoteServer> makeServer (int port, tra::HttpServer::Limits limits = {})
+    std::unique_ptr<tra::RemoteServer> makeServer (int port, common::HttpServer::Limits limits = {})
     {
         auto server = std::make_unique<tra::RemoteServer>();
         server->setBindAddress ("127.0.0.1");
@@ -82,7 +82,7 @@ static void stateReachesFiftyStreams (benchmark::State& state)
     constexpr int streams = 50;
 
     // 50 streams from one address exceed the phone limits on purpose: this measures fan-out.
-    tra::HttpServer::Limits limits;
+    common::HttpServer::Limits limits;
     limits.maxConnections = 64;
     limits.maxConnectionsPerAddress = 64;
     auto server = makeServer (benchPort + 20, limits);

@@ -17,7 +17,7 @@ TEST (PlatformTrash, MovesFilesAndFoldersWithTheirTrashInfo)
     const auto folder = home.getChildFile ("Loops/Samba");
     folder.getChildFile ("a.ritmo").create();
 
-    ASSERT_TRUE (platform::moveToTrash (loop));
+    ASSERT_TRUE (common::moveToTrash (loop));
     EXPECT_FALSE (loop.exists());
     EXPECT_TRUE (trash.getChildFile ("files/Meu Loop.ritmo").existsAsFile());
     const auto info = trash.getChildFile ("info/Meu Loop.ritmo.trashinfo");
@@ -25,8 +25,8 @@ TEST (PlatformTrash, MovesFilesAndFoldersWithTheirTrashInfo)
     EXPECT_TRUE (info.loadFileAsString().contains ("[Trash Info]"));
     EXPECT_TRUE (info.loadFileAsString().contains ("Path="));
 
-    ASSERT_TRUE (platform::moveToTrash (folder));
+    ASSERT_TRUE (common::moveToTrash (folder));
     EXPECT_TRUE (trash.getChildFile ("files/Samba/a.ritmo").existsAsFile());
 
-    EXPECT_FALSE (platform::moveToTrash (home.getChildFile ("missing.ritmo")));
+    EXPECT_FALSE (common::moveToTrash (home.getChildFile ("missing.ritmo")));
 }

@@ -1,8 +1,9 @@
 // The settings screen and the start-up helpers, on the real engine driving a pretend device.
-#include "UiTestSupport.h"
+#include "common/platform/DesktopOpen.h"
+#include "trilhora/ui/UiTestSupport.h"
 
-#include "trilhora/app/FrameworkTexts.h"
-#include "trilhora/app/SettingsKeys.h"
+#include "trilhora/ui/FrameworkTexts.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -429,8 +430,8 @@ TEST_F (SettingsFixture, UiSettingsDataFolderIsOpenedWithoutAShell)
 
     struct Capture
     {
-        Capture() { setWebPageOpener ([this] (const juce::String& a) { opened.add (a); return true; }); }
-        ~Capture() { setWebPageOpener ({}); }
+        Capture() { common::setDesktopOpener ([this] (const juce::String& a) { opened.add (a); return true; }); }
+        ~Capture() { common::setDesktopOpener ({}); }
         juce::StringArray opened;
     } capture;
 

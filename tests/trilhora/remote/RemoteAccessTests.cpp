@@ -1,7 +1,7 @@
 // Access codes, roles, the lock-out of guessing addresses, kicked devices, and the codes
 // themselves.
 #include "RemoteTestClient.h"
-#include "trilhora/remote/AccessCode.h"
+#include "common/net/AccessCode.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -146,7 +146,7 @@ TEST (RemoteAccess, TheBandCodeDoesNotResetAdminGuesses)
 TEST (RemoteAccess, RolesFromTheCode)
 {
     RemoteServer server;
-    HttpServer::Request r;
+    common::HttpServer::Request r;
 
     const auto role = [&] (const juce::String& query) { r.query = query; return server.roleForRequest (r); };
 
@@ -232,8 +232,8 @@ TEST (RemoteAccess, KickedBandDevicesAreGone)
 
 TEST (RemoteCodes, CodesUseTheWholeAlphabetEvenly)
 {
-    const juce::String alphabet (AccessCode::alphabet);
-    EXPECT_EQ (alphabet.length(), AccessCode::alphabetSize);
+    const juce::String alphabet (common::AccessCode::alphabet);
+    EXPECT_EQ (alphabet.length(), common::AccessCode::alphabetSize);
 
     std::set<juce::String> seen;
     std::map<juce::juce_wchar, int> counts;
@@ -241,7 +241,7 @@ TEST (RemoteCodes, CodesUseTheWholeAlphabetEvenly)
 
     for (int i = 0; i < codes; ++i)
     {
-        const auto code = AccessCode::make();
+        const auto code = common::AccessCode::make();
         ASSERT_EQ (code.length(), 10);
         EXPECT_TRUE (code.containsOnly (alphabet)) << code;
         seen.insert (code);
@@ -251,7 +251,7 @@ TEST (RemoteCodes, CodesUseTheWholeAlphabetEvenly)
     }
 
     EXPECT_EQ ((int) seen.size(), codes);
-    ASSERT_EQ ((int) counts.size(), AccessCode::alphabetSize);
+    ASSERT_EQ ((int) counts.size(), common::AccessCode::alphabetSize);
 
     // 10000 expected per character (sigma about 100); taking byte % 31 without dropping the
     // top bytes would give eight characters about 11200.
@@ -261,6 +261,6 @@ TEST (RemoteCodes, CodesUseTheWholeAlphabetEvenly)
         EXPECT_LT (n, 10500) << juce::String::charToString (c);
     }
 
-    EXPECT_EQ (AccessCode::make (3).length(), 3);
-    EXPECT_TRUE (AccessCode::make (0).isEmpty());
+    EXPECT_EQ (common::AccessCode::make (3).length(), 3);
+    EXPECT_TRUE (common::AccessCode::make (0).isEmpty());
 }

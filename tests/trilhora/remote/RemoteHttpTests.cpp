@@ -148,7 +148,7 @@ TEST (RemoteHttp, ContentLengthIsBounded)
 
 TEST (RemoteHttp, IncompleteRequestsAreClosedWithoutAnswer)
 {
-    HttpServer::Limits limits;
+    common::HttpServer::Limits limits;
     limits.requestTimeoutMs = 1000;
     ServerFixture f (testPort (3), limits);
     ASSERT_TRUE (f.started);
@@ -201,14 +201,14 @@ TEST (RemoteHttp, QueryParametersAndCleaning)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.query);
-        HttpServer::Request r;
+        common::HttpServer::Request r;
         r.query = c.query;
         EXPECT_EQ (r.getParam (c.name), c.value);
     }
 
-    EXPECT_EQ (HttpServer::cleanParam (" <b>\"Ana\"\r\n\t</b> ", 40), "bAna/b");
-    EXPECT_EQ (HttpServer::cleanParam (juce::String::repeatedString ("x", 100), 64).length(), 64);
-    EXPECT_EQ (HttpServer::cleanParam ("  musico  ", 3), "mus");
+    EXPECT_EQ (common::HttpServer::cleanParam (" <b>\"Ana\"\r\n\t</b> ", 40), "bAna/b");
+    EXPECT_EQ (common::HttpServer::cleanParam (juce::String::repeatedString ("x", 100), 64).length(), 64);
+    EXPECT_EQ (common::HttpServer::cleanParam ("  musico  ", 3), "mus");
 }
 
 TEST (RemoteHttp, FirstFreePortOfTheRange)
@@ -250,7 +250,7 @@ TEST (RemoteHttp, FirstFreePortOfTheRange)
 
 TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
 {
-    HttpServer::Limits limits;
+    common::HttpServer::Limits limits;
     limits.requestTimeoutMs = 4000;
     ServerFixture f (testPort (5), limits);
     ASSERT_TRUE (f.started);
@@ -278,7 +278,7 @@ TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
 
 TEST (RemoteHttp, ConnectionLimitClosesNewOnesAtOnce)
 {
-    HttpServer::Limits limits;
+    common::HttpServer::Limits limits;
     limits.requestTimeoutMs = 4000;
     limits.maxConnections = 5;
     ServerFixture f (testPort (6), limits);
@@ -302,7 +302,7 @@ TEST (RemoteHttp, ConnectionLimitClosesNewOnesAtOnce)
 
 TEST (RemoteHttp, StalledReaderIsDroppedBySendTimeout)
 {
-    HttpServer::Limits limits;
+    common::HttpServer::Limits limits;
     limits.sendTimeoutMs = 300;
     ServerFixture f (testPort (7), limits);
     ASSERT_TRUE (f.started);

@@ -211,7 +211,7 @@ struct ServerFixture
     static constexpr const char* adminCode = "adm2345678";
     static constexpr const char* bandCode = "band234567";
 
-    explicit ServerFixture (int firstPort, HttpServer::Limits limits = {})
+    explicit ServerFixture (int firstPort, common::HttpServer::Limits limits = {})
     {
         server.setBindAddress ("127.0.0.1");
         server.setLimits (limits);

@@ -1,6 +1,6 @@
 #include "trilhora/audio/ui/WaveformView.h"
 
-#include "trilhora/app/FontShim.h"
+#include "trilhora/ui/FontShim.h"
 
 namespace tra
 {

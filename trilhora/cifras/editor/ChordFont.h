@@ -9,7 +9,7 @@
 */
 #pragma once
 
-#include "trilhora/app/FontShim.h"
+#include "trilhora/ui/FontShim.h"
 
 namespace tra
 {

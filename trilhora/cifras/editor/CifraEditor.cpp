@@ -1,9 +1,9 @@
 #include "trilhora/cifras/editor/CifraEditor.h"
 
-#include "trilhora/app/Dialogs.h"
-#include "trilhora/app/FontShim.h"
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/cifras/ChordText.h"
 #include "trilhora/cifras/editor/ChordFont.h"
 #include "trilhora/model/Helpers.h"

@@ -1,7 +1,7 @@
 #include "trilhora/cifras/editor/CifraPaste.h"
 
-#include "trilhora/app/Palette.h"
-#include "trilhora/app/TraLookAndFeel.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/cifras/ChordText.h"
 #include "trilhora/cifras/editor/ChordFont.h"
 

@@ -2,7 +2,7 @@
 // HTTP server on 127.0.0.1 that answers every request with one body and notes when it came.
 #pragma once
 
-#include "trilhora/app/UiTestSupport.h"
+#include "trilhora/ui/UiTestSupport.h"
 
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"

@@ -2,6 +2,7 @@
 // base address, and the thread against a local server.
 #include "ShellTestSupport.h"
 
+#include "common/platform/DesktopOpen.h"
 #include "trilhora/app/UpdateCheck.h"
 
 using namespace tra;
@@ -211,7 +212,7 @@ TEST (ShellUpdateCheck, BannerAndDialogOnlyWhenIdle)
     tra::test::ShellObjects objects;
     const ScopedAddresses addresses ("https://servico.example");
     juce::StringArray opened;
-    setWebPageOpener ([&opened] (const juce::String& page)
+    common::setDesktopOpener ([&opened] (const juce::String& page)
                       { opened.add (page); return true; });
 
     auto& main = objects.enterInWindow();
@@ -250,7 +251,7 @@ TEST (ShellUpdateCheck, BannerAndDialogOnlyWhenIdle)
     tra::test::dismissModals (1); // "Baixar agora"
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0], "https://servico.example/baixar");
-    setWebPageOpener ({});
+    common::setDesktopOpener ({});
 }
 
 TEST (ShellUpdateCheck, RequestComesSixSecondsAfterStartAndShowsTheNotice)
@@ -258,7 +259,7 @@ TEST (ShellUpdateCheck, RequestComesSixSecondsAfterStartAndShowsTheNotice)
     LocalHttpServer server (R"({"version":"1.0.0","available":true})");
     const ScopedAddresses addresses (server.getBaseUrl());
     tra::test::ShellObjects objects;
-    setWebPageOpener ([] (const juce::String&)
+    common::setDesktopOpener ([] (const juce::String&)
                       { return true; });
 
     auto& main = objects.enterInWindow();
@@ -273,5 +274,5 @@ TEST (ShellUpdateCheck, RequestComesSixSecondsAfterStartAndShowsTheNotice)
     EXPECT_TRUE (main.getVersionLabel().getText().contains (juce::String::fromUTF8 (u8"Nova versão 1.0.0 disponível")));
     EXPECT_TRUE (main.wasUpdateDialogShown());
     tra::test::dismissModals (0);
-    setWebPageOpener ({});
+    common::setDesktopOpener ({});
 }

@@ -1,7 +1,7 @@
 // The main window's placement and limits, and the single-instance layer.
 #include "ShellTestSupport.h"
 
-#include "trilhora/app/SingleInstance.h"
+#include "common/platform/SingleInstance.h"
 
 #include <sys/stat.h>
 
@@ -82,12 +82,12 @@ struct RuntimeFolder
 TEST (ShellSingleInstance, SecondStartReachesTheFirst)
 {
     RuntimeFolder runtime;
-    const auto name = SingleInstance::nameFor (runtime.temp / "config");
+    const auto name = common::SingleInstance::nameFor (runtime.temp / "config");
     EXPECT_TRUE (name.startsWith ("trilhora-"));
-    EXPECT_NE (name, SingleInstance::nameFor (runtime.temp / "outra"));
+    EXPECT_NE (name, common::SingleInstance::nameFor (runtime.temp / "outra"));
 
     juce::StringArray received;
-    SingleInstance first (runtime.temp.folder, name);
+    common::SingleInstance first (runtime.temp.folder, name);
     EXPECT_FALSE (first.isAnotherRunning());
     ASSERT_TRUE (first.becomePrimary ([&received] (const juce::String& line)
                                       { received.add (line); }));
@@ -99,7 +99,7 @@ TEST (ShellSingleInstance, SecondStartReachesTheFirst)
     ASSERT_EQ (stat (first.getSocketFile().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 077, 0u); // only the user
 
-    SingleInstance second (runtime.temp.folder, name);
+    common::SingleInstance second (runtime.temp.folder, name);
     EXPECT_TRUE (second.isAnotherRunning());
     EXPECT_FALSE (second.becomePrimary ({}));
 
@@ -114,7 +114,7 @@ TEST (ShellSingleInstance, SecondStartReachesTheFirst)
     EXPECT_EQ (received[0], juce::String::fromUTF8 (u8"--selftest \"relatório.txt\""));
 
     // Another configuration is another instance.
-    SingleInstance other (runtime.temp.folder, SingleInstance::nameFor (runtime.temp / "outra"));
+    common::SingleInstance other (runtime.temp.folder, common::SingleInstance::nameFor (runtime.temp / "outra"));
     EXPECT_FALSE (other.isAnotherRunning());
 }
 
@@ -124,9 +124,9 @@ TEST (ShellSingleInstance, StaleSocketAfterACrashIsReplaced)
     const juce::String name ("trilhora-teste");
     (runtime.temp / (name + ".sock")).replaceWithText ("resto");
 
-    SingleInstance first (runtime.temp.folder, name);
+    common::SingleInstance first (runtime.temp.folder, name);
     ASSERT_TRUE (first.becomePrimary ([] (const juce::String&) {}));
-    SingleInstance second (runtime.temp.folder, name);
+    common::SingleInstance second (runtime.temp.folder, name);
     auto sender = std::async (std::launch::async, [&]
                               { return second.sendToRunningInstance ("x"); });
     tra::test::pumpUntil ([&sender]
@@ -137,14 +137,14 @@ TEST (ShellSingleInstance, StaleSocketAfterACrashIsReplaced)
 TEST (ShellSingleInstance, NothingRunningMeansNoHandOver)
 {
     RuntimeFolder runtime;
-    SingleInstance lone (runtime.temp.folder, "trilhora-sozinho");
+    common::SingleInstance lone (runtime.temp.folder, "trilhora-sozinho");
     EXPECT_FALSE (lone.isAnotherRunning());
     EXPECT_FALSE (lone.sendToRunningInstance ("x", 200));
 }
 
 TEST (ShellSingleInstance, RuntimeFolderIsPrivate)
 {
-    const auto folder = SingleInstance::runtimeFolder();
+    const auto folder = common::SingleInstance::runtimeFolder();
     ASSERT_TRUE (folder.isDirectory());
     struct stat info
     {
@@ -157,5 +157,5 @@ TEST (ShellSingleInstance, RuntimeFolderIsPrivate)
     tra::test::TempFolder open;
     chmod (open.folder.getFullPathName().toRawUTF8(), 0777);
     const tra::test::ScopedEnvironment env ("XDG_RUNTIME_DIR", open.folder.getFullPathName());
-    EXPECT_NE (SingleInstance::runtimeFolder(), open.folder);
+    EXPECT_NE (common::SingleInstance::runtimeFolder(), open.folder);
 }

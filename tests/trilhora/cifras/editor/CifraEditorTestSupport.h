@@ -2,7 +2,7 @@
 // (finding windows and answering alerts come from UiTestSupport.h).
 #pragma once
 
-#include "trilhora/app/UiTestSupport.h"
+#include "trilhora/ui/UiTestSupport.h"
 #include "trilhora/cifras/editor/CifraEditor.h"
 #include "trilhora/model/Helpers.h"
 

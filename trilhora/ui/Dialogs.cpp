@@ -1,0 +1,68 @@
+#include "trilhora/ui/Dialogs.h"
+
+#include "trilhora/ui/UpperCaseFilter.h"
+#include "trilhora/model/Helpers.h"
+
+namespace tra
+{
+
+void confirmYesNo (const juce::String& title, const juce::String& message, std::function<void()> onYes)
+{
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                             .withTitle (title)
+                             .withMessage (message)
+                             .withButton ("Sim")
+                             .withButton (juce::String::fromUTF8 (u8"Não"));
+
+    juce::AlertWindow::showAsync (options, [onYes = std::move (onYes)] (int result)
+                                  {
+                                      if (result == 1 && onYes)
+                                          onYes();
+                                  });
+}
+
+void showMessageBox (const juce::String& title, const juce::String& message)
+{
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::InfoIcon)
+                             .withTitle (title)
+                             .withMessage (message)
+                             .withButton (TRANS ("OK"));
+
+    juce::AlertWindow::showAsync (options, [] (int) {});
+}
+
+void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText,
+                    std::function<void (const juce::String&)> onOk)
+{
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor ("txt", toUpperPortuguese (initialText), {}, false);
+
+    if (auto* editor = window->getTextEditor ("txt"))
+        editor->setInputFilter (new UpperCaseFilter (0), true);
+
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<juce::AlertWindow> safe (window);
+
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create ([safe, onOk = std::move (onOk)] (int result)
+                             {
+                                 if (result != 1 || ! onOk)
+                                     return;
+
+                                 juce::String answer;
+
+                                 if (safe != nullptr)
+                                     if (auto* editor = safe->getTextEditor ("txt"))
+                                         answer = editor->getText().trim();
+
+                                 if (answer.isNotEmpty())
+                                     onOk (answer);
+                             }),
+                             true);
+}
+
+} // namespace tra
