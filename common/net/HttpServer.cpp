@@ -311,11 +311,20 @@ void HttpServer::closeGracefully (Connection& connection)
     }
 }
 
+bool HttpServer::hasRoomForUnprivileged()
+{
+    std::lock_guard<std::mutex> lock (connectionsMutex);
+    return (int) connections.size() <= limits.maxConnections - limits.reservedSlots;
+}
+
 bool HttpServer::readRequest (Connection& connection, Request& request)
 {
     auto& socket = *connection.socket;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.requestTimeoutMs;
+    const auto accepted = juce::Time::getMillisecondCounter();
+    const auto deadline = accepted + (juce::uint32) limits.requestTimeoutMs;
+    const auto headerDeadline = accepted + (juce::uint32) juce::jmin (limits.headerTimeoutMs, limits.requestTimeoutMs);
     const auto pastDeadline = [deadline] { return juce::Time::getMillisecondCounter() > deadline; };
+    const auto pastHeaderDeadline = [headerDeadline] { return juce::Time::getMillisecondCounter() > headerDeadline; };
 
     juce::MemoryBlock buffer;
     char chunk[receiveChunk];
@@ -323,7 +332,8 @@ bool HttpServer::readRequest (Connection& connection, Request& request)
 
     const auto receiveMore = [&]() -> int   // 1 appended, 0 nothing yet, -1 failed
     {
-        const auto ready = socket.waitUntilReady (true, readinessWaitMs);
+        const auto left = (int) (headerDeadline - juce::Time::getMillisecondCounter());
+        const auto ready = socket.waitUntilReady (true, juce::jlimit (1, readinessWaitMs, left));
 
         if (ready < 0)
             return -1;
@@ -342,7 +352,7 @@ bool HttpServer::readRequest (Connection& connection, Request& request)
 
     while (headerEnd < 0)
     {
-        if ((int) buffer.getSize() > limits.headerLimit || shouldQuit() || ! socket.isConnected() || pastDeadline())
+        if ((int) buffer.getSize() > limits.headerLimit || shouldQuit() || ! socket.isConnected() || pastHeaderDeadline())
             return false;
 
         const auto before = buffer.getSize();

@@ -28,10 +28,14 @@ public:
     {
         int portCount = 11;                 ///< ports tried from the first one, rising
         int requestTimeoutMs = 10000;       ///< whole request (header and body) after acceptance
+        int headerTimeoutMs = 2000;         ///< request line and headers after acceptance: a slow
+                                            ///< or silent client gives its slot back soon
         int headerLimit = 32768;            ///< bytes before the end of the header
         juce::int64 bodyLimit = 65536;      ///< largest Content-Length read
         int maxConnections = 48;            ///< live connections, event streams included
-        int maxConnectionsPerAddress = 24;  ///< so one address cannot take every slot
+        int maxConnectionsPerAddress = 8;   ///< so a few addresses cannot take every slot
+        int reservedSlots = 4;              ///< of maxConnections, kept for privileged requests
+                                            ///< (see hasRoomForUnprivileged)
         int sendTimeoutMs = 10000;          ///< one send waiting for a peer that does not read
     };
 
@@ -106,6 +110,11 @@ protected:
     bool writeAll (Connection& connection, const void* bytes, size_t count);
 
     bool shouldQuit() const noexcept    { return quit.load(); }
+
+    /** True while the live connections, the calling one included, leave the reserved slots
+        free. A route that holds its connection long (an event stream) asks this before it
+        serves a request that is not privileged, so those can never take the last slots. */
+    bool hasRoomForUnprivileged();
 
 private:
     void run() override;

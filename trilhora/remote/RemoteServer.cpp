@@ -85,6 +85,20 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
         return blob;
     };
 
+    // The page a code opens tells whether the code is the band's: a code given here is counted
+    // as on the API, and a blocked address may not try one.
+    if (isGet && isIndex && request.getParam ("k").isNotEmpty())
+    {
+        if (isBlocked (connection.address))
+        {
+            sendText (connection, 429, "Too Many Requests", "application/json", R"({"error":"muitas tentativas"})");
+            return;
+        }
+
+        if (role != roleBand)
+            recordAttempt (connection.address, role == roleAdmin);
+    }
+
     if (isGet && isIndex && role != roleBand)
         return sendBlob (copyBlob (controllerPage), "text/html; charset=utf-8");
 
