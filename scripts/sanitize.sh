@@ -8,6 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TRA_ASAN_BUILD_DIR:-$top/build-asan}
+bash "$top/scripts/install-deps.sh"
 flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize=vptr"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRA_WERROR=OFF -DTRA_BUILD_BENCH=OFF \
