@@ -53,3 +53,13 @@ target_include_directories (juce_shared SYSTEM INTERFACE $<TARGET_PROPERTY:juce_
 
 find_package (Threads REQUIRED)
 target_link_libraries (juce_shared PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+
+# JACK patchbays show the client's name: each program sets its own at start-up (common/platform/
+# JackClientName.h). Only the audio-devices module sees the hook, so nothing else recompiles.
+get_target_property (tra_audio_device_sources juce::juce_audio_devices INTERFACE_SOURCES)
+list (FILTER tra_audio_device_sources INCLUDE REGEX "juce_audio_devices\\.cpp$")
+message (STATUS "JACK client name hook on: ${tra_audio_device_sources}")
+set_source_files_properties (${tra_audio_device_sources} PROPERTIES
+    COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/common/platform/JackClientName.h"
+    COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=::common::jackClientName()")
+target_sources (juce_shared PRIVATE ${CMAKE_SOURCE_DIR}/common/platform/JackClientName.cpp)

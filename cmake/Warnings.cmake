@@ -1,7 +1,9 @@
 # Warning flags for our own targets only; JUCE's sources never see -Werror.
 add_library (tra_warnings INTERFACE)
 target_link_libraries (tra_warnings INTERFACE juce::juce_recommended_warning_flags)
-target_compile_options (tra_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# The same set under JUCE 7 and 8: JUCE 8's recommended flags add -Wfloat-equal and
+# -Wmissing-field-initializers, so both are on here too.
+target_compile_options (tra_warnings INTERFACE -Wall -Wextra -Wfloat-equal -Wmissing-field-initializers)
 
 if (TRA_WERROR)
     target_compile_options (tra_warnings INTERFACE -Werror)

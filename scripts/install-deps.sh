@@ -9,13 +9,21 @@ for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Instalando pacotes: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    # jackd2 asks about real-time priority; the answer is no.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
-echo "Instalando pacotes: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-# jackd2 asks about real-time priority; the answer is no.
-echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# playwright-core (from the npm registry, at the version of its lock file) drives the system's
+# chromium through the drum machine's phone page.
+page_tests="$here/../tests/groovana/remote/page"
+if [ -f "$page_tests/package-lock.json" ] && [ ! -d "$page_tests/node_modules/playwright-core" ] && command -v npm >/dev/null; then
+    (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
+        || echo "playwright-core could not be installed: the phone page test reports itself skipped"
+fi

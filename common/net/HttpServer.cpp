@@ -1,4 +1,5 @@
 #include "common/net/HttpServer.h"
+#include "common/input/Json.h"
 #include "common/net/NetPlatform.h"
 
 #include <cstring>
@@ -117,6 +118,20 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
 
     // Compared as unsigned: a negative length is refused like a huge one.
     return (juce::uint64) contentLength <= (juce::uint64) bodyLimit;
+}
+
+bool HttpServer::nestingWithin (const juce::String& text, int maxDepth)
+{
+    return common::jsonDepthWithin (text, maxDepth);
+}
+
+juce::var HttpServer::parseJsonObject (const juce::MemoryBlock& body)
+{
+    const auto text = decodeText (body.getData(), body.getSize());
+
+    // juce::var counts arrays as objects too, so the test is for a DynamicObject.
+    auto parsed = common::parseJson (text, commandNestingLimit);
+    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 
 //==============================================================================

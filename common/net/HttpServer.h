@@ -96,6 +96,17 @@ public:
     static bool parseHead (const juce::String& headText, juce::int64 bodyLimit,
                            Request& request, juce::int64& contentLength);
 
+    /** True when the text's arrays and objects nest no deeper than maxDepth (the shared check
+        of common/input/Json.h, which knows both quote styles of JUCE's parser). */
+    static bool nestingWithin (const juce::String& text, int maxDepth);
+
+    /** Deepest nesting a command body may have. */
+    static constexpr int commandNestingLimit = 16;
+
+    /** A request body as a JSON object (a DynamicObject); a void var when the body is not
+        one, or nests deeper than commandNestingLimit. */
+    static juce::var parseJsonObject (const juce::MemoryBlock& body);
+
 protected:
     /** Serves one request on the connection's thread. The connection closes when it returns. */
     virtual void handleRequest (Connection& connection, const Request& request) = 0;

@@ -455,14 +455,24 @@ juce::String composeReadMe()
     return lines.joinIntoString ("\n") + "\n";
 }
 
+juce::StringArray builtInKitNames()
+{
+    juce::StringArray names;
+
+    for (int i = 1; i <= 5; ++i)
+        names.add ("Groovana " + juce::String (i));
+
+    return names;
+}
+
 void prepareAudioFolder()
 {
     const auto root = audioFolder();
     root.createDirectory();
 
     if (listKits().empty())
-        for (int i = 1; i <= 5; ++i)
-            root.getChildFile ("Groovana " + juce::String (i)).createDirectory();
+        for (auto& name : builtInKitNames())
+            root.getChildFile (name).createDirectory();
 
     if (listPercussionCategories().empty())
     {

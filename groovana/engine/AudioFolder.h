@@ -65,6 +65,10 @@ juce::File loopsFolder();
 std::vector<FolderEntry> listSubfolders (const juce::File& folder, const juce::StringArray& excluded);
 
 std::vector<FolderEntry> listKits();
+
+/** The kits a new audio folder starts with ("Groovana 1" ... "Groovana 5"); a factory preset
+    ships for each. */
+juce::StringArray builtInKitNames();
 std::vector<FolderEntry> listPercussionCategories();
 
 /** Natural order of two names: case-insensitive, digit runs by value. < 0, 0, > 0. */

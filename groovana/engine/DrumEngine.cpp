@@ -8,11 +8,6 @@ namespace groovana
 
 namespace
 {
-double highResolutionMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 float gainForDb (float db) noexcept
 {
     return db > DrumEngine::silentDb ? std::pow (10.0f, db * 0.05f) : 0.0f;
@@ -29,8 +24,7 @@ int indexOfPiece (const char* id)
 DrumEngine::DrumEngine() :
     closedHiHat (indexOfPiece ("chimbal")),
     openHiHat (indexOfPiece ("chimbal_aberto")),
-    pedalHiHat (indexOfPiece ("chimbal_pedal")),
-    clock (highResolutionMs)
+    pedalHiHat (indexOfPiece ("chimbal_pedal"))
 {
     for (int i = 0; i < numPieces; ++i)
         pads[(size_t) i].note = pieceTable[(size_t) i].defaultNote;
@@ -44,6 +38,8 @@ DrumEngine::DrumEngine() :
     mixBuffer.setSize (2, defaultMixBufferSize);
     mixBuffer.clear();
     mixDirtySamples = 0;
+    renderedSamples = 0;
+    blockSamplePosition = 0;
 }
 
 DrumEngine::~DrumEngine() = default;
@@ -347,7 +343,14 @@ void DrumEngine::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
         meterPeak = std::max (meterPeak.load(), blockPeak);
 
     outMidi = nullptr;
+    renderedSamples += numSamples;
+    blockSamplePosition = 0;
     publish();
+}
+
+double DrumEngine::audioTimeMs() const noexcept
+{
+    return (double) (renderedSamples + blockSamplePosition) * 1000.0 / sampleRate;
 }
 
 void DrumEngine::publish() noexcept

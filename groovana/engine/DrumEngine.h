@@ -183,10 +183,6 @@ public:
     std::atomic<float> partLengthBeats { 4.0f };
     std::atomic<float> tempoInUse { 100.0f };
 
-    /** Milliseconds of a high-resolution clock, for the pedal's closing speed (replaceable). */
-    using Clock = double (*)();
-    void setClock (Clock newClock) noexcept { clock = newClock; }
-
     const int closedHiHat, openHiHat, pedalHiHat;
 
 private:
@@ -197,6 +193,11 @@ private:
     void recordHit (int pad, int velocity) noexcept;
     void publish() noexcept;
     bool padInSection (int pad) const noexcept;
+
+    /** Audio time of the event being handled: samples rendered since prepare plus the event's
+        place in the block. The pedal's closing speed is measured in it, so an offline render
+        faster than real time and two pedal messages in one block time like live playing. */
+    double audioTimeMs() const noexcept;
 
     // Sequencer (audio thread).
     int samplesUntilNextEvent() const noexcept;
@@ -238,7 +239,7 @@ private:
     std::array<int, numLoopButtons> lastCcValue {};
     bool pedalLifted = false;
     double liftTime = 0.0;
-    Clock clock;
+    juce::int64 renderedSamples = 0;
 
     // Sequencer state.
     int state = stateStopped;

@@ -126,7 +126,7 @@ void DrumEngine::updatePedal (int value) noexcept
 
     // The lift point marks the start of a stroke; the closing speed is measured from it.
     const auto liftPoint = threshold >= 21 ? threshold - 20 : 0;
-    const auto now = clock();
+    const auto now = audioTimeMs();
 
     if (value <= liftPoint)
     {

@@ -1,10 +1,14 @@
 #include "groovana/engine/TextFile.h"
 #include "common/input/SavedFiles.h"
 
+#if JUCE_LINUX || JUCE_MAC
+ #include <sys/stat.h>
+#endif
+
 namespace groovana
 {
 
-bool replaceFileWithText (const juce::File& file, const juce::String& text)
+bool replaceFileWithText (const juce::File& file, const juce::String& text, bool ownerOnly)
 {
     if (file == juce::File() || file.isDirectory())
         return false;
@@ -18,6 +22,13 @@ bool replaceFileWithText (const juce::File& file, const juce::String& text)
 
         if (! out.openedOk())
             return false;
+
+       #if JUCE_LINUX || JUCE_MAC
+        if (ownerOnly && ::chmod (temp.getFile().getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) != 0)
+            return false;
+       #else
+        juce::ignoreUnused (ownerOnly);
+       #endif
 
         if (! out.writeText (text, false, false, "\r\n"))
             return false;

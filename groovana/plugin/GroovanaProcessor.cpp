@@ -1,5 +1,8 @@
 #include "groovana/plugin/GroovanaProcessor.h"
 
+#include "common/platform/JackClientName.h"
+#include "common/platform/JackMessages.h"
+
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/engine/FactoryPresets.h"
 #include "groovana/engine/PresetState.h"
@@ -15,6 +18,14 @@ GroovanaProcessor::GroovanaProcessor() :
 {
     if (++liveProcessors == 1)
         checkForUpdate();
+
+    // The standalone program opens its own device: patchbays show it as "Groovana", and JACK's
+    // complaints when no server runs go to its log.
+    if (isStandalone())
+    {
+        common::setJackClientName ("Groovana");
+        common::sendJackMessagesTo (configFolder().getChildFile ("groovana.log"));
+    }
 
     applyMachineSettings (readMachineSettings());
 

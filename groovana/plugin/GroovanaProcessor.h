@@ -12,7 +12,8 @@
 #include "groovana/engine/DrumEngine.h"
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/Session.h"
-#include "groovana/plugin/RemoteControl.h"
+#include "groovana/plugin/UpdateCheck.h"
+#include "groovana/remote/RemoteControl.h"
 #include "groovana/rhythm/LoopSession.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,7 +83,7 @@ private:
     DrumEngine engine;
     Session session { engine };
     LoopSession loopSession { &engine };
-    RemoteControl remote { &engine, &loopSession };
+    RemoteControl remote { engine, loopSession };
     int saveCountdown = -1;
     juce::MidiBuffer outMidi;
 

@@ -129,9 +129,9 @@ juce::Image renderStoreImage (int width, int height, float logoScale, bool withW
     return image;
 }
 
-void writeStoreImage (const juce::File& folder, int width, int height, float logoScale, bool withWordmark, bool withTagline, const juce::String& name)
+bool writeStoreImage (const juce::File& folder, int width, int height, float logoScale, bool withWordmark, bool withTagline, const juce::String& name)
 {
-    writePng (renderStoreImage (width, height, logoScale, withWordmark, withTagline), folder.getChildFile (name));
+    return writePng (renderStoreImage (width, height, logoScale, withWordmark, withTagline), folder.getChildFile (name));
 }
 
 bool renderComponentToPng (juce::Component& component, const juce::File& file, float scale)

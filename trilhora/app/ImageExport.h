@@ -17,7 +17,7 @@ bool writePng (const juce::Image& image, const juce::File& file);
 
 /** A width x height image on the background colour with the logo at the scale factor (fraction
     of the image), optionally with the word mark and the tagline, saved as name in the folder. */
-void writeStoreImage (const juce::File& folder, int width, int height, float logoScale, bool withWordmark, bool withTagline, const juce::String& name);
+bool writeStoreImage (const juce::File& folder, int width, int height, float logoScale, bool withWordmark, bool withTagline, const juce::String& name);
 
 /** Paints the image for writeStoreImage (exposed for checks). */
 juce::Image renderStoreImage (int width, int height, float logoScale, bool withWordmark, bool withTagline);

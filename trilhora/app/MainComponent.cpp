@@ -1,19 +1,20 @@
 #include "trilhora/app/MainComponent.h"
 
 #include "trilhora/app/CifrasScreen.h"
-#include "trilhora/app/LibraryScreen.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/app/RemoteControl.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/app/ShowBuilderScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/app/UpdateCheck.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"
+#include "trilhora/library/LibraryScreen.h"
+#include "trilhora/library/ShowBuilderScreen.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 
@@ -52,14 +53,20 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     context.engine = &engine;
     context.properties = &settingsStore;
     context.importedSong = Song();
+    context.apiBaseUrl = [] { return tra::apiBaseUrl(); };
+
+    if (auto* settings = context.getSettings())
+        context.catalogToken = settings->getValue (settingsKeys::catalogToken);
 
     liveScreen = std::make_unique<LiveScreen> (&context);
-    libraryScreen = std::make_unique<LibraryScreen> (&context);
+    libraryScreen = std::make_unique<LibraryScreen> (context);
     editorScreen = std::make_unique<SongEditorScreen> (&context);
-    showBuilder = std::make_unique<ShowBuilderScreen> (&context);
+    showBuilder = std::make_unique<ShowBuilderScreen> (context);
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
     remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());
+    liveScreen->onLyricsClicked = [this]
+    { remoteControl->toggleLyricsWindow(); };
 
     cueGenerator = std::make_unique<CueGenerator> (&engine, context.getSettings());
     context.rebuildCues = [this] (const Song& song)
@@ -225,23 +232,7 @@ void MainComponent::editImportedSong()
 void MainComponent::playSong (const juce::String& id)
 {
     showScreen (liveIndex);
-    auto& live = *liveScreen;
-    live.showId.clear();
-    live.refresh();
-
-    for (int i = 0; i < (int) live.entries.size(); ++i)
-    {
-        if (live.entries[(size_t) i].songId == id)
-        {
-            if (context.engine->isPlaying())
-                live.chosenNextIndex = i;
-            else
-                live.loadSongAt (i);
-            break;
-        }
-    }
-
-    live.updateNextSongPanel();
+    liveScreen->playSongFromLibrary (id);
 }
 
 void MainComponent::songChanged (const juce::String& id)
@@ -267,6 +258,9 @@ void MainComponent::enterApp()
     }
 
     context.library->load();
+
+    if (context.library->foundDamagedFile())
+        tellDamagedLibrary (*context.library);
 
     logo.setVisible (true);
 
@@ -318,12 +312,7 @@ void MainComponent::showScreen (int index)
 
 void MainComponent::nextSong()
 {
-    auto& live = *liveScreen;
-
-    if (live.chosenNextIndex >= 0)
-        live.loadSongAt (live.chosenNextIndex);
-    else if (live.currentIndex + 1 < (int) live.entries.size())
-        live.loadSongAt (live.currentIndex + 1);
+    liveScreen->nextSong();
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component* origin)
@@ -611,6 +600,35 @@ void openPage (const juce::String& page)
         showMessageBox ("Baixar agora", juce::String::fromUTF8 (u8"Não foi possível abrir o navegador. Abra este endereço:\n\n") + page);
 }
 } // namespace
+
+void MainComponent::tellDamagedLibrary (const Library& library)
+{
+    // The user starts with an empty library: say why, and where the old file went.
+    const auto kept = library.getKeptAsideFile();
+    const auto folder = kept != juce::File() ? kept.getParentDirectory() : library.file.getParentDirectory();
+    auto message = juce::String::fromUTF8 (u8"O arquivo da biblioteca não pôde ser lido e a biblioteca foi aberta vazia.\n\n");
+
+    if (kept != juce::File())
+        message << juce::String::fromUTF8 (u8"Uma cópia do arquivo danificado foi guardada em:\n") << kept.getFullPathName();
+    else
+        message << juce::String::fromUTF8 (u8"Não foi possível guardar uma cópia; o arquivo danificado não será substituído:\n")
+                << library.file.getFullPathName();
+
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle ("Biblioteca danificada")
+                             .withMessage (message)
+                             .withButton ("Abrir pasta")
+                             .withButton ("OK");
+
+    juce::AlertWindow::showAsync (options, [folder] (int result)
+                                  {
+                                      if (result == 1 && ! common::openInDesktop (folder.getFullPathName()))
+                                          showMessageBox ("Biblioteca danificada",
+                                                          juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n")
+                                                              + folder.getFullPathName());
+                                  });
+}
 
 void MainComponent::onUpdateDialogResult (int result, const juce::String& page)
 {

@@ -107,6 +107,10 @@ public:
     /** Called with the page address when the user answers "Baixar agora". */
     static void onUpdateDialogResult (int result, const juce::String& page);
 
+    /** At start, when the library file could not be read: where its copy was kept, with a button
+        ("Abrir pasta") that opens that folder. */
+    static void tellDamagedLibrary (const Library& library);
+
 private:
     struct CallbackTimer : public juce::Timer
     {

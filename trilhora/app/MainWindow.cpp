@@ -44,6 +44,11 @@ TrilhoraApplication::MainWindow::MainWindow (MainComponent* content) :
 
     if (! placement.fits)
         setFullScreen (true);
+
+    // With the native title bar the window manager draws the icon: it takes it from the peer
+    // (_NET_WM_ICON on X11), not from DocumentWindow::setIcon.
+    if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
+        peer->setIcon (icon);
 }
 
 TrilhoraApplication::MainWindow::~MainWindow() = default;

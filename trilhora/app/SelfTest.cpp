@@ -1,7 +1,8 @@
 #include "trilhora/app/SelfTest.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/app/ImageExport.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
 #include "trilhora/model/Helpers.h"
@@ -53,7 +54,7 @@ SelfTestCheck checkLibraryFile()
     read.load();
     folder.deleteRecursively();
 
-    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && read.songs[0].bpm == 96.0;
+    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && common::exactlyEqual (read.songs[0].bpm, 96.0);
     return { failed.name, ok, {} };
 }
 
@@ -103,10 +104,10 @@ bool runSelfTest (TrilhoraApplication&, const juce::File& reportFile)
                                    { return c.passed; });
 }
 
-void generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
+bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 {
     if (! folder.isDirectory() && ! folder.createDirectory())
-        return;
+        return false;
 
     // The demo library lives beside the pictures: the user's library file is never touched.
     auto& library = app.library;
@@ -133,7 +134,8 @@ void generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 
     library.shows.push_back (show);
     library.file.getParentDirectory().createDirectory();
-    library.save();
+    if (! library.save())
+        return false;
 
     MainComponent main (library, app.engine, app.properties);
     main.enterApp();
@@ -141,11 +143,15 @@ void generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 
     const char* names[] = { "palco", "meus-vs", "template", "montar-show", "cifras", "configuracoes" };
 
+    bool allWritten = true;
+
     for (int i = 0; i < MainComponent::numScreens; ++i)
     {
         main.showScreen (i);
-        renderComponentToPng (main, folder.getChildFile (juce::String ("tela-") + names[i] + ".png"));
+        allWritten &= renderComponentToPng (main, folder.getChildFile (juce::String ("tela-") + names[i] + ".png"));
     }
+
+    return allWritten;
 }
 
 } // namespace tra

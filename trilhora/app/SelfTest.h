@@ -34,6 +34,6 @@ bool runSelfTest (TrilhoraApplication& app, const juce::File& reportFile);
 
 /** Builds a small demo library (in the output folder, never the user's) and writes a screenshot
     of every screen of the main window into the folder. */
-void generateSnapshots (TrilhoraApplication& app, const juce::File& folder);
+bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder);
 
 } // namespace tra

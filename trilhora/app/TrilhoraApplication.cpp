@@ -1,5 +1,7 @@
 #include "trilhora/app/TrilhoraApplication.h"
 
+#include "common/platform/JackMessages.h"
+
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FrameworkTexts.h"
 #include "trilhora/app/ImageExport.h"
@@ -151,12 +153,10 @@ bool writeTextCrLf (const juce::File& file, const juce::String& text)
     return temp.overwriteTargetFileWithTemporary();
 }
 
-void exportLogoImages (const juce::File& folder)
+bool exportLogoImages (const juce::File& folder)
 {
-    const auto icon = renderAppIcon (512);
-
-    if (icon.isValid())
-        writePng (icon, folder.getChildFile ("icon.png"));
+    // Every image is attempted; one that cannot be written fails the export.
+    bool allWritten = writePng (renderAppIcon (512), folder.getChildFile ("icon.png"));
 
     LogoComponent logo (true);
     logo.setSize (1100, 200);
@@ -169,11 +169,11 @@ void exportLogoImages (const juce::File& folder)
         logo.paintEntireComponent (g, false);
     }
 
-    writePng (image, folder.getChildFile ("logo.png"));
-
-    writeStoreImage (folder, 1080, 1080, 0.46f, true, true, "store-1x1-1080.png");
-    writeStoreImage (folder, 720, 1080, 0.62f, true, true, "store-2x3-720x1080.png");
-    writeStoreImage (folder, 300, 300, 0.72f, false, false, "store-icon-300.png");
+    allWritten &= writePng (image, folder.getChildFile ("logo.png"));
+    allWritten &= writeStoreImage (folder, 1080, 1080, 0.46f, true, true, "store-1x1-1080.png");
+    allWritten &= writeStoreImage (folder, 720, 1080, 0.62f, true, true, "store-2x3-720x1080.png");
+    allWritten &= writeStoreImage (folder, 300, 300, 0.72f, false, false, "store-icon-300.png");
+    return allWritten;
 }
 
 //==============================================================================
@@ -201,6 +201,7 @@ bool TrilhoraApplication::moreThanOneInstanceAllowed()
 void TrilhoraApplication::initialise (const juce::String& commandLine)
 {
     installPortugueseFrameworkTexts();
+    common::sendJackMessagesTo (getCacheFolder().getChildFile ("trilhora.log"));
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     const auto tokens = tokeniseCommandLine (commandLine);
@@ -209,19 +210,20 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
     const auto mode = batchModeOf (tokens);
 
 #if JUCE_LINUX
-    // A second start hands its command line to the running program and ends, batch or not.
-    instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
-                                                 common::SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
-
-    const auto claimed = mode.isEmpty() ? instance->becomePrimary ([this] (const juce::String& line)
-                                                                   { anotherInstanceStarted (line); })
-                                        : ! instance->isAnotherRunning();
-    if (! claimed)
+    // A second interactive start hands its command line to the running program and ends. Batch
+    // modes open no window and no audio device, so they run here even while the program is open.
+    if (mode.isEmpty())
     {
-        instance->sendToRunningInstance (commandLine);
-        instance = nullptr;
-        quit();
-        return;
+        instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
+                                                             common::SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
+
+        if (! instance->becomePrimary ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
+        {
+            instance->sendToRunningInstance (commandLine);
+            instance = nullptr;
+            quit();
+            return;
+        }
     }
 #endif
 
@@ -247,7 +249,13 @@ void TrilhoraApplication::runBatchMode (const juce::String& mode, const juce::St
 
     if (mode == exportLogoOption)
     {
-        exportLogoImages (optionPath (tokens, exportLogoOption));
+        const auto folder = optionPath (tokens, exportLogoOption);
+
+        if (! exportLogoImages (folder))
+        {
+            reportError (juce::String::fromUTF8 (u8"não foi possível gravar as imagens do logotipo em ") + folder.getFullPathName());
+            setApplicationReturnValue (1);
+        }
         return;
     }
 
@@ -283,7 +291,13 @@ void TrilhoraApplication::runBatchMode (const juce::String& mode, const juce::St
     if (tokens.contains (scaleOption, false))
         snapshotScale = parseSnapshotScale (optionArgument (tokens, scaleOption));
 
-    generateSnapshots (*this, optionPath (tokens, snapshotsOption));
+    const auto folder = optionPath (tokens, snapshotsOption);
+
+    if (! generateSnapshots (*this, folder))
+    {
+        reportError (juce::String::fromUTF8 (u8"não foi possível gravar as capturas de tela em ") + folder.getFullPathName());
+        setApplicationReturnValue (1);
+    }
 }
 
 void TrilhoraApplication::startInteractive()

@@ -51,8 +51,8 @@ juce::String describeDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& typ
     file; true when written. */
 bool writeTextCrLf (const juce::File& file, const juce::String& text);
 
-/** The images of "--export-logo" into the folder. */
-void exportLogoImages (const juce::File& folder);
+/** The images of "--export-logo" into the folder; false when one of them could not be written. */
+bool exportLogoImages (const juce::File& folder);
 
 class TrilhoraApplication : public juce::JUCEApplication
 {

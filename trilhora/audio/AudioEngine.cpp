@@ -8,6 +8,7 @@
 #include "trilhora/audio/MidiDeviceListWatch.h"
 #include "trilhora/audio/MidiInputs.h"
 #include "trilhora/model/Helpers.h"
+#include "common/platform/JackClientName.h"
 
 #include <thread>
 
@@ -37,6 +38,7 @@ juce::String unsupportedText()
 
 AudioEngine::AudioEngine()
 {
+    common::setJackClientName ("TRILHORA"); // what JACK patchbays show for our ports
     common::registerAudioFormats (formatManager);
     readAheadThread.startThread (juce::Thread::Priority::high);
 
@@ -77,6 +79,21 @@ void AudioEngine::initialise (const juce::XmlElement* savedState)
 {
     const auto* state = (savedState != nullptr && savedState->hasTagName ("DEVICESETUP")) ? savedState : nullptr;
     deviceManager.initialise (0, 2, state, true, {}, nullptr);
+
+    // With no device open the manager has no current type and the device settings would start
+    // blank: name the type the user would pick first (ALSA), or the first one there is.
+    if (deviceManager.getCurrentAudioDeviceType().isEmpty())
+    {
+        juce::String type;
+
+        for (auto* candidate : deviceManager.getAvailableDeviceTypes())
+            if (type.isEmpty() || candidate->getTypeName() == "ALSA")
+                type = candidate->getTypeName();
+
+        if (type.isNotEmpty())
+            deviceManager.setCurrentAudioDeviceType (type, false);
+    }
+
     deviceManager.addAudioCallback (this);
 }
 

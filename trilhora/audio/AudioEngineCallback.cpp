@@ -6,6 +6,7 @@
 // Everything below the callback runs on the device thread with the state lock held (try-enter
 // only): no allocation, no blocking lock of ours, no disk access.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/model/Helpers.h"
@@ -29,9 +30,9 @@ float peakOf (const float* data, int numSamples) noexcept
 /** dest[i] += source[i] * (start + i * (end - start) / n): the ramp every level change uses. */
 void addWithRamp (float* dest, const float* source, int numSamples, float start, float end) noexcept
 {
-    if (start == end)
+    if (common::exactlyEqual (start, end))
     {
-        if (start != 0.0f)
+        if (! common::exactlyEqual (start, 0.0f))
             juce::FloatVectorOperations::addWithMultiply (dest, source, start, numSamples);
 
         return;
@@ -45,9 +46,9 @@ void addWithRamp (float* dest, const float* source, int numSamples, float start,
 
 void multiplyWithRamp (float* data, int numSamples, float start, float end) noexcept
 {
-    if (start == end)
+    if (common::exactlyEqual (start, end))
     {
-        if (start != 1.0f)
+        if (! common::exactlyEqual (start, 1.0f))
             juce::FloatVectorOperations::multiply (data, start, numSamples);
 
         return;

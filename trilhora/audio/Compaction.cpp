@@ -4,6 +4,8 @@
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Mp3Encoder.h"
 
+#include <cstring>
+
 #include <map>
 #include <mutex>
 
@@ -45,36 +47,40 @@ bool needsCompacting (const juce::String& path, bool toMp3)
 namespace
 {
     /** 16-bit conversion with triangular dither from a 48-bit LCG that restarts for every
-        encoding, so the same buffer always gives the same samples. */
-    std::vector<juce::int16> toDitheredPcm16 (const juce::AudioBuffer<float>& buffer, int channels)
+        encoding, so the same audio always gives the same samples, whatever the block sizes. */
+    class Pcm16Dither
     {
-        const int frames = buffer.getNumSamples();
-        const int sourceChannels = buffer.getNumChannels();
-        std::vector<juce::int16> out ((size_t) frames * (size_t) channels);
-        juce::uint64 state = 1234;
-        constexpr juce::uint64 mask = (((juce::uint64) 1) << 48) - 1;
-
-        auto draw = [&state]
+    public:
+        /** Appends frames [first, first + count) of the buffer, interleaved, to out. */
+        void convert (const juce::AudioBuffer<float>& buffer, int first, int count, int channels, std::vector<juce::int16>& out)
         {
-            state = (state * 25214903917ull + 11ull) & mask;
-            const auto u = (double) (juce::uint32) (state >> 16) * (1.0 / 4294967296.0);
-            return juce::jmin (u, 0.9999999);
-        };
+            const int sourceChannels = buffer.getNumChannels();
+            out.resize ((size_t) count * (size_t) channels);
 
-        for (int f = 0; f < frames; ++f)
-        {
-            for (int k = 0; k < channels; ++k)
+            for (int f = 0; f < count; ++f)
             {
-                const double u1 = draw();
-                const double u2 = draw();
-                const float sample = buffer.getSample (juce::jmin (k, sourceChannels - 1), f);
-                const double value = std::round ((double) sample * 32767.0 + u1 - u2); // halves away from zero
-                out[(size_t) f * (size_t) channels + (size_t) k] = (juce::int16) juce::jlimit (-32768.0, 32767.0, value);
+                for (int k = 0; k < channels; ++k)
+                {
+                    const double u1 = draw();
+                    const double u2 = draw();
+                    const float sample = buffer.getSample (juce::jmin (k, sourceChannels - 1), first + f);
+                    const double value = std::round ((double) sample * 32767.0 + u1 - u2); // halves away from zero
+                    out[(size_t) f * (size_t) channels + (size_t) k] = (juce::int16) juce::jlimit (-32768.0, 32767.0, value);
+                }
             }
         }
 
-        return out;
-    }
+    private:
+        double draw()
+        {
+            constexpr juce::uint64 mask = (((juce::uint64) 1) << 48) - 1;
+            state = (state * 25214903917ull + 11ull) & mask;
+            const auto u = (double) (juce::uint32) (state >> 16) * (1.0 / 4294967296.0);
+            return juce::jmin (u, 0.9999999);
+        }
+
+        juce::uint64 state = 1234;
+    };
 
     std::mutex& delayCacheMutex()
     {
@@ -153,7 +159,8 @@ bool encodeMp3Buffer (const juce::AudioBuffer<float>& buffer, int sampleRate, co
         return false;
 
     const int channels = juce::jlimit (1, 2, buffer.getNumChannels());
-    const auto pcm = toDitheredPcm16 (buffer, channels);
+    std::vector<juce::int16> pcm;
+    Pcm16Dither().convert (buffer, 0, buffer.getNumSamples(), channels, pcm);
     return Mp3Encoder::encodePcm16 (pcm, channels, sampleRate, output);
 }
 
@@ -214,44 +221,168 @@ int measureMp3EncoderDelay (juce::AudioFormatManager& formats, double sampleRate
     return delay;
 }
 
+namespace
+{
+    /** The file's first two channels (or its only one) in blocks, at the MP3 rate: read,
+        resampled with one Lagrange interpolator per channel that carries over from block to
+        block (zeros after the end, as for a whole buffer), the encoder delay dropped from the
+        start or silence put before it. Memory stays a few blocks whatever the file's length. */
+    class Mp3Source
+    {
+    public:
+        Mp3Source (juce::AudioFormatReader& fileReader, int mp3Rate, int encoderDelay) :
+            reader (fileReader),
+            channels (juce::jlimit (1, 2, (int) fileReader.numChannels)),
+            ratio (fileReader.sampleRate / mp3Rate),
+            resampling (std::abs (fileReader.sampleRate - mp3Rate) > 1.0),
+            inputLength (fileReader.lengthInSamples),
+            input (channels, 1 << 17),
+            interpolators ((size_t) channels)
+        {
+            const auto resampledLength = resampling ? (juce::int64) ((double) inputLength * mp3Rate / fileReader.sampleRate) + 1 : inputLength;
+            // A delay as long as the file is not dropped: the whole file is encoded as it is.
+            toDrop = encoderDelay > 0 && encoderDelay < resampledLength ? encoderDelay : 0;
+            leadingSilence = encoderDelay < 0 ? -encoderDelay : 0;
+            remaining = resampledLength - toDrop + leadingSilence;
+        }
+
+        /** Fills up to block.getNumSamples() frames; 0 at the end, -1 when the file cannot be read. */
+        int next (juce::AudioBuffer<float>& block)
+        {
+            while (toDrop > 0)
+            {
+                const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), toDrop);
+
+                if (! produce (block, n))
+                    return -1;
+
+                toDrop -= n;
+            }
+
+            const auto wanted = (int) juce::jmin ((juce::int64) block.getNumSamples(), remaining);
+
+            if (wanted <= 0)
+                return 0;
+
+            const auto silent = (int) juce::jmin ((juce::int64) wanted, leadingSilence);
+            block.clear (0, silent);
+            leadingSilence -= silent;
+
+            if (silent < wanted)
+            {
+                juce::AudioBuffer<float> rest (block.getArrayOfWritePointers(), channels, silent, wanted - silent);
+
+                if (! produce (rest, wanted - silent))
+                    return -1;
+            }
+
+            remaining -= wanted;
+            return wanted;
+        }
+
+    private:
+        /** numFrames frames of the resampled (or plain) file into the start of out. */
+        bool produce (juce::AudioBuffer<float>& out, int numFrames)
+        {
+            if (! resampling)
+                return read (out, 0, numFrames);
+
+            // Enough input for what the interpolators will consume, read ahead of them.
+            const auto needed = (int) std::ceil (numFrames * ratio) + 8;
+
+            if (available < needed)
+            {
+                if (consumedStart > 0)
+                {
+                    for (int c = 0; c < channels; ++c)
+                        std::memmove (input.getWritePointer (c), input.getReadPointer (c, consumedStart), sizeof (float) * (size_t) available);
+
+                    consumedStart = 0;
+                }
+
+                if (input.getNumSamples() < needed)
+                    input.setSize (channels, needed, true);
+
+                if (! read (input, available, needed - available))
+                    return false;
+
+                available = needed;
+            }
+
+            int used = 0;
+
+            for (int c = 0; c < channels; ++c)
+                used = interpolators[(size_t) c].process (ratio, input.getReadPointer (c, consumedStart), out.getWritePointer (c), numFrames);
+
+            consumedStart += used;
+            available -= used;
+            return true;
+        }
+
+        /** Frames of the file from the read position, zeros past its end. */
+        bool read (juce::AudioBuffer<float>& into, int at, int numFrames)
+        {
+            const auto fromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numFrames, inputLength - readPosition);
+            into.clear (at, numFrames);
+
+            if (fromFile > 0 && ! reader.read (&into, at, fromFile, readPosition, true, channels > 1))
+                return false;
+
+            readPosition += numFrames;
+            return true;
+        }
+
+        juce::AudioFormatReader& reader;
+        const int channels;
+        const double ratio;
+        const bool resampling;
+        const juce::int64 inputLength;
+        juce::int64 readPosition = 0, toDrop = 0, leadingSilence = 0, remaining = 0;
+        juce::AudioBuffer<float> input;
+        int consumedStart = 0, available = 0;
+        std::vector<juce::LagrangeInterpolator> interpolators;
+    };
+} // namespace
+
 bool encodeMp3File (juce::AudioFormatManager& formats, const juce::File& input, const juce::File& output)
 {
-    double fileRate = 48000.0;
-    auto buffer = readAudioFileToBuffer (formats, input, fileRate);
+    auto reader = common::openAudioReader (formats, input);
 
-    if (buffer == nullptr)
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels < 1)
         return false;
 
-    const int rate = mp3SampleRateFor (fileRate);
+    const int rate = mp3SampleRateFor (reader->sampleRate);
+    const int channels = juce::jlimit (1, 2, (int) reader->numChannels);
+    Mp3Source source (*reader, rate, measureMp3EncoderDelay (formats, rate, channels));
 
-    if (std::abs (fileRate - rate) > 1.0)
-        buffer = resampleBuffer (*buffer, fileRate, rate);
+    Mp3Encoder::Stream stream;
 
-    const int delay = measureMp3EncoderDelay (formats, rate, buffer->getNumChannels());
-    const int length = buffer->getNumSamples();
+    if (! stream.open (output, channels, rate))
+        return false;
 
-    if (delay > 0 && delay < length)
+    // Blocks of a few seconds: the encoder sees the same samples as from one whole buffer.
+    constexpr int blockFrames = 1 << 16;
+    juce::AudioBuffer<float> block (channels, blockFrames);
+    std::vector<juce::int16> pcm;
+    Pcm16Dither dither;
+
+    for (;;)
     {
-        juce::AudioBuffer<float> trimmed (buffer->getNumChannels(), length - delay);
+        const auto frames = source.next (block);
 
-        for (int c = 0; c < trimmed.getNumChannels(); ++c)
-            trimmed.copyFrom (c, 0, *buffer, c, delay, length - delay);
+        if (frames < 0)
+            return false; // the stream deletes its unfinished file
 
-        return encodeMp3Buffer (trimmed, rate, output);
+        if (frames == 0)
+            break;
+
+        dither.convert (block, 0, frames, channels, pcm);
+
+        if (! stream.write (pcm.data(), frames))
+            return false;
     }
 
-    if (delay < 0)
-    {
-        juce::AudioBuffer<float> padded (buffer->getNumChannels(), length - delay);
-        padded.clear();
-
-        for (int c = 0; c < padded.getNumChannels(); ++c)
-            padded.copyFrom (c, -delay, *buffer, c, 0, length);
-
-        return encodeMp3Buffer (padded, rate, output);
-    }
-
-    return encodeMp3Buffer (*buffer, rate, output);
+    return stream.finish();
 }
 
 bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, const juce::File& output)

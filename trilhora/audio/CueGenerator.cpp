@@ -50,7 +50,7 @@ juce::uint64 cueTextHash (const juce::String& text)
 
 juce::File CueGenerator::getVoiceCacheFolder()
 {
-    return getAppDataFolder().getChildFile ("vozes");
+    return getCacheFolder().getChildFile ("vozes");
 }
 
 juce::File CueGenerator::clipCacheFile (const juce::String& text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <memory>
 #include <vector>
 
 namespace tra
@@ -11,6 +12,23 @@ namespace tra
 struct Mp3Encoder
 {
     static constexpr int bitRateKbps = 320;
+
+    /** An encoding fed in blocks: open, write any number of times, finish. The file is replaced
+        at open; a stream that is not finished, or fails, leaves no file. */
+    class Stream
+    {
+    public:
+        Stream();
+        ~Stream();
+
+        bool open (const juce::File& output, int numChannels, int sampleRate);
+        bool write (const juce::int16* interleaved, int numFrames);
+        bool finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> state;
+    };
 
     /** Encodes interleaved 16-bit samples into the file (replacing it). False when the encoder
         refuses the format or writing fails; a failed file is deleted. */

@@ -46,7 +46,7 @@ juce::String waveformCacheKey (const juce::StringArray& files)
 
 juce::File waveformCacheFile (const juce::String& key)
 {
-    return getAppDataFolder().getChildFile ("ondas").getChildFile (key + ".wave");
+    return getCacheFolder().getChildFile ("ondas").getChildFile (key + ".wave");
 }
 
 WaveformOverview readWaveformCacheFile (const juce::File& file)

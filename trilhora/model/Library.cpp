@@ -266,6 +266,24 @@ juce::File getAppDataFolder()
     return folder;
 }
 
+juce::File getCacheFolder()
+{
+#if JUCE_LINUX
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto base = fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath (fromEnvironment)
+                          ? juce::File (fromEnvironment)
+                          : specialFolderOrFallback (juce::File::userHomeDirectory).getChildFile (".cache");
+    auto folder = base.getChildFile (appFolderName());
+#else
+    auto folder = getAppDataFolder();
+#endif
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
 juce::File defaultLibraryFile()
 {
     return getAppDataFolder().getChildFile ("library.json");

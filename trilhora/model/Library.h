@@ -50,6 +50,9 @@ public:
     /** Where load kept a library file that could not be read, or no file when none was. */
     juce::File getKeptAsideFile() const { return keptAsideFile; }
 
+    /** True when load found a file it could not read, whether or not a copy could be kept. */
+    bool foundDamagedFile() const { return keptAsideFile != juce::File() || unsavedDamagedFile; }
+
 private:
     bool keepDamagedFileAside();
 
@@ -64,6 +67,10 @@ extern juce::String currentVsFolderOverride;
 
 /** The application-data folder ("TRILHORA" in the user's application data), created when missing. */
 juce::File getAppDataFolder();
+
+/** The folder of caches that can be made again ("ondas", "vozes"): on Linux TRILHORA in
+    $XDG_CACHE_HOME, else in ~/.cache; elsewhere the application-data folder. Created when missing. */
+juce::File getCacheFolder();
 
 /** "library.json" in the application-data folder. */
 juce::File defaultLibraryFile();

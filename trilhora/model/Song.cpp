@@ -1,4 +1,5 @@
 #include "trilhora/model/Song.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
@@ -208,7 +209,7 @@ Song Song::fromVar (const juce::var& value)
 
     // Songs stored before the tempo was checked carry the old default of 120: look for a
     // tempo in the names once. A song that carries the flag keeps its stored tempo.
-    if (! json::hasProperty (value, json::ids::bpmChecked) && song.bpm == 120.0)
+    if (! json::hasProperty (value, json::ids::bpmChecked) && common::exactlyEqual (song.bpm, 120.0))
     {
         auto detected = detectSongBpm (song);
 

@@ -93,9 +93,6 @@ public:
     /** The fixed web-app manifest. */
     static juce::String manifestText();
 
-    /** Deepest nesting a command body may have (checked before the recursive JSON parser). */
-    static constexpr int commandNestingLimit = 16;
-
 protected:
     void handleRequest (Connection& connection, const Request& request) override;
     void wakeWaiters() override;

@@ -1,6 +1,5 @@
 // The API routes once past the access check: event streams, state documents, commands, ping.
 #include "trilhora/remote/RemoteServer.h"
-#include "common/input/Json.h"
 
 #include <chrono>
 
@@ -56,25 +55,17 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request,
 
     // The role decides first whether the body is worth reading at all: only the
     // administrator and producer band phones may send anything.
-    const auto parse = [&request]
-    {
-        const auto text = decodeText (request.body.getData(), request.body.getSize());
-        return common::parseJson (text, commandNestingLimit);
-    };
-
-    // A command is a JSON object; juce::var counts arrays as objects too, so the test is
-    // for a DynamicObject.
     juce::var command;
     bool allowed = false;
 
     if (role == roleAdmin)
     {
-        command = parse();
+        command = parseJsonObject (request.body);
         allowed = command.getDynamicObject() != nullptr;
     }
     else if (role == roleBand && isProducer (device))
     {
-        command = parse();
+        command = parseJsonObject (request.body);
         allowed = command.getDynamicObject() != nullptr && command.getProperty ("c", {}).toString() == "recado";
     }
 

@@ -10,6 +10,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tra
 {
@@ -32,6 +34,15 @@ struct AppContext
     std::function<void (const juce::String& songId)> playSong;
     std::function<void (const juce::String& songId)> songChanged;      // a library song was changed and stored
     std::function<void (const Song& song)> rebuildCues;                // spoken cues of that song
+    std::function<juce::String()> apiBaseUrl;                          // vendor web service, no trailing "/"
+
+    /** The marker editor on a song, with its waveform overview (may be null). onSave receives
+        the markers and the whole lyrics text; onSongChanged the song after a spoken cue was
+        recorded into it (its tracks changed). */
+    std::function<void (const Song& song, std::shared_ptr<const std::vector<float>> overview,
+                        std::function<void (std::vector<Marker>, juce::String)> onSave,
+                        std::function<void (const Song&)> onSongChanged)>
+        openMarkerEditor;
 
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client

@@ -142,6 +142,13 @@ void IconButton::setLabel (const juce::String& newLabel)
     repaint();
 }
 
+void IconButton::setIcon (int newIcon, juce::Colour newColour)
+{
+    icon = newIcon;
+    colour = newColour;
+    repaint();
+}
+
 void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const bool enabled = isEnabled();

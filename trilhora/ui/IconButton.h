@@ -41,6 +41,9 @@ public:
     void setLabel (const juce::String& newLabel);
     const juce::String& getLabel() const noexcept { return label; }
 
+    /** Changes the icon and the fill colour, and repaints. */
+    void setIcon (int newIcon, juce::Colour newColour);
+
     int getIcon() const noexcept { return icon; }
     juce::Colour getBaseColour() const noexcept { return colour; }
 

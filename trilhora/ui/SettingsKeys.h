@@ -11,6 +11,13 @@ inline constexpr const char* mainOut = "mainOut";                        // firs
 inline constexpr const char* clickOut = "clickOut";                      // monitor pair; -1 off, -2 split
 inline constexpr const char* monitorMusic = "monitorMusic";              // 0..1.5
 inline constexpr const char* autoLoadNext = "autoLoadNext";
+inline constexpr const char* clickEnabled = "clickEnabled";
+inline constexpr const char* clickVolume = "clickVolume";                // 0..1.5
+inline constexpr const char* countInBars = "countInBars";                // 0..2
+inline constexpr const char* autoPlayNext = "autoPlayNext";
+inline constexpr const char* lyricsFontSize = "lyricsFontSize";          // 22..110
+inline constexpr const char* lyricsChords = "lyricsChords";
+inline constexpr const char* lyricsPanel = "lyricsPanel";
 inline constexpr const char* uiScale = "uiScale";                        // percent, 0 = automatic
 inline constexpr const char* autoRegencia = "autoRegencia";
 inline constexpr const char* autoRegenciaVolume = "autoRegenciaVolume";  // 0..2
@@ -18,5 +25,6 @@ inline constexpr const char* recInputChannel = "recInputChannel";
 inline constexpr const char* recOffsetMs = "recOffsetMs";
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
+inline constexpr const char* catalogToken = "catalogToken";              // bearer token of the web catalogue
 
 } // namespace tra::settingsKeys

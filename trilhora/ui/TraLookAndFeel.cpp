@@ -64,6 +64,68 @@ TraLookAndFeel::TraLookAndFeel()
 
 TraLookAndFeel::~TraLookAndFeel() = default;
 
+juce::Rectangle<float> TraLookAndFeel::alertIconArea (juce::Rectangle<int> bounds)
+{
+    // Inside the box, clear of its rounded corner, in the space the text leaves on the left.
+    const auto side = (float) juce::jmin (alertIconSpace - 24, bounds.getHeight() - 40);
+    return { (float) bounds.getX() + 14.0f, (float) bounds.getY() + 22.0f, side, side };
+}
+
+void TraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                   juce::TextLayout& textLayout)
+{
+    juce::ignoreUnused (textArea);
+    const auto cornerSize = 4.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    int iconSpaceUsed = 0;
+    const auto type = alert.getAlertType();
+
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto area = alertIconArea (bounds);
+        juce::Path icon;
+        juce::Colour colour;
+        char character;
+
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            character = '!';
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+            icon = icon.createPathWithRoundedCorners (5.0f);
+            colour = juce::Colour (0x66ff2a00);
+        }
+        else
+        {
+            character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+            icon.addEllipse (area);
+            colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+        }
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (makeFont (area.getHeight() * 0.6f, juce::Font::bold), juce::String::charToString ((juce::juce_wchar) (juce::uint8) character),
+                              area.getX(), area.getY() + area.getHeight() * 0.12f, area.getWidth(), area.getHeight() * 0.88f,
+                              juce::Justification::centred, false);
+        glyphs.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (colour);
+        g.fillPath (icon);
+        iconSpaceUsed = alertIconSpace;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(),
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
 int TraLookAndFeel::getDefaultScrollbarWidth()
 {
     return scrollbarWidth;

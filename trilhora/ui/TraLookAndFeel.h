@@ -22,6 +22,13 @@ public:
 
     int getDefaultScrollbarWidth() override;
 
+    /** The framework's alert box with its icon drawn inside the box, not cut by its corner. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
+    /** Where drawAlertBox puts the icon of an alert whose box is `bounds`. */
+    static juce::Rectangle<float> alertIconArea (juce::Rectangle<int> bounds);
+    static constexpr int alertIconSpace = 80; // the text starts this far right when there is an icon
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

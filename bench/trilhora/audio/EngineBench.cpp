@@ -6,6 +6,7 @@
 // figure is that of a warm disk). The read-ahead thread's own work is not part of the callback
 // figure; before every block the render waits until the read-ahead holds that block.
 #include "tests/trilhora/audio/engine/FakeDevice.h"
+#include "common/util/ExactlyEqual.h"
 #include "trilhora/audio/AudioEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -166,7 +167,7 @@ void loadToFirstSound (benchmark::State& state)
         {
             engine.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 4, blockSize, {});
             ++blocks;
-        } while (out.getMagnitude (0, 0, blockSize) == 0.0f && blocks < 1000);
+        } while (common::exactlyEqual (out.getMagnitude (0, 0, blockSize), 0.0f) && blocks < 1000);
 
         state.SetIterationTime (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
         state.counters["silentBlocks"] = blocks - 1;

@@ -10,24 +10,19 @@ namespace
 
 using namespace groovana::test;
 
-double fakeNow = 0.0;
-double fakeClock()
-{
-    return fakeNow;
-}
-
 struct GroovanaDrumEngineMidi : ::testing::Test
 {
     void SetUp() override
     {
         engine.prepare (48000.0, 512);
         engine.setKit (makeKitForAllPads (makeConstantLayer (0.5f, 48000)));
-        engine.setClock (fakeClock);
-        fakeNow = 10000.0;
-        renderSilence (engine, 1);
+        renderSilence (engine, 480000); // ten seconds in
+
     }
 
     void send (const juce::MidiMessage& m) { engine.handleMidi (m); }
+    /** Lets audio time pass: the pedal is timed in rendered samples. */
+    void advanceMs (double ms) { renderSilence (engine, (int) std::lround (ms * 48.0)); }
     void cc (int controller, int value) { send (juce::MidiMessage::controllerEvent (10, controller, value)); }
     void noteOn (int note, int velocity = 100) { send (juce::MidiMessage::noteOn (10, note, (juce::uint8) velocity)); }
 
@@ -185,14 +180,14 @@ TEST_F (GroovanaDrumEngineMidi, ChickVelocityFollowsTheClosingSpeed)
         const auto chicks = engine.chickCount.load();
 
         cc (4, 30); // lifted (≤ 44)
-        fakeNow += c.ms;
+        advanceMs (c.ms);
         cc (4, 70);
 
         EXPECT_EQ (engine.lastChickVelocity.load(), c.velocity);
         EXPECT_EQ (engine.lastCloseMs.load(), (int) c.ms);
         EXPECT_EQ (engine.chickCount.load(), chicks + 1);
         EXPECT_EQ (triggers ("chimbal_pedal"), before + (c.velocity > 0 ? 1 : 0));
-        fakeNow += 1000.0;
+        advanceMs (1000.0);
     }
 }
 
@@ -200,7 +195,7 @@ TEST_F (GroovanaDrumEngineMidi, PedalSoundsOnlyInTheKitSectionAndWhenEnabled)
 {
     engine.section = 1;
     cc (4, 30);
-    fakeNow += 40.0;
+    advanceMs (40.0);
     cc (4, 70);
     EXPECT_EQ (engine.lastChickVelocity.load(), 118);
     EXPECT_EQ (triggers ("chimbal_pedal"), 0);
@@ -208,7 +203,7 @@ TEST_F (GroovanaDrumEngineMidi, PedalSoundsOnlyInTheKitSectionAndWhenEnabled)
     engine.section = 0;
     engine.pedalEnabled = false;
     cc (4, 30);
-    fakeNow += 40.0;
+    advanceMs (40.0);
     cc (4, 70);
     EXPECT_EQ (triggers ("chimbal_pedal"), 0);
 }

@@ -1,5 +1,6 @@
 // Tempo choice and the external-instrument notes of the drum engine's output MIDI.
 #include "EngineTestSupport.h"
+#include "common/util/ExactlyEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace groovana::test;
 int firstSoundingSample (const juce::AudioBuffer<float>& out)
 {
     for (int n = 0; n < out.getNumSamples(); ++n)
-        if (out.getSample (0, n) != 0.0f)
+        if (! common::exactlyEqual (out.getSample (0, n), 0.0f))
             return n;
 
     return -1;

@@ -1,6 +1,7 @@
 // Editing the loop in use: settings, part edits and undo, recording on the pads, the save, and
 // creating, renaming and deleting loops (deleted loops land in the desktop's trash).
 #include "TestSupport.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/rhythm/LoopSession.h"
@@ -153,11 +154,11 @@ TEST_F (GroovanaLoopEdit, SettingsAreClampedPublishedAndSavedASecondLater)
         { "tempo 25 -> 30", [&]
           { loops.setTempo (25.0); },
           [] (const Rhythm& r)
-          { return r.tempo == 30.0; } },
+          { return common::exactlyEqual (r.tempo, 30.0); } },
         { "tempo 400 -> 300", [&]
           { loops.setTempo (400.0); },
           [] (const Rhythm& r)
-          { return r.tempo == 300.0; } },
+          { return common::exactlyEqual (r.tempo, 300.0); } },
         { "beats 1 -> 2", [&]
           { loops.setBeatsPerBar (1); },
           [] (const Rhythm& r)
@@ -173,7 +174,7 @@ TEST_F (GroovanaLoopEdit, SettingsAreClampedPublishedAndSavedASecondLater)
         { "metronome -70 dB, no clamp", [&]
           { loops.setMetronomeLevel (-70.0f); },
           [] (const Rhythm& r)
-          { return r.metronomoDb == -70.0f; } },
+          { return common::exactlyEqual (r.metronomoDb, -70.0f); } },
         { "percussion only", [&]
           { loops.setPlayFilter (Rhythm::tocaPercussion); },
           [] (const Rhythm& r)
@@ -181,7 +182,7 @@ TEST_F (GroovanaLoopEdit, SettingsAreClampedPublishedAndSavedASecondLater)
         { "pad 3 at -12 dB", [&]
           { loops.setPadVolume (3, -12.0f); },
           [] (const Rhythm& r)
-          { return r.volumesPads[3] == -12.0f; } },
+          { return common::exactlyEqual (r.volumesPads[3], -12.0f); } },
         { "channel 20 -> 16", [&]
           { loops.setChannel (20); },
           [] (const Rhythm& r)

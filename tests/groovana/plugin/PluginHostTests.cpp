@@ -1,5 +1,6 @@
 // Groovana.vst3 as any VST3 host sees it: loaded from the built bundle through JUCE's VST3 hosting.
 #include "PluginTestSupport.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "groovana/engine/PresetState.h"
 
@@ -77,7 +78,7 @@ struct GroovanaPluginHost : public ::testing::Test
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         float peak = 0.0f;
 
-        while (peak == 0.0f && juce::Time::getMillisecondCounter() < end)
+        while (common::exactlyEqual (peak, 0.0f) && juce::Time::getMillisecondCounter() < end)
         {
             juce::MidiBuffer midi;
             midi.addEvent (juce::MidiMessage::noteOn (1, pieceTable[0].defaultNote, (juce::uint8) 127), 0);

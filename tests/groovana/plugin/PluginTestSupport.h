@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "common/util/ExactlyEqual.h"
 #include "groovana/engine-data/WavFixtures.h"
 
 #include "groovana/engine/DrumPieces.h"
@@ -55,7 +56,7 @@ struct FixedPlayHead : public juce::AudioPlayHead
 
 inline bool isFiniteAndNormal (float x) noexcept
 {
-    return std::isfinite (x) && (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min());
+    return std::isfinite (x) && (common::exactlyEqual (x, 0.0f) || std::abs (x) >= std::numeric_limits<float>::min());
 }
 
 inline float peakOf (const juce::AudioBuffer<float>& buffer)

@@ -409,3 +409,44 @@ TEST_F (GroovanaPluginProcessor, EngineMidiOutputReachesTheHost)
     p->processBlock (buffer, midi);
     EXPECT_TRUE (midi.isEmpty());
 }
+
+TEST_F (GroovanaPluginProcessor, PedalChickIsTimedInAudioTimeWhenRenderingOffline)
+{
+    // A host's export renders far faster than real time; the chick must be what the same MIDI
+    // gives live. Lift at cc 4 = 30, close at 70, placed by sample position in the host's blocks.
+    struct Case
+    {
+        double closeMs;
+        int blockSize;
+        int velocity;
+    };
+    const Case cases[] = { { 40.0, 512, 118 }, { 40.0, 4096, 118 }, { 500.0, 512, 0 }, { 500.0, 32768, 0 }, { 40.0, 64, 118 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.closeMs) + " ms in blocks of " + juce::String (c.blockSize));
+        auto p = make();
+        p->prepareToPlay (48000.0, c.blockSize);
+        auto& engine = p->getEngine();
+        const auto chicks = engine.chickCount.load();
+
+        const juce::int64 liftAt = 10007;
+        const auto closeAt = liftAt + (juce::int64) std::lround (c.closeMs * 48.0);
+        juce::AudioBuffer<float> buffer (2, c.blockSize);
+
+        for (juce::int64 start = 0; start < closeAt + c.blockSize; start += c.blockSize)
+        {
+            juce::MidiBuffer midi;
+
+            for (auto [at, value] : { std::pair<juce::int64, int> { liftAt, 30 }, { closeAt, 70 } })
+                if (at >= start && at < start + c.blockSize)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (10, 4, value), (int) (at - start));
+
+            p->processBlock (buffer, midi);
+        }
+
+        EXPECT_EQ (engine.chickCount.load(), chicks + 1);
+        EXPECT_EQ (engine.lastCloseMs.load(), (int) c.closeMs);
+        EXPECT_EQ (engine.lastChickVelocity.load(), c.velocity);
+    }
+}

@@ -488,3 +488,31 @@ TEST (UiSettingsNoDevice, StatusIsRed)
 }
 
 } // namespace tra
+
+TEST (UiSettingsDevice, TheDeviceTypeIsNeverBlank)
+{
+    // Whether or not a device could be opened here, the type list shows the current type.
+    tra::AudioEngine engine;
+    engine.initialise (nullptr);
+    auto& manager = engine.getDeviceManager();
+    const auto type = manager.getCurrentAudioDeviceType();
+    ASSERT_TRUE (type.isNotEmpty());
+
+    if (manager.getCurrentAudioDevice() == nullptr && manager.getAvailableDeviceTypes().size() > 0)
+    {
+        EXPECT_EQ (type, "ALSA");
+    }
+
+    juce::AudioDeviceSelectorComponent selector (manager, 0, 8, 2, 64, false, false, true, false);
+    selector.setBounds (0, 0, 500, 400);
+    juce::StringArray shown;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+            shown.add (box->getText());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (selector);
+    EXPECT_TRUE (shown.contains (type)) << shown.joinIntoString ("|");
+}

@@ -100,6 +100,45 @@ TEST (UiDialogs, MessageBoxHasOneButton)
     ASSERT_TRUE (answerAlert ("OK"));
 }
 
+TEST (UiDialogs, AlertIconsSitInsideTheBox)
+{
+    ScopedLookAndFeel laf;
+
+    for (auto type : { juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon, juce::MessageBoxIconType::QuestionIcon })
+    {
+        SCOPED_TRACE ((int) type);
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (type).withTitle ("Biblioteca").withMessage (utf8 (u8"Uma mensagem curta.")).withButton ("OK"),
+                                      nullptr);
+        auto* alert = findOnDesktop<juce::AlertWindow>();
+        ASSERT_NE (alert, nullptr);
+        const auto image = alert->createComponentSnapshot (alert->getLocalBounds());
+        savePng (image, "ui-alert-icon-" + juce::String ((int) type));
+
+        // The icon is the only saturated colour of the box: find its pixels.
+        const auto background = alert->findColour (juce::AlertWindow::backgroundColourId);
+        juce::Rectangle<int> iconPixels;
+        bool any = false;
+
+        for (int y = 0; y < image.getHeight() / 2; ++y)
+            for (int x = 0; x < 100 && x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+
+                if (std::abs (c.getSaturation() - background.getSaturation()) > 0.2f && std::abs (c.getHue() - background.getHue()) > 0.05f)
+                {
+                    iconPixels = any ? iconPixels.getUnion ({ x, y, 1, 1 }) : juce::Rectangle<int> (x, y, 1, 1);
+                    any = true;
+                }
+            }
+
+        ASSERT_TRUE (any) << "no icon drawn";
+        EXPECT_GE (iconPixels.getX(), 6) << "the icon is cut by the left edge";
+        EXPECT_GE (iconPixels.getY(), 6) << "the icon is cut by the top edge";
+        EXPECT_GE (iconPixels.getWidth(), 30);
+        ASSERT_TRUE (answerAlert ("OK"));
+    }
+}
+
 TEST (UiDialogs, PromptForText)
 {
     ScopedLookAndFeel laf;

@@ -1,4 +1,5 @@
 #include "trilhora/audio/ui/WaveformView.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/FontShim.h"
 
@@ -51,7 +52,7 @@ void WaveformView::setPosition (double seconds, double lengthSeconds)
     if (dragMode != 0)
         return;
 
-    if (std::abs (seconds - position) > 0.02 || lengthSeconds != length)
+    if (std::abs (seconds - position) > 0.02 || ! common::exactlyEqual (lengthSeconds, length))
     {
         position = seconds;
         length = lengthSeconds;

@@ -1,10 +1,11 @@
 // The main component: first screen, switching, the stage shortcuts through the real key path,
 // layout, the callbacks of the context and the lists of the quit confirmation.
 #include "ShellTestSupport.h"
+#include "common/platform/DesktopOpen.h"
 
 #include "trilhora/app/CifrasScreen.h"
-#include "trilhora/app/LibraryScreen.h"
-#include "trilhora/app/LiveScreen.h"
+#include "trilhora/library/LibraryScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/app/SongEditorScreen.h"
 
 using namespace tra;
@@ -445,4 +446,29 @@ TEST (ShellMainComponent, ScreenshotOfTheMainWindow)
     main.showScreen (MainComponent::libraryIndex);
     tra::test::pumpFor (50);
     tra::test::savePng (main.createComponentSnapshot (main.getLocalBounds()), "shell-main-window-library");
+}
+
+TEST (ShellMainComponent, DamagedLibraryAtStartIsToldWithItsKeptCopy)
+{
+    ShellObjects objects;
+    (objects.temp / "library.json").replaceWithText (R"({"app":"TRILHORA","songs":[{"id":"a","tit)");
+    juce::StringArray opened;
+    common::setDesktopOpener ([&opened] (const juce::String& place)
+                              { opened.add (place); return true; });
+
+    objects.enter();
+    const auto told = tra::test::waitForAlert();
+    const auto kept = objects.library.getKeptAsideFile();
+    ASSERT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (told.title, "Biblioteca danificada");
+    EXPECT_TRUE (told.message.contains (kept.getFullPathName())) << told.message;
+
+    ASSERT_TRUE (tra::test::answerAlert ("Abrir pasta"));
+    EXPECT_EQ (opened, juce::StringArray (kept.getParentDirectory().getFullPathName()));
+    common::setDesktopOpener ({});
+
+    // A library that reads well says nothing.
+    ShellObjects healthy;
+    healthy.enter();
+    EXPECT_TRUE (tra::test::waitForAlert (300).title.isEmpty());
 }

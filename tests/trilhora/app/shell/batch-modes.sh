@@ -47,6 +47,11 @@ for order in "--list-devices dev.txt --selftest rep.txt" "--selftest rep.txt --l
     [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "device list lines are not all CR LF ($crlf of $lines)"
 done
 
+# Without a JACK server, what the JACK library says about it goes to the log, not the terminal.
+JACK_DEFAULT_SERVER=sem-servidor-$$ xvfb-run -a "$program" --list-devices "$work/dev-nojack.txt" >"$work/out.txt" 2>&1
+grep -q "Cannot connect to server" "$work/out.txt" && fail "JACK's complaints reached the terminal"
+grep -q "JACK: .*server" "${XDG_CACHE_HOME:-$HOME/.cache}/TRILHORA/trilhora.log" 2>/dev/null || fail "JACK's complaints are not in the log"
+
 # A missing file argument is an error, not a success.
 for option in --list-devices --selftest; do
     run "$option"
@@ -71,6 +76,14 @@ if grep -q '^FAIL ' "relatório com brancos.txt"; then
 else
     [ "$rc" -eq 0 ] || fail "passed self-test ended with $rc"
 fi
+
+# Images that cannot be written are a failure with a message, not an empty success.
+for option in --export-logo --snapshots; do
+    run "$option" /proc/x
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "$option into /proc/x ended with $rc"
+    grep -q "não foi possível gravar" "$work/out.txt" || fail "$option into /proc/x gave no message"
+done
 
 # --snapshots with --scale 0.1 (clamped to 0.5): screenshots at half size, own settings file.
 run --snapshots shots --scale 0.1

@@ -157,6 +157,49 @@ TEST_F (Compaction, DecodedMp3LinesUpWithTheSource)
     EXPECT_NEAR ((double) peak, clickAt + 24, 3.0);
 }
 
+TEST_F (Compaction, Mp3FromBlocksIsTheMp3OfTheWholeFile)
+{
+    // The file is encoded block by block; the bytes must be those of the whole file read,
+    // resampled and trimmed by the encoder delay at once.
+    struct Case { double rate; int channels; double seconds; };
+    const Case cases[] = { { 96000.0, 2, 3.37 }, { 22050.0, 1, 2.9 }, { 48000.0, 4, 1.51 }, { 44100.0, 2, 0.01 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        const auto name = juce::String ((int) c.rate) + "-" + juce::String (c.channels);
+        const auto wav = writeTestWav (temp / (name + ".wav"), c.rate, c.channels, 24, c.seconds, [&c] (int ch, int i)
+                                       { return 0.4f * (float) std::sin (i * (0.013 + 0.004 * ch) * 48000.0 / c.rate) + 0.001f * (float) (i % 7); });
+        const auto streamed = temp / (name + "-stream.mp3");
+        ASSERT_TRUE (encodeMp3File (formats, wav, streamed));
+
+        double fileRate = 0.0;
+        auto whole = readAudioFileToBuffer (formats, wav, fileRate);
+        ASSERT_NE (whole, nullptr);
+        const auto rate = mp3SampleRateFor (fileRate);
+
+        if (std::abs (fileRate - rate) > 1.0)
+            whole = resampleBuffer (*whole, fileRate, rate);
+
+        const auto delay = measureMp3EncoderDelay (formats, rate, whole->getNumChannels());
+        ASSERT_GT (delay, 0);
+        const auto length = whole->getNumSamples();
+        juce::AudioBuffer<float> trimmed (whole->getNumChannels(), delay < length ? length - delay : length);
+
+        for (int ch = 0; ch < trimmed.getNumChannels(); ++ch)
+            trimmed.copyFrom (ch, 0, *whole, ch, delay < length ? delay : 0, trimmed.getNumSamples());
+
+        const auto reference = temp / (name + "-whole.mp3");
+        ASSERT_TRUE (encodeMp3Buffer (trimmed, rate, reference));
+
+        juce::MemoryBlock a, b;
+        streamed.loadFileAsData (a);
+        reference.loadFileAsData (b);
+        EXPECT_EQ (a.getSize(), b.getSize());
+        EXPECT_TRUE (a == b) << "the block-wise encoding differs from the whole-file one";
+    }
+}
+
 TEST_F (Compaction, SameBufferEncodesToTheSameFile)
 {
     juce::AudioBuffer<float> buffer (2, 48000);

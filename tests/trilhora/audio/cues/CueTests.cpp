@@ -1,5 +1,6 @@
 // Spoken cues: the schedule, the cue-track rule, espeak-ng clips and recorded cues.
 #include "TestSupport.h"
+#include "common/util/ExactlyEqual.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/audio/Speech.h"
@@ -160,7 +161,7 @@ TEST (RecordedCue, TakeReplacesItsSpanWithFades)
     bool outsideExact = true;
 
     for (int i = 0; i < cue->getNumSamples(); ++i)
-        if ((i < s || i >= e) && cue->getSample (0, i) != oldRead->getSample (0, i))
+        if ((i < s || i >= e) && ! common::exactlyEqual (cue->getSample (0, i), oldRead->getSample (0, i)))
             outsideExact = false;
 
     EXPECT_TRUE (outsideExact) << "0..20 s and 25..60 s are the old cue, bit for bit";

@@ -113,6 +113,13 @@ TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
 
     auto meter = manager.getOutputLevelGetter();
     engine.play();
+
+    // Patchbays name our ports after the program, not the framework.
+    int lspExit = -1;
+    const auto ports = runTool ({ "jack_lsp" }, &lspExit);
+    EXPECT_EQ (lspExit, 0) << ports;
+    EXPECT_TRUE (ports.contains ("TRILHORA:")) << ports;
+    EXPECT_FALSE (ports.contains ("JUCEJack")) << ports;
     float loudestEngine = 0.0f;
     double loudestDevice = 0.0;
 

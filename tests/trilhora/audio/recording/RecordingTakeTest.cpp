@@ -3,6 +3,7 @@
 // failures of startRecording, and a writer queue that overflows keeping the take's timing.
 #include "RecordingTestSupport.h"
 #include "trilhora/audio/TakeWriting.h"
+#include "common/util/ExactlyEqual.h"
 
 namespace tra::test
 {
@@ -19,7 +20,7 @@ InputSignal exactSignal()
 int firstMismatch (const juce::AudioBuffer<float>& take, int channel, const std::function<float (int)>& expected)
 {
     for (int i = 0; i < take.getNumSamples(); ++i)
-        if (take.getSample (channel, i) != expected (i))
+        if (! common::exactlyEqual (take.getSample (channel, i), (float) expected (i)))
             return i;
 
     return -1;
@@ -319,9 +320,9 @@ TEST (RecordingTake, InputTheWriterCannotTakeIsWrittenAsSilenceSoTheTakeKeepsIts
     {
         const float v = audio.getSample (0, i);
 
-        if (v == 0.0f)
+        if (common::exactlyEqual (v, 0.0f))
             ++zeros;
-        else if (v != exact24 (0, i))
+        else if (! common::exactlyEqual (v, (float) exact24 (0, i)))
             ++wrong;
     }
 

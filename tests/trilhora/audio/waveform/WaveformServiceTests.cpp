@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/WaveformService.h"
+#include "trilhora/model/Library.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,10 @@ TEST_F (Waveforms, ServiceCachesOnDiskAndInMemory)
     ASSERT_TRUE (cacheFile.existsAsFile());
     EXPECT_EQ (cacheFile.getSize(), 6400);
     EXPECT_EQ (cacheFile.getParentDirectory().getFileName(), "ondas");
+    // A cache, so in the user's cache folder, never beside the settings and the library.
+    const auto cacheHome = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {}));
+    EXPECT_EQ (cacheFile.getParentDirectory().getParentDirectory(), cacheHome.getChildFile ("TRILHORA"));
+    EXPECT_FALSE (tra::getAppDataFolder().getChildFile ("ondas").exists());
     EXPECT_EQ (*readWaveformCacheFile (cacheFile), *first);
 
     WaveformOverview again;

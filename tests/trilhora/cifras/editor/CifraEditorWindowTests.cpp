@@ -12,24 +12,28 @@ namespace
 {
 const juce::String songName = utf8 (u8"Luz da Manhã");
 
+/** The dialog of that name, wherever it stands in the desktop's order: the window system may
+    bring the window below it to the front while it opens. */
+juce::DialogWindow* dialogNamed (const juce::String& name)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)); w != nullptr && w->getName() == name)
+            return w;
+
+    return nullptr;
+}
+
 juce::DialogWindow* waitForDialog (const juce::String& name)
 {
-    juce::DialogWindow* found = nullptr;
-    pumpUntil ([&]
-    {
-        found = findOnDesktop<juce::DialogWindow>();
-        return found != nullptr && found->getName() == name;
-    });
-    return found != nullptr && found->getName() == name ? found : nullptr;
+    pumpUntil ([&] { return dialogNamed (name) != nullptr; });
+    return dialogNamed (name);
 }
 
 bool waitUntilGone (const juce::String& name)
 {
-    return pumpUntil ([&]
-    {
-        auto* w = findOnDesktop<juce::DialogWindow>();
-        return w == nullptr || w->getName() != name;
-    });
+    return pumpUntil ([&] { return dialogNamed (name) == nullptr; });
 }
 
 CifraEditor* editorOf (juce::DialogWindow* window)

@@ -1,0 +1,400 @@
+#include "groovana/remote/RemoteServer.h"
+
+#include "common/net/LocalAddresses.h"
+
+#include <chrono>
+
+namespace groovana
+{
+
+namespace
+{
+    bool isApiPath (const juce::String& path)
+    {
+        return path == "/events" || path == "/state" || path == "/catalog" || path == "/cmd" || path == "/ping";
+    }
+
+    const char* const jsonType = "application/json";
+    const char* const jsonUtf8Type = "application/json; charset=utf-8";
+}
+
+RemoteServer::Limits RemoteServer::defaultLimits()
+{
+    Limits limits;
+    limits.maxConnections = maxConnections;
+    return limits;
+}
+
+RemoteServer::RemoteServer()
+    : HttpServer ("Groovana controle pelo celular"),
+      clock ([] { return juce::Time::currentTimeMillis(); })
+{
+    setLimits (defaultLimits());
+}
+
+RemoteServer::~RemoteServer()
+{
+    stop();
+}
+
+void RemoteServer::setClock (std::function<juce::int64()> newClock)
+{
+    jassert (! isRunning());
+    clock = std::move (newClock);
+}
+
+juce::String RemoteServer::manifestText()
+{
+    return R"({"name":"Groovana - Loop","short_name":"Groovana","display":"fullscreen","orientation":"any",)"
+           R"("background_color":"#111317","theme_color":"#111317",)"
+           R"("icons":[{"src":"icon.png","sizes":"256x256","type":"image/png"}]})";
+}
+
+//==============================================================================
+void RemoteServer::setAccessCode (const juce::String& code)
+{
+    std::lock_guard<std::mutex> lock (contentLock);
+    accessCode = code;
+}
+
+void RemoteServer::setContent (juce::MemoryBlock newPage, juce::MemoryBlock newIcon)
+{
+    {
+        std::lock_guard<std::mutex> lock (contentLock);
+        page.swapWith (newPage);
+        icon.swapWith (newIcon);
+    }
+    // The previous blocks are freed here, after the lock.
+}
+
+void RemoteServer::setState (const juce::String& json)
+{
+    {
+        std::lock_guard<std::mutex> lock (contentLock);
+
+        if (json == state)
+            return;
+
+        state = json;
+        ++stateVersion;
+    }
+
+    stateChanged.notify_all();
+}
+
+void RemoteServer::setCatalog (const juce::String& json)
+{
+    std::lock_guard<std::mutex> lock (contentLock);
+    catalog = json;
+}
+
+juce::String RemoteServer::getState()
+{
+    std::lock_guard<std::mutex> lock (contentLock);
+    return state;
+}
+
+juce::String RemoteServer::getCatalog()
+{
+    std::lock_guard<std::mutex> lock (contentLock);
+    return catalog;
+}
+
+void RemoteServer::wakeWaiters()
+{
+    // Taking the lock once orders this wake-up after any stream's test of its condition, so a
+    // stream about to wait cannot miss it.
+    {
+        std::lock_guard<std::mutex> lock (contentLock);
+    }
+
+    stateChanged.notify_all();
+}
+
+//==============================================================================
+void RemoteServer::handleRequest (Connection& connection, const Request& request)
+{
+    const auto& path = request.path;
+    const auto method = request.method.toUpperCase();
+    const bool isGet = method == "GET";
+
+    const auto sendCopy = [this, &connection] (const juce::MemoryBlock& blob, const char* type)
+    {
+        juce::MemoryBlock copy;
+
+        {
+            std::lock_guard<std::mutex> lock (contentLock);
+            copy = blob;
+        }
+
+        sendResponse (connection, 200, "OK", type, copy.getData(), copy.getSize());
+    };
+
+    if (isGet && (path == "/" || path == "/index.html"))
+        return sendCopy (page, "text/html; charset=utf-8");
+
+    if (isGet && (path == "/icon.png" || path == "/apple-touch-icon.png"))
+        return sendCopy (icon, "image/png");
+
+    if (isGet && path == "/manifest.json")
+    {
+        sendText (connection, 200, "OK", "application/manifest+json", manifestText());
+        return;
+    }
+
+    if (! isApiPath (path))
+    {
+        sendText (connection, 404, "Not Found", "text/plain", "nao encontrado");
+        return;
+    }
+
+    if (! passesAccessCheck (connection, request))
+        return;
+
+    if (isGet && path == "/events")
+        streamEvents (connection);
+    else if (isGet && path == "/state")
+        serveDocument (connection, getState());
+    else if (isGet && path == "/catalog")
+        serveDocument (connection, getCatalog());
+    else if (isGet && path == "/ping")
+        sendText (connection, 200, "OK", jsonType, R"({"ok":true})");
+    else if (method == "POST" && path == "/cmd")
+        serveCommand (connection, request);
+    else
+        sendText (connection, 405, "Method Not Allowed", "text/plain", "metodo nao permitido");
+}
+
+void RemoteServer::serveDocument (Connection& connection, const juce::String& document)
+{
+    sendText (connection, 200, "OK", jsonUtf8Type, document.isEmpty() ? juce::String ("{}") : document);
+}
+
+void RemoteServer::serveCommand (Connection& connection, const Request& request)
+{
+    const auto command = parseJsonObject (request.body);
+
+    if (command.getDynamicObject() == nullptr)
+    {
+        sendText (connection, 400, "Bad Request", jsonType, R"({"error":"comando invalido"})");
+        return;
+    }
+
+    if (onCommand)
+        onCommand (command);
+
+    sendText (connection, 200, "OK", jsonType, R"({"ok":true})");
+}
+
+//==============================================================================
+bool RemoteServer::passesAccessCheck (Connection& connection, const Request& request)
+{
+    const auto& client = connection.address;
+
+    if (isBlocked (client))
+    {
+        sendText (connection, 429, "Too Many Requests", jsonType, R"({"error":"muitas tentativas"})");
+        return false;
+    }
+
+    const auto k = request.getParam ("k");
+    bool right = false;
+
+    {
+        std::lock_guard<std::mutex> lock (contentLock);
+        right = k.isNotEmpty() && accessCode.isNotEmpty() && k == accessCode;
+    }
+
+    recordAccessAttempt (client, right);
+
+    if (! right)
+        sendText (connection, 403, "Forbidden", jsonType, R"({"error":"codigo de acesso invalido"})");
+
+    return right;
+}
+
+bool RemoteServer::isBlocked (const juce::String& client)
+{
+    const auto now = clock();
+    std::lock_guard<std::mutex> lock (lockoutLock);
+    const auto it = lockouts.find (client);
+
+    if (it == lockouts.end())
+        return false;
+
+    if (now < it->second.blockedUntil)
+        return true;
+
+    if (it->second.blockedUntil != 0)
+        lockouts.erase (it); // the block is over: the address starts afresh
+
+    return false;
+}
+
+void RemoteServer::recordAccessAttempt (const juce::String& client, bool success)
+{
+    const auto now = clock();
+    std::lock_guard<std::mutex> lock (lockoutLock);
+
+    if (success)
+    {
+        lockouts.erase (client);
+        return;
+    }
+
+    auto& record = lockouts[client];
+
+    if (record.failures > 0 && now - record.windowStart <= failureWindowMs)
+    {
+        if (++record.failures >= failureLimit)
+            record.blockedUntil = now + blockTimeMs;
+    }
+    else
+    {
+        record.windowStart = now;
+        record.failures = 1;
+    }
+
+    if (lockouts.size() <= lockoutRecordLimit)
+        return;
+
+    // The table is full: blocks that ran out go, then the oldest address that is not blocked.
+    // A blocked address is never forgotten while its block lasts, or it could guess again.
+    for (auto it = lockouts.begin(); it != lockouts.end();)
+    {
+        if (it->second.blockedUntil != 0 && now >= it->second.blockedUntil)
+            it = lockouts.erase (it);
+        else
+            ++it;
+    }
+
+    auto oldest = lockouts.end();
+
+    for (auto it = lockouts.begin(); lockouts.size() > lockoutRecordLimit && it != lockouts.end(); ++it)
+        if (it->first != client && now >= it->second.blockedUntil
+            && (oldest == lockouts.end() || it->second.windowStart < oldest->second.windowStart))
+            oldest = it;
+
+    if (oldest != lockouts.end())
+        lockouts.erase (oldest);
+}
+
+void RemoteServer::clearBlocks()
+{
+    std::lock_guard<std::mutex> lock (lockoutLock);
+    lockouts.clear();
+}
+
+int RemoteServer::countBlockedAddresses()
+{
+    const auto now = clock();
+    std::lock_guard<std::mutex> lock (lockoutLock);
+    int count = 0;
+
+    for (auto& entry : lockouts)
+        if (now < entry.second.blockedUntil)
+            ++count;
+
+    return count;
+}
+
+int RemoteServer::countLockoutRecords()
+{
+    std::lock_guard<std::mutex> lock (lockoutLock);
+    return (int) lockouts.size();
+}
+
+//==============================================================================
+void RemoteServer::streamEvents (Connection& connection)
+{
+    static const char head[] = "HTTP/1.1 200 OK\r\n"
+                               "Content-Type: text/event-stream\r\n"
+                               "Cache-Control: no-store\r\n"
+                               "Connection: keep-alive\r\n"
+                               "X-Accel-Buffering: no\r\n"
+                               "\r\n"
+                               "retry: 1000\n\n";
+
+    if (! writeAll (connection, head, sizeof (head) - 1))
+        return;
+
+    ++openStreams;
+    auto& socket = *connection.socket;
+    juce::int64 seen = -1;
+    auto lastSend = juce::Time::getMillisecondCounter();
+
+    while (! shouldQuit())
+    {
+        bool changed = false;
+        juce::String copy;
+
+        {
+            std::unique_lock<std::mutex> lock (contentLock);
+            stateChanged.wait_for (lock, std::chrono::milliseconds (streamWaitMs),
+                                   [&] { return shouldQuit() || stateVersion != seen; });
+
+            if (shouldQuit())
+                break;
+
+            changed = stateVersion != seen;
+            seen = stateVersion;
+            copy = state;
+        }
+
+        // A phone sends nothing on its stream: bytes or an end mean it went away.
+        const auto ready = socket.waitUntilReady (true, 0);
+
+        if (ready < 0)
+            break;
+
+        if (ready > 0)
+        {
+            char scratch[256];
+
+            if (socket.read (scratch, (int) sizeof (scratch), false) <= 0)
+                break;
+        }
+
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (! changed && now - lastSend < streamResendMs)
+            continue;
+
+        if (copy.isNotEmpty())
+        {
+            const auto data = "data: " + copy + "\n\n";
+
+            if (! writeAll (connection, data.toRawUTF8(), data.getNumBytesAsUTF8()))
+                break;
+        }
+
+        lastSend = now;
+    }
+
+    --openStreams;
+}
+
+//==============================================================================
+juce::StringArray RemoteServer::orderLocalAddresses (const juce::StringArray& addresses)
+{
+    // The shared order, without multicast and reserved addresses (first number 224 or more).
+    juce::StringArray unicast;
+
+    for (auto& address : addresses)
+        if (address.upToFirstOccurrenceOf (".", false, false).getIntValue() < 224)
+            unicast.add (address);
+
+    return common::orderLocalAddresses (unicast);
+}
+
+juce::StringArray RemoteServer::getLocalAddresses()
+{
+    juce::StringArray texts;
+
+    for (auto& address : juce::IPAddress::getAllAddresses (false))
+        texts.add (address.toString());
+
+    return orderLocalAddresses (texts);
+}
+
+} // namespace groovana

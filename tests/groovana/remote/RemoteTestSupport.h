@@ -1,0 +1,170 @@
+// Helpers of the drum machine's phone-remote suites: raw HTTP exchanges and open event streams on
+// 127.0.0.1, per-case port blocks, and a loop library in the test's own audio folder.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+namespace groovana::test
+{
+
+/** Every case gets its own block of 12 ports, so cases run in parallel. */
+inline int testPort (int slot)
+{
+    return 27000 + slot * 12;
+}
+
+struct Reply
+{
+    bool closed = false; ///< the server closed the connection within the time
+    juce::String raw, head, body;
+    int status = 0;
+
+    juce::String header (const juce::String& name) const
+    {
+        juce::StringArray lines;
+        lines.addLines (head);
+
+        for (auto& line : lines)
+            if (line.startsWithIgnoreCase (name + ":"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim();
+
+        return {};
+    }
+};
+
+/** Sends the bytes as they stand and reads until the server closes. */
+inline Reply sendRaw (int port, const std::string& request, int timeoutMs = 4000)
+{
+    Reply reply;
+    juce::StreamingSocket socket;
+
+    if (! socket.connect ("127.0.0.1", port, 2000))
+    {
+        ADD_FAILURE() << "no connection to port " << port;
+        return reply;
+    }
+
+    socket.write (request.data(), (int) request.size());
+    juce::MemoryBlock raw;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto ready = socket.waitUntilReady (true, 20);
+
+        if (ready == 0)
+            continue;
+
+        char chunk[8192];
+        const auto got = ready < 0 ? -1 : socket.read (chunk, (int) sizeof (chunk), false);
+
+        if (got <= 0)
+        {
+            reply.closed = true;
+            break;
+        }
+
+        raw.append (chunk, (size_t) got);
+    }
+
+    reply.raw = raw.toString();
+    reply.head = reply.raw.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+    reply.body = reply.raw.fromFirstOccurrenceOf ("\r\n\r\n", false, false);
+    reply.status = reply.head.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+    return reply;
+}
+
+inline Reply request (int port, const juce::String& method, const juce::String& target, const std::string& body = {})
+{
+    auto text = (method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n").toStdString();
+
+    if (! body.empty() || method == "POST")
+        text += "Content-Type: text/plain\r\nContent-Length: " + std::to_string (body.size()) + "\r\n";
+
+    return sendRaw (port, text + "\r\n" + body);
+}
+
+inline Reply get (int port, const juce::String& target) { return request (port, "GET", target); }
+
+/** An open "/events" stream read piece by piece. */
+struct EventStream
+{
+    EventStream (int port, const juce::String& target)
+    {
+        if (socket.connect ("127.0.0.1", port, 2000))
+        {
+            const auto text = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+            socket.write (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        }
+    }
+
+    void pump (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        do
+        {
+            const auto ready = socket.waitUntilReady (true, 10);
+
+            if (ready != 0)
+            {
+                char chunk[8192];
+                const auto got = ready < 0 ? -1 : socket.read (chunk, (int) sizeof (chunk), false);
+
+                if (got <= 0)
+                {
+                    closed = true;
+                    return;
+                }
+
+                received += juce::String::fromUTF8 (chunk, got);
+            }
+        }
+        while (juce::Time::getMillisecondCounter() < end);
+    }
+
+    /** Reads until the text received so far holds needle count times. */
+    bool waitFor (const juce::String& needle, int count = 1, int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (occurrences (needle) < count)
+        {
+            if (closed || juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (20);
+        }
+
+        return true;
+    }
+
+    int occurrences (const juce::String& needle) const
+    {
+        int n = 0;
+
+        for (int at = received.indexOf (needle); at >= 0; at = received.indexOf (at + needle.length(), needle))
+            ++n;
+
+        return n;
+    }
+
+    bool waitClosed (int timeoutMs = 3500)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! closed && juce::Time::getMillisecondCounter() < end)
+            pump (20);
+
+        return closed;
+    }
+
+    juce::StreamingSocket socket;
+    juce::String received;
+    bool closed = false;
+};
+
+} // namespace groovana::test
