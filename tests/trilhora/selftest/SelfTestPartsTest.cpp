@@ -2,6 +2,7 @@
 // temporary folder of a run.
 #include "trilhora/selftest/SelfTestFolder.h"
 #include "trilhora/selftest/SelfTestReport.h"
+#include "trilhora/selftest/SelfTestRunner.h"
 #include "trilhora/selftest/ToneWav.h"
 
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sys/stat.h>
 
 using namespace tra;
@@ -131,4 +133,44 @@ TEST (SelfTestFolders, EachRunHasAPrivateFolderAndRemovesOnlyIt)
     EXPECT_TRUE (precious.existsAsFile());
     EXPECT_TRUE (b.isDirectory()) << "another run's folder stays";
     EXPECT_TRUE (removeSelfTestFolder (b));
+}
+
+TEST (SelfTestPlayback, TheGroupsLinesInOrderWithTheirMeasuredValues)
+{
+    AudioEngine engine;
+    bool passed = false;
+    const auto text = runSelfTestChecks (engine, passed);
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings (false);
+
+    // Descriptions as the report shows them; measured values by pattern.
+    const char* const expected[] = {
+        R"(OK   arquivo ausente e reportado)",
+        R"(OK   arquivos separados por instrumento \(2 faixas\))",
+        R"(OK   carrega stems sem erro )",
+        R"(OK   duracao = 2\.000 s)",
+        R"(OK   saida principal com audio \(pico 0\.[3-9][0-9][0-9]\))",
+        R"(OK   para no fim da musica)",
+        R"(OK   tempo de reproducao correto \((18[5-9]|190) blocos\))",
+        R"(OK   mute silencia a faixa)",
+        R"(OK   solo isola a sub-faixa \(solo 0\.[0-9]{3}, outra 0\.000\))",
+        R"(OK   regiao muda o Kick \(0\.[0-9]{3} -> 0\.[0-9]{4}\))",
+        R"(OK   regiao \+6 dB no Bass \(0\.[0-9]{3} -> [01]\.[0-9]{3}\))",
+        R"(OK   calculo do ganho da regiao)",
+        R"(OK   previa inicia)",
+        R"(OK   previa toca \(pos [0-9]\.[0-9]{2} s\))",
+        R"(OK   previa para)",
+        R"(OK   regioes salvas no preset \(JSON\))",
+        R"(OK   produtor do VS fica salvo na biblioteca)",
+    };
+
+    ASSERT_GE (lines.size(), (int) std::size (expected)) << text;
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+        EXPECT_TRUE (std::regex_match (lines[i].toStdString(), std::regex (expected[i]))) << lines[i];
+
+    // The groups this build lacks are a failure, never a silent pass.
+    EXPECT_FALSE (passed);
+    EXPECT_TRUE (lines[lines.size() - 1] == "RESULTADO: FALHOU") << text;
 }

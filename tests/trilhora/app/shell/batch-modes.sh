@@ -77,6 +77,13 @@ else
     [ "$rc" -eq 0 ] || fail "passed self-test ended with $rc"
 fi
 
+# A report that cannot be written (/proc takes no files, even from root): exit 1 whatever the
+# checks said, and stderr names the file.
+xvfb-run -a "$program" --selftest "/proc/relatorio.txt" >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+[ "$rc" -eq 1 ] || fail "an unwritable self-test report ended with $rc"
+grep -q "não foi possível gravar o relatório /proc/relatorio.txt" "$work/err.txt" || fail "stderr does not name the unwritable report"
+
 # Images that cannot be written are a failure with a message, not an empty success.
 for option in --export-logo --snapshots; do
     run "$option" /proc/x

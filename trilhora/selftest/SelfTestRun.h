@@ -1,0 +1,45 @@
+// What the self-test's check groups share: the private folder, the tone fixtures, the test
+// song, the application's engine driven block by block through its callback (no audio device),
+// and the report. One instance lives for the whole run, on the message thread.
+#pragma once
+
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Song.h"
+#include "trilhora/selftest/SelfTestReport.h"
+
+namespace tra
+{
+
+struct SelfTestRun
+{
+    SelfTestRun (AudioEngine& engineToUse, SelfTestReport& reportToUse, const juce::File& folderToUse)
+        : engine (engineToUse), report (reportToUse), folder (folderToUse)
+    {
+    }
+
+    /** Writes "Kick.wav" (60 Hz) and "Bass.wav" (110 Hz), 2 s each, and builds the test song
+        "Teste" from the WAV files of the folder. False when a tone could not be written. */
+    bool prepare();
+
+    /** One 512-sample block of the engine's callback into the output buffer, no input, then
+        a sleep of sleepMs for the engine's read-ahead. */
+    void block (int sleepMs = 10);
+
+    /** Largest absolute sample of the output buffer over both channels. */
+    float blockPeak() const;
+
+    AudioEngine& engine;
+    SelfTestReport& report;
+    juce::File folder;
+    Song testSong;                                  // T
+    juce::AudioBuffer<float> output { 2, 512 };
+};
+
+/** Formats a value with the given decimals, as the descriptions show them. */
+juce::String decimals (double value, int places);
+
+/** The checks of playback, mixing and preview: 17 lines, in their order. Leaves the regions on
+    the test song and the engine stopped with no song loaded. */
+void runPlaybackChecks (SelfTestRun& run);
+
+} // namespace tra

@@ -1,0 +1,40 @@
+#include "trilhora/selftest/SelfTestRunner.h"
+
+#include "trilhora/selftest/SelfTestFolder.h"
+#include "trilhora/selftest/SelfTestRun.h"
+
+namespace tra
+{
+
+juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
+{
+    passed = true;
+    SelfTestReport report (passed);
+    const auto folder = createSelfTestFolder();
+
+    if (! folder.isDirectory())
+    {
+        report.recordCheck (false, "pasta temporaria do teste criada");
+        return report.finalText();
+    }
+
+    SelfTestRun run (engine, report, folder);
+
+    if (run.prepare())
+        runPlaybackChecks (run);
+    else
+        report.recordCheck (false, "arquivos de tom gravados");
+
+    // The other groups (import and classification, outputs and cues, recording, studio edits
+    // and effects, compaction and catalogue) are not in this build: a run that passed would
+    // claim checks it never made.
+    report.recordCheck (false, "verificacoes de importacao, saidas, gravacao, edicao e compactacao ainda nao disponiveis");
+
+    engine.stop();
+    engine.stopPreview();
+    engine.unloadSong();
+    removeSelfTestFolder (folder);
+    return report.finalText();
+}
+
+} // namespace tra
