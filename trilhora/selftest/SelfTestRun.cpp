@@ -4,7 +4,10 @@
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/audio/WaveformService.h"
 #include "trilhora/selftest/ToneWav.h"
+
+#include <algorithm>
 
 namespace tra
 {
@@ -212,6 +215,139 @@ void runPlaybackChecks (SelfTestRun& run)
     withProducer.producer = juce::String::fromUTF8 (u8"Estúdio Teste");
     report.recordCheck (songFromVar (songToVar (withProducer)).producer == withProducer.producer,
                         "produtor do VS fica salvo na biblioteca");
+}
+
+//==============================================================================
+void runImportChecks (SelfTestRun& run)
+{
+    auto& report = run.report;
+    const auto u = [] (const char* text) { return juce::String::fromUTF8 (text); };
+
+    // 1: categories from file names as real packages write them.
+    {
+        const std::pair<juce::String, juce::String> table[] = {
+            { u (u8"SANF -  MÃO NA RODA"), "Sanfona" },
+            { "SANFONA - CUIDADO", "Sanfona" },
+            { "CX PISEIRO-  MAO NA RODA", "Bateria" },
+            { "CX REVERB - CUIDADO", "Bateria" },
+            { "EP - CUIDADO", "Teclado" },
+            { "HIT -  MAO NA RODA", "Loop" },
+            { "VINHETA -  MAO NA RODA", "Loop" },
+            { u (u8"REGÊNCIA - MAO NA RODA"), "Guia" },
+            { "CLICK 156bpm -  MAO NA RODA", "Guia" },
+            { "VOZ GUIA - CUIDADO", "Guia" },
+            { "ZABUMBA+EFEITOS - CUIDADO", u (u8"Percussão") },
+            { "GTR DEDILHADO + FX - CUIDADO", "Guitarra" },
+            { "PIANO+ORGAN - CUIDADO", "Teclado" },
+            { "DRUMS - CUIDADO", "Bateria" },
+            { "Custom Pad", "Pad" },
+            { "TOM 1", "Bateria" },
+        };
+        juce::StringArray failures;
+
+        for (const auto& [name, category] : table)
+            if (const auto got = classifyFileName (name); got != category)
+                failures.add (name + " -> " + got);
+
+        report.recordCheck (failures.isEmpty(), "separa SANFONA, CX, EP, HIT, VINHETA, REGENCIA, CLICK... " + failures.joinIntoString ("; "));
+    }
+
+    // 2, 3: the tempo written in a name, and none invented.
+    {
+        const std::pair<const char*, double> named[] = {
+            { "CLICK 156bpm -  MAO NA RODA", 156.0 }, { "Click - 98 BPM", 98.0 }, { "BPM 120 guia", 120.0 },
+            { "click_140-bpm", 140.0 }, { "Musica 128.5bpm", 128.5 },
+        };
+        bool ok = true;
+
+        for (const auto& [name, bpm] : named)
+            if (ok && ! common::exactlyEqual (parseBpmFromName (name), bpm))
+                ok = false;
+
+        report.recordCheck (ok, "le o BPM escrito no nome do arquivo");
+
+        ok = true;
+
+        for (const auto* name : { "DRUMS - CUIDADO", "Faixa 2", "BPM" })
+            if (ok && ! common::exactlyEqual (parseBpmFromName (name), 0.0))
+                ok = false;
+
+        report.recordCheck (ok, "sem BPM no nome: nao inventa valor");
+    }
+
+    // 4, 5, 6: the song's tempo from its click file, and what the song JSON keeps.
+    Song tempoSong;
+    tempoSong.title = "Teste BPM";
+    tempoSong.tracks.resize (2);
+    tempoSong.tracks[0].subs.resize (1);
+    tempoSong.tracks[0].subs[0].name = "DRUMS - CUIDADO";
+    tempoSong.tracks[1].subs.resize (1);
+    tempoSong.tracks[1].subs[0].name = "CLICK 166bpm - CUIDADO";
+    tempoSong.tracks[1].subs[0].monitor = true;
+
+    report.recordCheck (common::exactlyEqual (detectSongBpm (tempoSong), 166.0), "BPM da musica vem da faixa de click (166)");
+
+    {
+        auto document = songToVar (tempoSong);
+
+        if (auto* object = document.getDynamicObject())
+        {
+            object->removeProperty ("bpmChecked");
+            object->setProperty ("bpm", 120.0);
+        }
+
+        report.recordCheck (common::exactlyEqual (songFromVar (document).bpm, 166.0), "musica ja importada passa a usar o BPM do arquivo");
+    }
+
+    tempoSong.bpm = 120.0;
+    report.recordCheck (common::exactlyEqual (songFromVar (songToVar (tempoSong)).bpm, 120.0), "BPM editado pelo usuario e mantido");
+
+    // 7: markers come back sorted by time.
+    {
+        Marker solo, preparation;
+        solo.id = createUniqueId();
+        solo.text = "Solo";
+        solo.time = 42.5;
+        preparation.id = createUniqueId();
+        preparation.text = u (u8"Preparação");
+        preparation.time = 12.0;
+        tempoSong.markers = { solo, preparation };
+        const auto back = songFromVar (songToVar (tempoSong));
+        report.recordCheck (back.markers.size() == 2 && back.markers[0].text == preparation.text
+                                && common::exactlyEqual (back.markers[1].time, 42.5),
+                            "marcacoes salvas no template (ordenadas por tempo)");
+    }
+
+    // 8: the overview of the tone files.
+    {
+        const auto overview = WaveformService::computePeaks (run.engine.getFormatManager(),
+                                                             { run.folder.getChildFile ("Kick.wav").getFullPathName(),
+                                                               run.folder.getChildFile ("Bass.wav").getFullPathName() },
+                                                             [] { return false; });
+        const auto ok = overview != nullptr && overview->size() == 1600
+                     && *std::max_element (overview->begin(), overview->end()) > 0.99f;
+        report.recordCheck (ok, "onda sonora calculada dos arquivos");
+    }
+
+    // 9, 10: names that play on the monitor side only, and names that do not.
+    {
+        bool ok = true;
+
+        for (const auto& name : { juce::String ("CLICK 156bpm -  MAO NA RODA"), u (u8"REGÊNCIA - MAO NA RODA"), juce::String ("VOZ GUIA - CUIDADO"),
+                                  juce::String ("Cue"), juce::String ("click_track"), u (u8"Regência") })
+            if (ok && ! isClickOrGuideName (name))
+                ok = false;
+
+        report.recordCheck (ok, "detecta CLICK / REGENCIA / GUIA / CUE pelo nome");
+
+        ok = true;
+
+        for (const auto* name : { "DRUMS - CUIDADO", "GTR BASE", "SANFONA", "Teclado Aguia" })
+            if (ok && isClickOrGuideName (name))
+                ok = false;
+
+        report.recordCheck (ok, "nao marca faixas musicais como retorno");
+    }
 }
 
 } // namespace tra

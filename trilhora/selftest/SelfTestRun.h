@@ -42,4 +42,7 @@ juce::String decimals (double value, int places);
     the test song and the engine stopped with no song loaded. */
 void runPlaybackChecks (SelfTestRun& run);
 
+/** The checks of import, classification, tempo and markers: 10 lines, in their order. */
+void runImportChecks (SelfTestRun& run);
+
 } // namespace tra

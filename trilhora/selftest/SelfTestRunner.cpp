@@ -21,14 +21,16 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
     SelfTestRun run (engine, report, folder);
 
     if (run.prepare())
+    {
         runPlaybackChecks (run);
+        runImportChecks (run);
+    }
     else
         report.recordCheck (false, "arquivos de tom gravados");
 
-    // The other groups (import and classification, outputs and cues, recording, studio edits
-    // and effects, compaction and catalogue) are not in this build: a run that passed would
-    // claim checks it never made.
-    report.recordCheck (false, "verificacoes de importacao, saidas, gravacao, edicao e compactacao ainda nao disponiveis");
+    // The other groups (outputs and cues, recording, studio edits and effects, compaction and
+    // catalogue) are not in this build: a run that passed would claim checks it never made.
+    report.recordCheck (false, "verificacoes de saidas, gravacao, edicao e compactacao ainda nao disponiveis");
 
     engine.stop();
     engine.stopPreview();

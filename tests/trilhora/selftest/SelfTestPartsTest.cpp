@@ -135,7 +135,7 @@ TEST (SelfTestFolders, EachRunHasAPrivateFolderAndRemovesOnlyIt)
     EXPECT_TRUE (removeSelfTestFolder (b));
 }
 
-TEST (SelfTestPlayback, TheGroupsLinesInOrderWithTheirMeasuredValues)
+TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
 {
     AudioEngine engine;
     bool passed = false;
@@ -163,6 +163,16 @@ TEST (SelfTestPlayback, TheGroupsLinesInOrderWithTheirMeasuredValues)
         R"(OK   previa para)",
         R"(OK   regioes salvas no preset \(JSON\))",
         R"(OK   produtor do VS fica salvo na biblioteca)",
+        R"(OK   separa SANFONA, CX, EP, HIT, VINHETA, REGENCIA, CLICK\.\.\. )",
+        R"(OK   le o BPM escrito no nome do arquivo)",
+        R"(OK   sem BPM no nome: nao inventa valor)",
+        R"(OK   BPM da musica vem da faixa de click \(166\))",
+        R"(OK   musica ja importada passa a usar o BPM do arquivo)",
+        R"(OK   BPM editado pelo usuario e mantido)",
+        R"(OK   marcacoes salvas no template \(ordenadas por tempo\))",
+        R"(OK   onda sonora calculada dos arquivos)",
+        R"(OK   detecta CLICK / REGENCIA / GUIA / CUE pelo nome)",
+        R"(OK   nao marca faixas musicais como retorno)",
     };
 
     ASSERT_GE (lines.size(), (int) std::size (expected)) << text;
