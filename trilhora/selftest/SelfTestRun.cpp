@@ -4,6 +4,8 @@
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/audio/CueGenerator.h"
+#include "trilhora/audio/Speech.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/selftest/ToneWav.h"
 
@@ -348,6 +350,234 @@ void runImportChecks (SelfTestRun& run)
 
         report.recordCheck (ok, "nao marca faixas musicais como retorno");
     }
+}
+
+//==============================================================================
+namespace
+{
+    struct Peaks
+    {
+        float left = 0.0f, right = 0.0f;
+    };
+
+    /** Seek 0.2 s, play, 12 blocks; the peaks of blocks 5 to 12; then halt without rewinding. */
+    Peaks outputProbe (SelfTestRun& run)
+    {
+        run.engine.seek (0.2);
+        run.engine.play();
+        Peaks peaks;
+
+        for (int i = 1; i <= 12; ++i)
+        {
+            run.block (10);
+
+            if (i >= 5)
+            {
+                peaks.left = juce::jmax (peaks.left, run.output.getMagnitude (0, 0, run.output.getNumSamples()));
+                peaks.right = juce::jmax (peaks.right, run.output.getMagnitude (1, 0, run.output.getNumSamples()));
+            }
+        }
+
+        run.engine.pause();
+        return peaks;
+    }
+
+    /** Halt, the test tone of the kind, 8 blocks without sleeps, its peaks; the tone off again. */
+    Peaks testToneProbe (SelfTestRun& run, int kind)
+    {
+        run.engine.pause();
+        run.engine.startTestTone (kind);
+        Peaks peaks;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            run.block (0);
+            peaks.left = juce::jmax (peaks.left, run.output.getMagnitude (0, 0, run.output.getNumSamples()));
+            peaks.right = juce::jmax (peaks.right, run.output.getMagnitude (1, 0, run.output.getNumSamples()));
+        }
+
+        run.engine.startTestTone (0);
+        return peaks;
+    }
+
+    void muteTrack (Song& song, int index, bool mute)
+    {
+        if (index < (int) song.tracks.size())
+            song.tracks[(size_t) index].mute = mute;
+    }
+} // namespace
+
+void runRoutingChecks (SelfTestRun& run)
+{
+    auto& engine = run.engine;
+    auto& report = run.report;
+    constexpr float silent = 0.00001f, audible = 0.05f;
+
+    // Routing song S: the test song without mute, solo, regions or monitor flags, except the
+    // Kick, which plays the part of the backing track's own click.
+    auto& s = run.routingSong;
+    s = run.testSong;
+
+    for (auto& track : s.tracks)
+    {
+        track.mute = track.solo = false;
+
+        for (auto& sub : track.subs)
+        {
+            sub.mute = sub.solo = sub.monitor = false;
+            sub.regions.clear();
+        }
+    }
+
+    if (! s.tracks.empty() && ! s.tracks[0].subs.empty())
+        s.tracks[0].subs[0].monitor = true;
+
+    engine.loadSong (s);
+    engine.setCountInBars (0);
+    engine.setClickEnabled (false);
+
+    // 1 to 4: split mode, the monitor-only sub-track, music, and music on the monitor side.
+    engine.setOutputs (0, -2);
+    muteTrack (s, 1, true);
+    engine.updateMix (s);
+    auto p = outputProbe (run);
+    report.recordCheck (engine.isSplitMode() && p.left > audible && p.right < silent,
+                        "split: click do VS so no L/fone (L " + decimals (p.left, 3) + ", R/PA " + decimals (p.right, 6) + ")");
+
+    muteTrack (s, 1, false);
+    muteTrack (s, 0, true);
+    engine.updateMix (s);
+    p = outputProbe (run);
+    report.recordCheck (p.right > audible && p.left < silent,
+                        "split: musica so no R/PA (R " + decimals (p.right, 3) + ", L " + decimals (p.left, 6) + ")");
+
+    engine.setMonitorMusicLevel (1.0f);
+    p = outputProbe (run);
+    report.recordCheck (p.left > audible && p.right > audible,
+                        "musica no fone: aparece no L/fone sem mudar o PA (L " + decimals (p.left, 3) + ")");
+
+    muteTrack (s, 1, true);
+    engine.updateMix (s);
+    muteTrack (s, 0, false);
+    engine.updateMix (s);
+    p = outputProbe (run);
+    report.recordCheck (p.right < silent, "musica no fone nao leva o click para o PA");
+
+    // 5, 6: the identification tones.
+    engine.setMonitorMusicLevel (0.0f);
+    p = testToneProbe (run, 1);
+    report.recordCheck (p.right > audible && p.left < silent, "Testar PA: tom so na saida do PA");
+    p = testToneProbe (run, 2);
+    report.recordCheck (p.left > audible && p.right < silent, "Testar fone: bips so na saida do fone");
+
+    // 7: without a monitor output the click goes nowhere, never to the PA.
+    engine.setOutputs (0, -1);
+    muteTrack (s, 0, false);
+    muteTrack (s, 1, true);
+    engine.updateMix (s);
+    p = outputProbe (run);
+    report.recordCheck (! engine.isSplitMode() && p.left < silent && p.right < silent,
+                        "sem saida de retorno: click do VS nao vai ao PA");
+
+    // 8: the monitor flag survives the song's JSON.
+    {
+        const auto back = songFromVar (songToVar (s));
+        const auto ok = back.tracks.size() == 2 && ! back.tracks[0].subs.empty() && ! back.tracks[1].subs.empty()
+                     && back.tracks[0].subs[0].monitor && ! back.tracks[1].subs[0].monitor;
+        report.recordCheck (ok, "marcacao de retorno salva no template");
+    }
+
+    // 9, 10, 11: the spoken cues follow the monitor side.
+    for (int i = 0; i < (int) s.tracks.size(); ++i)
+        muteTrack (s, i, true);
+
+    engine.updateMix (s);
+    auto clip = std::make_shared<juce::AudioBuffer<float>> (1, 22050);
+
+    for (int i = 0; i < clip->getNumSamples(); ++i)
+        clip->setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+
+    engine.setCueList (s.id, { { 0.1, clip, 22050.0 } });
+    engine.setAutoRegenciaVolume (1.0f);
+    engine.setOutputs (0, -2);
+    p = outputProbe (run);
+    report.recordCheck (p.left > audible && p.right < silent,
+                        "regencia automatica: voz so no fone, nunca no PA (L " + decimals (p.left, 3) + ", R/PA " + decimals (p.right, 6) + ")");
+
+    engine.setOutputs (0, -1);
+    p = outputProbe (run);
+    report.recordCheck (p.left < silent && p.right < silent, "regencia automatica: sem saida de retorno, fica muda");
+
+    engine.setCueList (s.id, {});
+    engine.setOutputs (0, -2);
+    p = outputProbe (run);
+    report.recordCheck (p.left < silent, "regencia automatica: desligada nao toca nada");
+
+    // 12, 13: the cue schedule from markers, and songs that have a cue track of their own.
+    Song scheduled;
+    scheduled.bpm = 120.0;
+    scheduled.beatsPerBar = 4;
+
+    for (const auto& [text, time] : { std::pair<const char*, double> { "Intro", 0.0 }, { "Verso 1", 8.0 }, { "Refrao", 34.0 }, { "Entrada", 1.0 } })
+    {
+        Marker marker;
+        marker.id = createUniqueId();
+        marker.text = text;
+        marker.time = time;
+        scheduled.markers.push_back (marker);
+    }
+
+    scheduled.sortMarkers();
+    {
+        const auto cues = CueGenerator::buildCueSchedule (scheduled);
+        const auto near = [] (double a, double b) { return std::abs (a - b) <= 0.01; };
+        const auto ok = cues.size() == 3 && near (cues[0].time, 0.0) && cues[0].text == "Entrada"
+                     && near (cues[1].time, 6.0) && near (cues[2].time, 32.0);
+        report.recordCheck (ok, "regencia automatica: fala 1 compasso antes de cada parte (a do inicio nao)");
+    }
+
+    {
+        auto withCue = scheduled;
+        Track guide;
+        guide.name = "Guia";
+        guide.subs.resize (1);
+        guide.subs[0].name = juce::String::fromUTF8 (u8"REGÊNCIA - MUSICA");
+        withCue.tracks.push_back (guide);
+        report.recordCheck (! CueGenerator::hasCueTrack (scheduled) && CueGenerator::hasCueTrack (withCue),
+                            "regencia automatica: nao toca em VS que ja tem regencia");
+    }
+
+    // 14: the voice speaks a part into a file.
+    {
+        const auto voiceInstalled = isSpeechAvailable();
+        const auto file = run.folder.getChildFile ("voz-teste.wav");
+        const auto spoken = speakToWavFile (juce::String::fromUTF8 (u8"Refrão"), file);
+        double seconds = 0.0;
+        float peak = 0.0f;
+
+        if (spoken)
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+            if (reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0 && reader->lengthInSamples < (1 << 26))
+            {
+                seconds = (double) reader->lengthInSamples / reader->sampleRate;
+                juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+                reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+                peak = audio.getMagnitude (0, audio.getNumSamples());
+            }
+        }
+
+        report.recordCheck (spoken && seconds > 0.2 && seconds < 4.0 && peak > 0.05f,
+                            "regencia automatica: voz do Windows fala a parte (offline)");
+        report.addInformation (juce::String ("voz em portugues instalada: ") + (voiceInstalled ? "sim" : "nao")
+                               + ", \"Refrao\" = " + decimals (seconds, 2) + " s");
+    }
+
+    for (int i = 0; i < (int) s.tracks.size(); ++i)
+        muteTrack (s, i, true);
+
+    engine.updateMix (s);
 }
 
 } // namespace tra

@@ -32,6 +32,7 @@ struct SelfTestRun
     SelfTestReport& report;
     juce::File folder;
     Song testSong;                                  // T
+    Song routingSong;                               // S
     juce::AudioBuffer<float> output { 2, 512 };
 };
 
@@ -44,5 +45,9 @@ void runPlaybackChecks (SelfTestRun& run);
 
 /** The checks of import, classification, tempo and markers: 10 lines, in their order. */
 void runImportChecks (SelfTestRun& run);
+
+/** The checks of output routing, the test tones and the spoken cues: 14 lines and one
+    information line. Leaves routing song S loaded with every track muted. */
+void runRoutingChecks (SelfTestRun& run);
 
 } // namespace tra

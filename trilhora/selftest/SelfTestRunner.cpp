@@ -24,13 +24,14 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
     {
         runPlaybackChecks (run);
         runImportChecks (run);
+        runRoutingChecks (run);
     }
     else
         report.recordCheck (false, "arquivos de tom gravados");
 
-    // The other groups (outputs and cues, recording, studio edits and effects, compaction and
-    // catalogue) are not in this build: a run that passed would claim checks it never made.
-    report.recordCheck (false, "verificacoes de saidas, gravacao, edicao e compactacao ainda nao disponiveis");
+    // The other groups (recording, studio edits and effects, compaction and catalogue) are not
+    // in this build: a run that passed would claim checks it never made.
+    report.recordCheck (false, "verificacoes de gravacao, edicao e compactacao ainda nao disponiveis");
 
     engine.stop();
     engine.stopPreview();

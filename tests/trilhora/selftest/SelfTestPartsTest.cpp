@@ -173,6 +173,21 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
         R"(OK   onda sonora calculada dos arquivos)",
         R"(OK   detecta CLICK / REGENCIA / GUIA / CUE pelo nome)",
         R"(OK   nao marca faixas musicais como retorno)",
+        R"(OK   split: click do VS so no L/fone \(L 0\.[0-9]{3}, R/PA 0\.000000\))",
+        R"(OK   split: musica so no R/PA \(R 0\.[0-9]{3}, L 0\.000000\))",
+        R"(OK   musica no fone: aparece no L/fone sem mudar o PA \(L [0-9]\.[0-9]{3}\))",
+        R"(OK   musica no fone nao leva o click para o PA)",
+        R"(OK   Testar PA: tom so na saida do PA)",
+        R"(OK   Testar fone: bips so na saida do fone)",
+        R"(OK   sem saida de retorno: click do VS nao vai ao PA)",
+        R"(OK   marcacao de retorno salva no template)",
+        R"(OK   regencia automatica: voz so no fone, nunca no PA \(L 0\.[0-9]{3}, R/PA 0\.000000\))",
+        R"(OK   regencia automatica: sem saida de retorno, fica muda)",
+        R"(OK   regencia automatica: desligada nao toca nada)",
+        R"(OK   regencia automatica: fala 1 compasso antes de cada parte \(a do inicio nao\))",
+        R"(OK   regencia automatica: nao toca em VS que ja tem regencia)",
+        R"(OK   regencia automatica: voz do Windows fala a parte \(offline\))",
+        R"(     voz em portugues instalada: sim, "Refrao" = [0-3]\.[0-9]{2} s)",
     };
 
     ASSERT_GE (lines.size(), (int) std::size (expected)) << text;
