@@ -6,6 +6,7 @@
 #include "trilhora/model/Library.h"
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/audio/Speech.h"
+#include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/selftest/ToneWav.h"
 
@@ -43,6 +44,16 @@ void SelfTestRun::block (int sleepMs)
 {
     float* channels[2] = { output.getWritePointer (0), output.getWritePointer (1) };
     engine.audioDeviceIOCallbackWithContext (nullptr, 0, channels, 2, output.getNumSamples(), {});
+
+    if (sleepMs > 0)
+        juce::Thread::sleep (sleepMs);
+}
+
+void SelfTestRun::blockWithInput (const juce::AudioBuffer<float>& input, int sleepMs)
+{
+    const float* inputs[2] = { input.getReadPointer (0), input.getReadPointer (juce::jmin (1, input.getNumChannels() - 1)) };
+    float* channels[2] = { output.getWritePointer (0), output.getWritePointer (1) };
+    engine.audioDeviceIOCallbackWithContext (inputs, input.getNumChannels(), channels, 2, output.getNumSamples(), {});
 
     if (sleepMs > 0)
         juce::Thread::sleep (sleepMs);
@@ -578,6 +589,214 @@ void runRoutingChecks (SelfTestRun& run)
         muteTrack (s, i, true);
 
     engine.updateMix (s);
+}
+
+//==============================================================================
+namespace
+{
+    /** A mono 24-bit WAV of seconds of one value. */
+    bool writeConstantWav (const juce::File& file, double sampleRate, double seconds, float value)
+    {
+        const auto frames = (int) (seconds * sampleRate);
+        juce::AudioBuffer<float> audio (1, juce::jmax (1, frames));
+        audio.clear();
+
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (0, i, value);
+
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+        if (! stream->openedOk())
+            return false;
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 1, 24, {}, 0));
+
+        if (writer == nullptr)
+            return false;
+
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    }
+
+    /** The whole file and its rate; an empty buffer when it cannot be read. */
+    juce::AudioBuffer<float> readWhole (const juce::File& file, double& rate)
+    {
+        rate = 0.0;
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 26))
+            return {};
+
+        rate = reader->sampleRate;
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    /** The sample of channel c at time t (clamped to the file). */
+    float sampleAt (const juce::AudioBuffer<float>& audio, double rate, int channel, double t)
+    {
+        if (audio.getNumSamples() == 0 || channel >= audio.getNumChannels())
+            return 0.0f;
+
+        const auto index = juce::jlimit (0, audio.getNumSamples() - 1, (int) (t * rate));
+        return audio.getSample (channel, index);
+    }
+
+    bool near (double a, double b, double tolerance = 0.01)
+    {
+        return std::abs (a - b) <= tolerance;
+    }
+} // namespace
+
+void runRecordingChecks (SelfTestRun& run)
+{
+    auto& engine = run.engine;
+    auto& report = run.report;
+    const auto file = [&run] (const char* name) { return run.folder.getChildFile (name); };
+
+    juce::AudioBuffer<float> mono (1, 512), stereo (2, 512);
+    mono.clear();
+    stereo.clear();
+
+    for (int i = 0; i < 512; ++i)
+    {
+        mono.setSample (0, i, 0.3f);
+        stereo.setSample (0, i, 0.3f);
+        stereo.setSample (1, i, -0.2f);
+    }
+
+    // 1, 2: a take in the song starts where the song was.
+    report.recordCheck (engine.startRecording (file ("tomada.wav"), false), "gravacao: comeca a gravar");
+    engine.seek (1.0);
+    engine.play();
+
+    for (int i = 0; i < 24; ++i)
+        run.blockWithInput (mono, 5);
+
+    engine.pause();
+    const auto take = engine.stopRecording();
+    report.recordCheck (take.valid && near (take.start, 1.0) && take.length > 0.1,
+                        "gravacao: tomada comeca no ponto da musica (" + decimals (take.start, 3) + " s, " + decimals (take.length, 2) + " s)");
+
+    // 3, 4: re-recording a stretch of a recorded cue, and the cue sub-track it becomes.
+    {
+        const auto old = file ("regencia-antiga.wav");
+        writeConstantWav (old, take.sampleRate > 0.0 ? take.sampleRate : 48000.0, 3.0, 0.1f);
+
+        // The cue files are named after a song id of 32 hex digits.
+        const auto merged = writeRecordedCue (old.getFullPathName(), take, run.folder, "5e1f00d2c0ffee0123456789abcdef01");
+        double rate = 0.0;
+        const auto audio = merged.isNotEmpty() && juce::File (merged).existsAsFile() ? readWhole (juce::File (merged), rate) : juce::AudioBuffer<float>();
+        const auto before = sampleAt (audio, rate, 0, 0.5), inside = sampleAt (audio, rate, 0, 1.0 + take.length / 2.0),
+                   after = sampleAt (audio, rate, 0, 2.8);
+        report.recordCheck (near (before, 0.1) && near (inside, 0.3) && near (after, 0.1),
+                            "gravacao: regravar um trecho substitui so aquele trecho (antes " + decimals (before, 2) + ", trecho "
+                                + decimals (inside, 2) + ", depois " + decimals (after, 2) + ")");
+
+        auto withCue = run.routingSong;
+        setRecordedCue (withCue, merged);
+        const auto found = findRecordedCueFile (withCue);
+        setRecordedCue (withCue, old.getFullPathName());
+        int cueSubs = 0;
+        bool monitorOnly = true;
+
+        for (const auto& track : withCue.tracks)
+            for (const auto& sub : track.subs)
+                if (sub.name == recordedCueSubName())
+                {
+                    ++cueSubs;
+                    monitorOnly = monitorOnly && sub.monitor;
+                }
+
+        report.recordCheck (merged.isNotEmpty() && found == merged && cueSubs == 1 && monitorOnly && CueGenerator::hasCueTrack (withCue),
+                            "gravacao: vira a sub-faixa REGENCIA (gravada), so no fone");
+    }
+
+    // 5 to 8: recording into a new song without audio, in the studio.
+    Song fresh;
+    fresh.id = createUniqueId();
+    fresh.bpm = 120.0;
+    fresh.beatsPerBar = 4;
+    engine.setOutputs (0, 2);
+    engine.setStudioMode (true);
+    engine.loadSong (fresh);
+    engine.setClickEnabled (true);
+    engine.setCountInBars (0);
+    engine.setRecordInput (0, 2);
+    engine.seek (0.0);
+    const auto started = engine.startRecording (file ("estudio-tomada.wav"), false);
+    report.recordCheck (engine.getLength() <= 0.0 && started, "estudio: grava numa musica nova (sem audio)");
+
+    engine.play();
+    float firstPeak = 0.0f;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        run.blockWithInput (stereo, 2);
+
+        if (i == 0)
+            firstPeak = run.blockPeak();
+    }
+
+    report.recordCheck (engine.isPlaying() && engine.getPosition() > 0.4,
+                        "estudio: continua tocando alem do fim da musica (" + decimals (engine.getPosition(), 2) + " s)");
+    report.recordCheck (firstPeak > 0.1f,
+                        "estudio: click sai na saida principal quando nao ha fone separado (pico " + decimals (firstPeak, 2) + ")");
+
+    engine.pause();
+    run.studioTake = engine.stopRecording();
+    const auto& studio = run.studioTake;
+    report.recordCheck (studio.valid && studio.channels == 2 && studio.length > 0.4,
+                        "estudio: tomada estereo (" + decimals (studio.length, 2) + " s)");
+
+    // 9: the take becomes a stereo version file without the latency before the song's start.
+    auto early = studio;
+    early.rawStart = -0.01;
+    const auto v1 = file ("voz-v1.wav");
+    writeTakeFile (engine.getFormatManager(), {}, early, v1, -1.0, -1.0);
+    {
+        double rate = 0.0;
+        const auto audio = readWhole (v1, rate);
+        const auto expected = juce::roundToInt ((studio.length - 0.01) * rate);
+        const auto middle = audio.getNumSamples() / 2;
+        const auto ok = audio.getNumChannels() == 2 && std::abs (audio.getNumSamples() - expected) <= 2
+                     && near (audio.getSample (0, middle), 0.3) && near (audio.getSample (1, middle), -0.2);
+        report.recordCheck (ok, "estudio: gravacao nova vira arquivo estereo, sem o atraso no comeco");
+    }
+
+    // 10: punching a mono take into version 1 changes only its stretch.
+    {
+        double rate = 0.0;
+        const auto first = readWhole (v1, rate);
+        writeConstantWav (file ("tomada2.wav"), rate > 0.0 ? rate : 48000.0, 0.15, 0.9f);
+        auto& second = run.secondTake;
+        second = Take();
+        second.file = file ("tomada2.wav").getFullPathName();
+        second.start = second.rawStart = 0.1;
+        second.length = 0.15;
+        second.sampleRate = rate;
+        second.channels = 1;
+        second.valid = true;
+        const auto v2 = file ("voz-v2.wav");
+        writeTakeFile (engine.getFormatManager(), v1.getFullPathName(), second, v2, -1.0, -1.0);
+        double rate2 = 0.0;
+        const auto audio = readWhole (v2, rate2);
+        const auto ok = audio.getNumSamples() == first.getNumSamples() && audio.getNumSamples() > 0
+                     && near (sampleAt (audio, rate2, 0, 0.05), 0.3) && near (sampleAt (audio, rate2, 0, 0.175), 0.9)
+                     && near (sampleAt (audio, rate2, 1, 0.175), 0.9) && near (sampleAt (audio, rate2, 1, 0.35), -0.2);
+        report.recordCheck (ok, "estudio: regravar um trecho troca so aquele trecho (versao anterior intacta)");
+    }
+
+    // 11, 12: version names and the label of a recording.
+    report.recordCheck (v1.existsAsFile() && nextTakeFileName (run.folder, "voz").getFileName() == "voz-v3.wav",
+                        "estudio: cada tomada vira uma versao nova (desfazer)");
+
+    const auto recorded = recordingsFolder ("6f1c2a90-aaaa-bbbb").getChildFile ("VOZ-GUIA-v3.wav").getFullPathName();
+    report.recordCheck (isInRecordingsFolder (recorded) && ! isInRecordingsFolder (v1.getFullPathName())
+                            && recordedFileLabel (recorded) == juce::String::fromUTF8 (u8"Gravado no TRILHORA (versão 3)"),
+                        "estudio: gravacao aparece como \"Gravado no TRILHORA (versao 3)\" (sem o caminho interno)");
 }
 
 } // namespace tra

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trilhora/audio/AudioEngine.h"
+#include "trilhora/audio/Take.h"
 #include "trilhora/model/Song.h"
 #include "trilhora/selftest/SelfTestReport.h"
 
@@ -25,6 +26,9 @@ struct SelfTestRun
         a sleep of sleepMs for the engine's read-ahead. */
     void block (int sleepMs = 10);
 
+    /** The same with the input buffer's channels as the callback's input. */
+    void blockWithInput (const juce::AudioBuffer<float>& input, int sleepMs);
+
     /** Largest absolute sample of the output buffer over both channels. */
     float blockPeak() const;
 
@@ -33,6 +37,8 @@ struct SelfTestRun
     juce::File folder;
     Song testSong;                                  // T
     Song routingSong;                               // S
+    Take studioTake;                                // the stereo take of the studio checks
+    Take secondTake;                                // take 2, punched into version 1
     juce::AudioBuffer<float> output { 2, 512 };
 };
 
@@ -49,5 +55,9 @@ void runImportChecks (SelfTestRun& run);
 /** The checks of output routing, the test tones and the spoken cues: 14 lines and one
     information line. Leaves routing song S loaded with every track muted. */
 void runRoutingChecks (SelfTestRun& run);
+
+/** The checks of recording and studio takes: 12 lines. Leaves "voz-v1.wav", "voz-v2.wav",
+    "tomada2.wav" and the takes for the later groups, the engine in studio mode, paused. */
+void runRecordingChecks (SelfTestRun& run);
 
 } // namespace tra

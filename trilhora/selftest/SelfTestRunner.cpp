@@ -25,14 +25,17 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
         runPlaybackChecks (run);
         runImportChecks (run);
         runRoutingChecks (run);
+        runRecordingChecks (run);
     }
     else
         report.recordCheck (false, "arquivos de tom gravados");
 
-    // The other groups (recording, studio edits and effects, compaction and catalogue) are not
-    // in this build: a run that passed would claim checks it never made.
-    report.recordCheck (false, "verificacoes de gravacao, edicao e compactacao ainda nao disponiveis");
+    // The other groups (studio edits and effects, compaction and catalogue) are not in this
+    // build: a run that passed would claim checks it never made.
+    report.recordCheck (false, "verificacoes de edicao e compactacao ainda nao disponiveis");
 
+    engine.stopRecording();
+    engine.setStudioMode (false);
     engine.stop();
     engine.stopPreview();
     engine.unloadSong();

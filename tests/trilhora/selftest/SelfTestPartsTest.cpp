@@ -188,6 +188,18 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
         R"(OK   regencia automatica: nao toca em VS que ja tem regencia)",
         R"(OK   regencia automatica: voz do Windows fala a parte \(offline\))",
         R"(     voz em portugues instalada: sim, "Refrao" = [0-3]\.[0-9]{2} s)",
+        R"(OK   gravacao: comeca a gravar)",
+        R"(OK   gravacao: tomada comeca no ponto da musica \(1\.0[01][0-9] s, 0\.[0-9]{2} s\))",
+        R"(OK   gravacao: regravar um trecho substitui so aquele trecho \(antes 0\.10, trecho 0\.30, depois 0\.10\))",
+        R"(OK   gravacao: vira a sub-faixa REGENCIA \(gravada\), so no fone)",
+        R"(OK   estudio: grava numa musica nova \(sem audio\))",
+        R"(OK   estudio: continua tocando alem do fim da musica \([0-9]\.[0-9]{2} s\))",
+        R"(OK   estudio: click sai na saida principal quando nao ha fone separado \(pico [0-9]\.[0-9]{2}\))",
+        R"(OK   estudio: tomada estereo \([0-9]\.[0-9]{2} s\))",
+        R"(OK   estudio: gravacao nova vira arquivo estereo, sem o atraso no comeco)",
+        R"(OK   estudio: regravar um trecho troca so aquele trecho \(versao anterior intacta\))",
+        R"(OK   estudio: cada tomada vira uma versao nova \(desfazer\))",
+        R"re(OK   estudio: gravacao aparece como "Gravado no TRILHORA \(versao 3\)" \(sem o caminho interno\))re",
     };
 
     ASSERT_GE (lines.size(), (int) std::size (expected)) << text;
