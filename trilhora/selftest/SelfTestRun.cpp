@@ -1,11 +1,17 @@
 #include "trilhora/selftest/SelfTestRun.h"
 
+#include "common/input/AudioReaders.h"
+#include "common/input/Json.h"
 #include "common/util/ExactlyEqual.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/audio/Speech.h"
+#include "trilhora/audio/AudioFileTools.h"
+#include "trilhora/audio/Compaction.h"
+#include "trilhora/library/CatalogClient.h"
+#include "trilhora/ui/UpperCaseFilter.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/selftest/ToneWav.h"
@@ -797,6 +803,247 @@ void runRecordingChecks (SelfTestRun& run)
     report.recordCheck (isInRecordingsFolder (recorded) && ! isInRecordingsFolder (v1.getFullPathName())
                             && recordedFileLabel (recorded) == juce::String::fromUTF8 (u8"Gravado no TRILHORA (versão 3)"),
                         "estudio: gravacao aparece como \"Gravado no TRILHORA (versao 3)\" (sem o caminho interno)");
+}
+
+//==============================================================================
+void runEditChecks (SelfTestRun& run)
+{
+    auto& report = run.report;
+    auto& formats = run.engine.getFormatManager();
+    const auto v1 = run.folder.getChildFile ("voz-v1.wav"), v2 = run.folder.getChildFile ("voz-v2.wav");
+
+    struct Edited
+    {
+        juce::AudioBuffer<float> audio;
+        double rate = 0.0;
+
+        float at (double t, int channel = 0) const
+        {
+            return audio.getNumSamples() == 0 ? -99.0f : sampleAt (audio, rate, channel, t);
+        }
+    };
+
+    const auto edit = [&] (const juce::File& source, int kind, double start, double end, const char* target,
+                           float gainDb = 0.0f, double targetTime = 0.0)
+    {
+        AudioEdit e;
+        e.kind = kind;
+        e.start = start;
+        e.end = end;
+        e.gainDb = gainDb;
+        e.targetTime = targetTime;
+        Edited result;
+        const auto path = applyEditToFile (formats, source, e, run.folder.getChildFile (target));
+
+        if (path.isNotEmpty() && ! juce::File (path).isDirectory())
+            result.audio = readWhole (juce::File (path), result.rate);
+
+        return result;
+    };
+
+    const auto gain = [] (double db) { return std::pow (10.0, db / 20.0); };
+
+    auto r = edit (v1, AudioEdit::silence, 0.1, 0.2, "ed-silencio.wav");
+    report.recordCheck (std::abs (r.at (0.15)) < 0.001f && near (r.at (0.05), 0.3) && near (r.at (0.3, 1), -0.2),
+                        "editar: silenciar so o trecho selecionado");
+
+    r = edit (v1, AudioEdit::keepSelection, 0.1, 0.2, "ed-manter.wav");
+    report.recordCheck (std::abs (r.at (0.05)) < 0.001f && near (r.at (0.15), 0.3) && std::abs (r.at (0.3)) < 0.001f,
+                        "editar: manter so a selecao (limpa antes e depois)");
+
+    r = edit (v1, AudioEdit::volume, 0.0, 0.0, "ed-volume.wav", -6.0f);
+    report.recordCheck (near (r.at (0.15), 0.3 * gain (-6.0)), "editar: volume -6 dB na sub-faixa inteira");
+
+    r = edit (v1, AudioEdit::normalise, 0.0, 0.0, "ed-normalizar.wav");
+    report.recordCheck (near (r.at (0.15), gain (-1.0)), "editar: normalizar (pico em -1 dB)");
+
+    r = edit (v2, AudioEdit::move, 0.1, 0.25, "ed-mover.wav", 0.0f, 0.2);
+    report.recordCheck (near (r.at (0.05), 0.3) && std::abs (r.at (0.15)) < 0.001f && near (r.at (0.3), 0.9),
+                        "editar: mover o trecho (o lugar antigo fica em silencio)");
+
+    r = edit (v2, AudioEdit::duplicateAtCursor, 0.1, 0.25, "ed-duplicar.wav", 0.0f, 0.3);
+    report.recordCheck (near (r.at (0.15), 0.9) && near (r.at (0.36), 0.9), "editar: duplicar o trecho no cursor");
+
+    r = edit (v1, AudioEdit::fadeIn, 0.0, 0.2, "ed-fadein.wav");
+    report.recordCheck (std::abs (r.at (0.001)) < 0.01f && r.at (0.1) > 0.1f && r.at (0.1) < 0.2f && near (r.at (0.3), 0.3),
+                        "editar: fade in suave ao longo da selecao");
+
+    {
+        Edited punched;
+        const auto path = writeTakeFile (formats, v1.getFullPathName(), run.secondTake, run.folder.getChildFile ("punch.wav"), 0.15, 0.2);
+
+        if (path.isNotEmpty() && ! juce::File (path).isDirectory())
+            punched.audio = readWhole (juce::File (path), punched.rate);
+
+        report.recordCheck (near (punched.at (0.12), 0.3) && near (punched.at (0.175), 0.9) && near (punched.at (0.22), 0.3),
+                            "editar: regravar selecao troca so o trecho selecionado");
+    }
+}
+
+//==============================================================================
+void runCompactionChecks (SelfTestRun& run)
+{
+    auto& engine = run.engine;
+    auto& report = run.report;
+    auto& formats = engine.getFormatManager();
+    const auto file = [&run] (const char* name) { return run.folder.getChildFile (name); };
+
+    // The fixture: a quiet noise and a 220 Hz tone, a click at 1.5 s.
+    juce::AudioBuffer<float> fixture (2, 144000);
+    {
+        juce::Random random (7);
+
+        for (int i = 0; i < fixture.getNumSamples(); ++i)
+        {
+            const auto t = i / 48000.0;
+            const auto v = (random.nextFloat() * 2.0f - 1.0f) * 0.01f
+                         + 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
+            fixture.setSample (0, i, v);
+            fixture.setSample (1, i, 0.8f * v);
+        }
+
+        for (int i = 72000; i < 72048; ++i)
+        {
+            fixture.setSample (0, i, 0.95f);
+            fixture.setSample (1, i, 0.95f);
+        }
+    }
+
+    const auto wav = file ("compactar.wav");
+    writeWav24 (fixture, 48000.0, wav);
+    const auto wavKb = wav.getSize() / 1024;
+
+    // 1: FLAC, lossless and smaller.
+    {
+        const auto flac = file ("compactar.flac");
+        const auto written = writeFlacFile (formats, wav, flac);
+        double rate = 0.0;
+        auto decoded = written ? readAudioFileToBuffer (formats, flac, rate) : nullptr;
+        float difference = 1.0f;
+
+        if (decoded != nullptr && decoded->getNumSamples() == fixture.getNumSamples())
+        {
+            difference = 0.0f;
+
+            for (int i = 0; i < fixture.getNumSamples(); i += 7)
+                difference = juce::jmax (difference, std::abs (decoded->getSample (0, i) - fixture.getSample (0, i)));
+        }
+
+        report.recordCheck (decoded != nullptr && decoded->getNumSamples() == fixture.getNumSamples() && difference < 0.0001f
+                                && flac.getSize() < wav.getSize(),
+                            "compactar: FLAC sem perda e menor (" + juce::String (flac.getSize() / 1024) + " KB de " + juce::String (wavKb) + " KB)");
+    }
+
+    // 2: MP3 in time with the other tracks.
+    {
+        const auto mp3 = file ("compactar.mp3");
+        const auto encoded = encodeMp3File (formats, wav, mp3);
+        int click = -1;
+
+        if (auto reader = common::openAudioReader (formats, mp3))
+        {
+            const auto length = (int) juce::jmin ((juce::int64) 1 << 24, reader->lengthInSamples);
+            juce::AudioBuffer<float> audio ((int) reader->numChannels, juce::jmax (1, length));
+            reader->read (&audio, 0, length, 0, true, true);
+
+            for (int i = 69000; i < juce::jmin (length, 75000) && click < 0; ++i)
+                if (audio.getSample (0, i) > 0.7f)
+                    click = i;
+        }
+
+        report.recordCheck (encoded && click >= 0 && std::abs (click - 72000) <= 24 && mp3.getSize() < wav.getSize() / 3,
+                            "compactar: MP3 do Windows em sincronia com as outras faixas (" + juce::String (click - 72000) + " amostras)");
+        report.addInformation ("mp3: atraso compensado " + juce::String (measureMp3EncoderDelay (formats, 48000.0, 2))
+                               + " amostras; clique em " + juce::String (click) + " (original 72000)");
+    }
+
+    // 3: the detailed overview of the studio's zoom.
+    {
+        double duration = 0.0;
+        const auto peaks = computeFilePeaks (formats, file ("voz-v1.wav"), duration, [] { return false; });
+        double rate = 0.0;
+        const auto audio = readWhole (file ("voz-v1.wav"), rate);
+        const auto exact = rate > 0.0 ? audio.getNumSamples() / rate : 0.0;
+        report.recordCheck (peaks != nullptr && std::abs (duration - exact) <= 0.001
+                                && std::abs ((double) peaks->size() - std::ceil (duration * 200.0)) <= 1.0,
+                            "editar: onda detalhada para o zoom (5 ms por coluna)");
+    }
+
+    // 4: listening to the input through the program.
+    {
+        juce::AudioBuffer<float> stereo (2, 512);
+
+        for (int i = 0; i < 512; ++i)
+        {
+            stereo.setSample (0, i, 0.3f);
+            stereo.setSample (1, i, -0.2f);
+        }
+
+        engine.setInputMonitor (true, 1.0f);
+
+        for (int i = 0; i < 4; ++i)
+            run.blockWithInput (stereo, 0);
+
+        const auto heard = run.output.getSample (0, 511);
+        engine.setInputMonitor (false, 1.0f);
+
+        for (int i = 0; i < 2; ++i)
+            run.blockWithInput (stereo, 0);
+
+        report.recordCheck (near (heard, 0.3, 0.02) && run.output.getMagnitude (0, 256, 256) < 0.001f,
+                            "estudio: ouvir o microfone pelo programa liga e desliga");
+    }
+
+    // 5: tap tempo.
+    report.recordCheck (common::exactlyEqual (tapTempoBpm ({ 0, 500, 1000, 1500 }), 120.0)
+                            && common::exactlyEqual (tapTempoBpm ({ 0, 500 }), 0.0)
+                            && common::exactlyEqual (tapTempoBpm ({ 0, 600, 1210, 1800, 2405 }), 100.0),
+                        "estudio: Tap calcula o BPM pelas batidas");
+
+    // 6: upper-case text fields.
+    {
+        juce::TextEditor unlimited, limited;
+        installUpperCaseFilter (unlimited, 0);
+        installUpperCaseFilter (limited, 5);
+        unlimited.insertTextAtCaret (juce::String::fromUTF8 (u8"noite de são joão"));
+        limited.insertTextAtCaret (juce::String::fromUTF8 (u8"coração"));
+        report.recordCheck (unlimited.getText() == juce::String::fromUTF8 (u8"NOITE DE SÃO JOÃO")
+                                && limited.getText() == juce::String::fromUTF8 (u8"CORAÇ"),
+                            "campos de texto em MAIUSCULAS (com acento e limite de tamanho)");
+    }
+
+    // 7: mono inputs and stereo pairs.
+    {
+        const auto choices = buildInputChoices ({ "In 1", "In 2", "In 3" });
+        report.recordCheck (choices.size() == 4 && choices[3].firstChannel == 0 && choices[3].numChannels == 2 && choices[2].numChannels == 1,
+                            "estudio: entradas mono e pares estereo");
+    }
+
+    // 8: outside the studio a song without audio does not play.
+    engine.setStudioMode (false);
+    engine.setRecordInputChannel (0);
+    engine.pause();
+    engine.unloadSong();
+    engine.play();
+    report.recordCheck (! engine.isPlaying(), "fora do estudio: musica sem audio nao toca");
+
+    engine.setClickEnabled (true);
+    engine.setOutputs (0, 2);
+    engine.unloadSong();
+
+    // 9, 10: the web catalogue's items and prices.
+    {
+        const auto root = common::parseJson (R"({"items":[)"
+                                             R"({"id":"a1","title":"Cancao","artist":"Banda","key":"E","bpm":120,"producer":"ZELM","priceCents":4990,"contact":"https://exemplo.invalid/contato"},)"
+                                             R"({"id":"b2","title":"Outra","artist":"Banda","key":"G","bpm":null,"producer":"ZELM","priceCents":null,"contact":null},)"
+                                             R"({"title":"sem id"}]})");
+        const auto items = parseCatalogItems (root);
+        const auto ok = items.size() == 2 && items[0].id == "a1" && items[0].bpm == 120 && items[0].priceCents == 4990
+                     && items[0].contact.isNotEmpty() && items[1].bpm == 0 && items[1].priceCents < 0 && items[1].contact.isEmpty();
+        report.recordCheck (ok, "catalogo (vitrine): le os VS do site com preco e contato do produtor");
+        report.recordCheck (formatCatalogPrice (4990) == "R$ 49,90" && formatCatalogPrice (-1) == "Consulte o produtor",
+                            "catalogo: preco em reais");
+    }
 }
 
 } // namespace tra

@@ -60,4 +60,11 @@ void runRoutingChecks (SelfTestRun& run);
     "tomada2.wav" and the takes for the later groups, the engine in studio mode, paused. */
 void runRecordingChecks (SelfTestRun& run);
 
+/** The checks of the studio's audio edits: 8 lines (the effect checks join with the effects). */
+void runEditChecks (SelfTestRun& run);
+
+/** The checks of compaction, studio utilities and the catalogue: 10 lines and one information
+    line. Leaves the engine out of studio mode, click on, outputs 0 and 2, no song. */
+void runCompactionChecks (SelfTestRun& run);
+
 } // namespace tra

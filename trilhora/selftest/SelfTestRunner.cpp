@@ -26,13 +26,15 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
         runImportChecks (run);
         runRoutingChecks (run);
         runRecordingChecks (run);
+        runEditChecks (run);
+        runCompactionChecks (run);
     }
     else
         report.recordCheck (false, "arquivos de tom gravados");
 
-    // The other groups (studio edits and effects, compaction and catalogue) are not in this
-    // build: a run that passed would claim checks it never made.
-    report.recordCheck (false, "verificacoes de edicao e compactacao ainda nao disponiveis");
+    // The studio's effect checks come with the effect chain, which this build lacks: a run that
+    // passed would claim checks it never made.
+    report.recordCheck (false, "verificacoes dos efeitos do estudio ainda nao disponiveis");
 
     engine.stopRecording();
     engine.setStudioMode (false);

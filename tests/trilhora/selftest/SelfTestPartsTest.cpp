@@ -200,9 +200,29 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
         R"(OK   estudio: regravar um trecho troca so aquele trecho \(versao anterior intacta\))",
         R"(OK   estudio: cada tomada vira uma versao nova \(desfazer\))",
         R"re(OK   estudio: gravacao aparece como "Gravado no TRILHORA \(versao 3\)" \(sem o caminho interno\))re",
+        R"(OK   editar: silenciar so o trecho selecionado)",
+        R"(OK   editar: manter so a selecao \(limpa antes e depois\))",
+        R"(OK   editar: volume -6 dB na sub-faixa inteira)",
+        R"(OK   editar: normalizar \(pico em -1 dB\))",
+        R"(OK   editar: mover o trecho \(o lugar antigo fica em silencio\))",
+        R"(OK   editar: duplicar o trecho no cursor)",
+        R"(OK   editar: fade in suave ao longo da selecao)",
+        R"(OK   editar: regravar selecao troca so o trecho selecionado)",
+        R"(OK   compactar: FLAC sem perda e menor \([0-9]+ KB de [0-9]+ KB\))",
+        R"(OK   compactar: MP3 do Windows em sincronia com as outras faixas \(-?[0-9]+ amostras\))",
+        R"(     mp3: atraso compensado [0-9]+ amostras; clique em 7[12][0-9]{3} \(original 72000\))",
+        R"(OK   editar: onda detalhada para o zoom \(5 ms por coluna\))",
+        R"(OK   estudio: ouvir o microfone pelo programa liga e desliga)",
+        R"(OK   estudio: Tap calcula o BPM pelas batidas)",
+        R"(OK   campos de texto em MAIUSCULAS \(com acento e limite de tamanho\))",
+        R"(OK   estudio: entradas mono e pares estereo)",
+        R"(OK   fora do estudio: musica sem audio nao toca)",
+        R"(OK   catalogo \(vitrine\): le os VS do site com preco e contato do produtor)",
+        R"(OK   catalogo: preco em reais)",
+        R"(FAIL verificacoes dos efeitos do estudio ainda nao disponiveis)",
     };
 
-    ASSERT_GE (lines.size(), (int) std::size (expected)) << text;
+    ASSERT_EQ (lines.size(), (int) std::size (expected) + 1) << text;
 
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_TRUE (std::regex_match (lines[i].toStdString(), std::regex (expected[i]))) << lines[i];
