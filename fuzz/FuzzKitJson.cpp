@@ -1,5 +1,6 @@
 // "kit.json" of a kit folder whose pieces have one tiny sample each.
 #include "FuzzSupport.h"
+#include "common/util/AudioWriter.h"
 #include "groovana/engine/KitLoader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,8 +15,11 @@ const juce::File& kitFolder()
         sample.getParentDirectory().createDirectory();
         juce::AudioBuffer<float> buffer (1, 64);
         buffer.clear();
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            sample.createOutputStream().release(), 44100.0, 1, 16, {}, 0));
+        juce::WavAudioFormat wav;
+        auto stream = sample.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), 44100.0, 1, 16, {}, 0));
+        if (writer != nullptr)
+            stream.release();
         if (writer != nullptr)
             writer->writeFromAudioSampleBuffer (buffer, 0, 64);
         return kit;

@@ -6,6 +6,8 @@ mapfile -t packages < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
 
 missing=()
 for p in "${packages[@]}"; do
+    # A node.js from elsewhere brings its own npm (and conflicts with Debian's package).
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 

@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" "${TRA_BUILD_TYPE:-Debug}"
+# TRA_CMAKE_ARGS: further configure arguments (scripts/juce8-check.sh passes the JUCE tree).
+bash "$top/scripts/build.sh" "${TRA_BUILD_TYPE:-Debug}" ${TRA_CMAKE_ARGS:-}
 build=${TRA_BUILD_DIR:-$top/build}
 
 # A private JACK server, stopped by its process id when the tests end.

@@ -232,10 +232,18 @@ juce::AudioFormatReader* Mpg123AudioFormat::createReaderFor (juce::InputStream* 
     return nullptr;
 }
 
+#if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
+std::unique_ptr<juce::AudioFormatWriter> Mpg123AudioFormat::createWriterFor (std::unique_ptr<juce::OutputStream>&,
+                                                                             const juce::AudioFormatWriterOptions&)
+{
+    return nullptr;
+}
+#else
 juce::AudioFormatWriter* Mpg123AudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
                                                              const juce::StringPairArray&, int)
 {
     return nullptr;
 }
+#endif
 
 } // namespace common

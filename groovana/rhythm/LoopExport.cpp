@@ -1,4 +1,5 @@
 #include "groovana/rhythm/LoopExport.h"
+#include "common/util/AudioWriter.h"
 
 #include "groovana/rhythm/MidiLoopFolder.h"
 #include "groovana/rhythm/RhythmData.h"
@@ -128,7 +129,7 @@ bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, d
         return false;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate,
                                                                          (unsigned int) buffer.getNumChannels(), bits, {}, 0));
     if (writer == nullptr)
         return false;

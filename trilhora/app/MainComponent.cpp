@@ -8,7 +8,9 @@
 #include "trilhora/app/RemoteControl.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/cifras/editor/CifraEditor.h"
+#include "trilhora/editor/MarkerEditor.h"
+#include "trilhora/editor/SongEditorScreen.h"
 #include "trilhora/app/UpdateCheck.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -178,6 +180,13 @@ void MainComponent::setCallbacks()
     { playSong (id); };
     context.songChanged = [this] (const juce::String& id)
     { songChanged (id); };
+    context.openChordEditor = [] (const juce::String& title, const juce::String& key, const std::vector<Marker>& markers,
+                                  std::function<void (std::vector<Marker>)> onSave)
+    { openChordEditor (title, key, markers, std::move (onSave)); };
+    context.openMarkerEditor = [this] (const Song& song, std::shared_ptr<const std::vector<float>> overview,
+                                       std::function<void (std::vector<Marker>, juce::String)> onSave,
+                                       std::function<void (const Song&)> onSongChanged)
+    { openMarkerEditor (context, song, std::move (overview), std::move (onSave), std::move (onSongChanged)); };
 
     editorScreen->onLeaveConfirmed = [this]
     {
@@ -189,43 +198,13 @@ void MainComponent::setCallbacks()
 
 void MainComponent::editSong (const juce::String& id)
 {
-    auto& editor = *editorScreen;
-    const Song* found = nullptr;
-
-    for (auto& song : context.library->songs)
-        if (id.isNotEmpty() && song.id == id)
-        {
-            found = &song;
-            break;
-        }
-
-    if (found != nullptr)
-    {
-        editor.editedSong = *found;
-        editor.isNewSong = editor.discardOffered = false;
-    }
-    else
-    {
-        editor.editedSong = Song();
-        editor.editedSong.id = createUniqueId();
-        editor.editedSong.created = true;
-        editor.isNewSong = editor.discardOffered = true;
-    }
-
-    editor.unsavedChanges = false;
-    editor.autoSaveCountdown = -1;
-    editor.refreshFromSong();
+    editorScreen->openSong (id);
     showScreen (editorIndex);
 }
 
 void MainComponent::editImportedSong()
 {
-    auto& editor = *editorScreen;
-    editor.editedSong = context.importedSong;
-    const auto known = context.library->findSong (context.importedSong.id) != nullptr;
-    editor.isNewSong = editor.discardOffered = ! known;
-    editor.refreshFromSong();
-    editor.markChanged(); // unsaved, automatic save in 15 ticks
+    editorScreen->openSongCopy (context.importedSong); // unsaved, automatic save in 15 ticks
     showScreen (editorIndex);
 }
 

@@ -3,6 +3,7 @@
 #include "trilhora/audio/AudioEngine.h"
 #include "common/input/AudioReaders.h"
 #include "trilhora/audio/TakeWriting.h"
+#include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
@@ -540,7 +541,7 @@ bool AudioEngine::startRecording (const juce::File& file, bool requireInput)
 
     const int channels = recordChannels;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, (unsigned int) channels, 24, {}, 0));
 
     if (writer == nullptr)
     {
@@ -829,6 +830,15 @@ bool AudioEngine::startPreview (const juce::File& file, double startSeconds, con
     }
 
     return true;
+}
+
+void AudioEngine::setPreviewRegions (std::shared_ptr<const RegionList> regions)
+{
+    if (regions == nullptr)
+        regions = std::make_shared<const RegionList>();
+
+    releasePool.add (regions);
+    std::atomic_store (&previewRegions, std::move (regions));
 }
 
 void AudioEngine::stopPreview()

@@ -301,6 +301,11 @@ public:
     /** Seconds into the auditioned file; 0 when there is none. */
     double getPreviewPosition() const;
 
+    /** Replaces the audition's region list whole (a playing audition uses it from its next
+        block); the list handed over is never changed afterwards. */
+    void setPreviewRegions (std::shared_ptr<const RegionList> regions);
+    std::shared_ptr<const RegionList> getPreviewRegions() const { return std::atomic_load (&previewRegions); }
+
     /** The lock guarding voices, tempo, routing choice, test tone, audition and drum slot. While
         anyone holds it the callback renders silent blocks. */
     juce::CriticalSection& getStateLock() noexcept { return stateLock; }

@@ -1,5 +1,6 @@
 #include "trilhora/audio/AudioFileTools.h"
 #include "common/input/AudioReaders.h"
+#include "common/util/AudioWriter.h"
 
 namespace tra
 {
@@ -41,7 +42,7 @@ bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, cons
         return false;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(),
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(),
                                                                          sampleRate,
                                                                          (unsigned int) juce::jmax (1, buffer.getNumChannels()),
                                                                          24,

@@ -1,5 +1,6 @@
 #include "trilhora/audio/Compaction.h"
 #include "common/input/AudioReaders.h"
+#include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Mp3Encoder.h"
@@ -407,7 +408,7 @@ bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, 
     auto checked = std::make_unique<CheckedFileStream> (std::move (stream), streamRecord);
 
     juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (checked.get(), reader->sampleRate,
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (flac, checked.get(), reader->sampleRate,
                                                                           (unsigned int) channels, bits, {}, 5));
     if (writer == nullptr)
     {

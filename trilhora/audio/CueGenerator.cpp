@@ -1,5 +1,6 @@
 #include "trilhora/audio/CueGenerator.h"
 #include "common/input/AudioReaders.h"
+#include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/Speech.h"
 #include "trilhora/model/Helpers.h"
@@ -370,7 +371,7 @@ juce::String writeRecordedCue (const juce::String& existingCueFile, const Take& 
     if (! stream->openedOk())
         return {};
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 1, 24, {}, 0));
 
     if (writer == nullptr)
         return {};

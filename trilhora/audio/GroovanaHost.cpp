@@ -1,5 +1,6 @@
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/PluginCheck.h"
+#include "common/util/AudioWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -546,7 +547,7 @@ float GroovanaHost::renderOffline (const std::vector<drums::Event>& events, cons
         return -1.0f;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, 2, 24, {}, 0));
 
     if (writer == nullptr)
         return -1.0f;

@@ -1,4 +1,5 @@
 #include "trilhora/audio/Speech.h"
+#include "common/util/AudioWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -155,7 +156,7 @@ bool speakToWavFile (const juce::String& text, const juce::File& file)
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (temp.getFile()), clipRate, 1, 16, {}, 0));
+            common::createWriterFor (wav, new juce::FileOutputStream (temp.getFile()), clipRate, 1, 16, {}, 0));
 
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
             return false;

@@ -1,4 +1,5 @@
 #include "trilhora/live/ChannelStrip.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
@@ -126,7 +127,7 @@ void ChannelStrip::setLevel (float target)
         decayingLevel = 0.0f;
 
     const bool moved = std::abs (decayingLevel - level) > meterFloor;
-    const bool emptied = decayingLevel == 0.0f && level != 0.0f;
+    const bool emptied = common::exactlyEqual (decayingLevel, 0.0f) && ! common::exactlyEqual (level, 0.0f);
 
     if (moved || emptied)
     {

@@ -1,4 +1,5 @@
 #include "trilhora/live/LiveScreen.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
@@ -267,7 +268,7 @@ Song* LiveScreen::currentSong() const
 
 juce::String LiveScreen::bpmText (double bpm)
 {
-    return bpm == std::floor (bpm) ? juce::String ((juce::int64) bpm) : juce::String (bpm, 1);
+    return common::exactlyEqual (bpm, std::floor (bpm)) ? juce::String ((juce::int64) bpm) : juce::String (bpm, 1);
 }
 
 //==============================================================================
@@ -512,7 +513,7 @@ void LiveScreen::showMetronomeDialog()
         message << utf8 (u8"\nNão foi encontrado BPM no nome dos arquivos (ex.: \"CLICK 156bpm\").");
 
     auto* window = new juce::AlertWindow (utf8 (u8"Metrônomo"), message, juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("bpm", song->bpm == std::floor (song->bpm) ? juce::String ((juce::int64) song->bpm) : juce::String (song->bpm, 2), "BPM:");
+    window->addTextEditor ("bpm", common::exactlyEqual (song->bpm, std::floor (song->bpm)) ? juce::String ((juce::int64) song->bpm) : juce::String (song->bpm, 2), "BPM:");
     window->addTextEditor ("bpb", juce::String (song->beatsPerBar), "Tempos por compasso:");
     window->addButton ("Salvar", 1, juce::KeyPress (juce::KeyPress::returnKey));
 

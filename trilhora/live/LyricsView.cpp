@@ -222,7 +222,7 @@ std::vector<LyricsView::Piece> LyricsView::wrapLyricLine (const juce::String& te
         {
             if (widthOf (start, n) <= width)
             {
-                pieces.push_back ({ start, n });
+                pieces.push_back ({ start, n, 0.0f, 0.0f, {} });
                 break;
             }
 
@@ -247,7 +247,7 @@ std::vector<LyricsView::Piece> LyricsView::wrapLyricLine (const juce::String& te
                     ++breakAt;
             }
 
-            pieces.push_back ({ start, breakAt });
+            pieces.push_back ({ start, breakAt, 0.0f, 0.0f, {} });
             start = breakAt;
 
             while (start < n && text[start] == ' ')

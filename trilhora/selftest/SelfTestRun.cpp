@@ -1,4 +1,5 @@
 #include "trilhora/selftest/SelfTestRun.h"
+#include "common/util/AudioWriter.h"
 
 #include "common/input/AudioReaders.h"
 #include "common/input/Json.h"
@@ -616,7 +617,8 @@ namespace
         if (! stream->openedOk())
             return false;
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 1, 24, {}, 0));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, 1, 24, {}, 0));
 
         if (writer == nullptr)
             return false;

@@ -1,4 +1,5 @@
 #include "trilhora/selftest/ToneWav.h"
+#include "common/util/AudioWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,7 +30,8 @@ bool writeToneWav (const juce::File& file, double seconds, double frequencyHz, b
     if (! stream->openedOk())
         return false;
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 16, {}, 0));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 2, 16, {}, 0));
 
     if (writer == nullptr)
         return false;

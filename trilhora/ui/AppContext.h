@@ -44,6 +44,12 @@ struct AppContext
                         std::function<void (const Song&)> onSongChanged)>
         openMarkerEditor;
 
+    // Editors of other folders, opened on copies; each hands its result back through the last
+    // callbacks (which may run many times, and after the opener has gone).
+    std::function<void (const juce::String& songTitle, const juce::String& key, const std::vector<Marker>& markers,
+                        std::function<void (std::vector<Marker>)> onSave)> openChordEditor;
+    std::function<void (const Song& song, int trackIndex, std::function<void (const Song&)> onChanged, int subIndex)> openStudioWindow;
+
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client
 

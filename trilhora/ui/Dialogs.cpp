@@ -24,13 +24,22 @@ void confirmYesNo (const juce::String& title, const juce::String& message, std::
 
 void showMessageBox (const juce::String& title, const juce::String& message)
 {
+    showMessageBox (title, message, nullptr);
+}
+
+void showMessageBox (const juce::String& title, const juce::String& message, std::function<void()> onClosed)
+{
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::InfoIcon)
                              .withTitle (title)
                              .withMessage (message)
                              .withButton (TRANS ("OK"));
 
-    juce::AlertWindow::showAsync (options, [] (int) {});
+    juce::AlertWindow::showAsync (options, [onClosed = std::move (onClosed)] (int)
+                                  {
+                                      if (onClosed)
+                                          onClosed();
+                                  });
 }
 
 void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText,

@@ -18,6 +18,9 @@ void confirmYesNo (const juce::String& title, const juce::String& message, std::
 /** An information message with the framework's confirming button. */
 void showMessageBox (const juce::String& title, const juce::String& message);
 
+/** The same; onClosed runs once the box has been dismissed (when set). */
+void showMessageBox (const juce::String& title, const juce::String& message, std::function<void()> onClosed);
+
 /** A one-field prompt in capitals; onOk receives the trimmed text, never an empty one. */
 void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText,
                     std::function<void (const juce::String&)> onOk);

@@ -59,7 +59,7 @@ inline juce::Array<int> glyphNumbers (const juce::Font& font, const juce::String
     arrangement.addLineOfText (font, text, 0.0f, 0.0f);
 
     for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
-        glyphs.add ((int) arrangement.getGlyph (i).getGlyphId());
+        glyphs.add (arrangement.getGlyph (i).getGlyphIndex());
    #else
     juce::Array<float> offsets;
     font.getGlyphPositions (text, glyphs, offsets);

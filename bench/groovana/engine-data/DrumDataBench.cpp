@@ -2,6 +2,7 @@
 // 12 percussion and 12 effect pads of 2 s stereo each), listing and sorting a folder of 6,000
 // audio files, and the preset document's text round trip.
 #include "groovana/engine/AudioFolder.h"
+#include "common/util/AudioWriter.h"
 #include "groovana/engine/KitLoader.h"
 #include "groovana/engine/PresetState.h"
 
@@ -18,7 +19,7 @@ bool writeWav (const juce::File& file, int numSamples, int numChannels, double r
     file.getParentDirectory().createDirectory();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) numChannels, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, (unsigned int) numChannels, 16, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();

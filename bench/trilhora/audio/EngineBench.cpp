@@ -6,6 +6,7 @@
 // figure is that of a warm disk). The read-ahead thread's own work is not part of the callback
 // figure; before every block the render waits until the read-ahead holds that block.
 #include "tests/trilhora/audio/engine/FakeDevice.h"
+#include "common/util/AudioWriter.h"
 #include "common/util/ExactlyEqual.h"
 #include "trilhora/audio/AudioEngine.h"
 
@@ -49,7 +50,7 @@ const tra::Song& benchSong()
 
                 auto file = folder.getChildFile ("stem-" + juce::String (t * 4 + k) + ".wav");
                 std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+                std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 2, 24, {}, 0));
                 stream.release();
                 writer->writeFromAudioSampleBuffer (buffer, 0, n);
                 writer.reset();

@@ -2,6 +2,7 @@
 // 60-minute stereo stem with the peak memory it took. The real-time factor is seconds of
 // audio converted per second.
 #include "trilhora/audio/Compaction.h"
+#include "common/util/AudioWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -27,7 +28,7 @@ const juce::File& songFile()
 
         f.deleteFile();
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (f), rate, 2, 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, new juce::FileOutputStream (f), rate, 2, 24, {}, 0));
         writer->writeFromAudioSampleBuffer (buffer, 0, length);
         return f;
     }();
@@ -62,7 +63,7 @@ juce::File hourFile()
     auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tra-bench-compaction-hour.wav");
     f.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (f), rate, 2, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, new juce::FileOutputStream (f), rate, 2, 16, {}, 0));
     juce::AudioBuffer<float> block (2, 48000);
     juce::Random random (11);
 

@@ -2,6 +2,7 @@
 // 64 track strips and their 192 sub-track strips, play button, beat) and building and writing the
 // control state the phones poll; and the lyrics view's layout and one paint at 1920 x 1080.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/live/LyricsView.h"
 #include "trilhora/model/Library.h"
@@ -24,7 +25,7 @@ juce::File writeTone (const juce::File& file)
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), 48000.0, 2, 16, {}, 0));
     stream.release();
     writer->writeFromAudioSampleBuffer (buffer, 0, n);
     return file;

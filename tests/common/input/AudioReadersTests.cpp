@@ -1,4 +1,5 @@
 #include "common/input/AudioReaders.h"
+#include "common/util/AudioWriter.h"
 #include "TestSupport.h"
 #include "common/input/HostileAudioFixtures.h"
 
@@ -56,9 +57,11 @@ TEST (AudioReaders, OpensSoundFilesAndRefusesWhatIsNoRegularFile)
         juce::AudioBuffer<float> buffer (2, 1000);
         buffer.clear();
         buffer.setSample (1, 500, 0.5f);
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            good.createOutputStream().release(), 48000.0, 2, 24, {}, 0));
+        juce::WavAudioFormat wav;
+        auto stream = good.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), 48000.0, 2, 24, {}, 0));
         ASSERT_NE (writer, nullptr);
+        stream.release();
         writer->writeFromAudioSampleBuffer (buffer, 0, 1000);
     }
 

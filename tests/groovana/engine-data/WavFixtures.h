@@ -2,6 +2,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "common/util/AudioWriter.h"
 
 namespace groovana::test
 {
@@ -18,7 +19,7 @@ inline bool writeWav (const juce::File& file, juce::int64 numSamples, int numCha
         return false;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, (unsigned int) numChannels,
                                                                           16, {}, 0));
     if (writer == nullptr)
         return false;

@@ -2,6 +2,7 @@
 // free port, one listening instance per process, new codes, the status callback, the command
 // hand-off to the message thread and the "groovana.local" responder.
 #include "RemoteFixture.h"
+#include "common/util/ExactlyEqual.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -211,7 +212,7 @@ TEST (GroovanaRemoteControl, CommandsTravelToTheMessageThreadWhileTheRemoteLives
     ASSERT_TRUE (phone.waitFor ("\"nome\":\"Balada\""));
 
     EXPECT_EQ (request (remote.getPort(), "POST", f.withCode ("/cmd"), "{\"c\":\"tempo\",\"d\":5}").status, 200);
-    EXPECT_TRUE (tra::test::pumpUntil ([&] { return f.loops.getRhythm().tempo == 105.0; }));
+    EXPECT_TRUE (tra::test::pumpUntil ([&] { return common::exactlyEqual (f.loops.getRhythm().tempo, 105.0); }));
 
     // A command posted just before the remote goes is dropped with it.
     EXPECT_EQ (request (remote.getPort(), "POST", f.withCode ("/cmd"), "{\"c\":\"tempo\",\"d\":5}").status, 200);

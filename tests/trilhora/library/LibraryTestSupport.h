@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/UiTestSupport.h"
@@ -32,7 +33,7 @@ inline void writeToneWav (const juce::File& file)
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 48000.0, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, out.get(), 48000.0, 1, 16, {}, 0));
     ASSERT_NE (writer, nullptr);
     out.release();
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
@@ -181,7 +182,12 @@ inline juce::Image paintRow (juce::ListBox& list, int row, bool selected = false
     juce::Image image (juce::Image::ARGB, juce::jmax (1, list.getVisibleRowWidth()), list.getRowHeight(), true);
     juce::Graphics g (image);
     g.fillAll (Palette::panel);
-    list.getModel()->paintListBoxItem (row, g, image.getWidth(), image.getHeight(), selected);
+   #if JUCE_MAJOR_VERSION >= 8
+    auto* model = list.getListBoxModel();
+   #else
+    auto* model = list.getModel();
+   #endif
+    model->paintListBoxItem (row, g, image.getWidth(), image.getHeight(), selected);
     return image;
 }
 

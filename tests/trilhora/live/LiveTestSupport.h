@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/model/Library.h"
 
@@ -30,7 +31,7 @@ inline juce::File writeToneWav (const juce::File& file, double seconds, float am
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), 48000.0, 2, 16, {}, 0));
 
     if (writer != nullptr)
     {

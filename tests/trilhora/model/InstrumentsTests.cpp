@@ -1,5 +1,6 @@
 // Instrument table, classification of file names, tempo from names and folder import.
 #include "trilhora/model/Instruments.h"
+#include "common/util/AudioWriter.h"
 
 #include "TestSupport.h"
 
@@ -19,7 +20,7 @@ void writeWav (const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (format, new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     ASSERT_NE (writer, nullptr) << file.getFullPathName();
 
     juce::AudioBuffer<float> buffer (1, 4410);

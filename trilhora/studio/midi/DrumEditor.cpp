@@ -1,4 +1,5 @@
 #include "trilhora/studio/midi/DrumEditor.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/GroovanaHost.h"
@@ -532,7 +533,7 @@ void DrumEditor::goToBeat (double beat)
     beat = juce::jmax (beat, 0.0);
     engine.seek (juce::jmax (beat * 60.0 / bpm + offsetSeconds, 0.0));
 
-    if (beat == 0.0)
+    if (common::exactlyEqual (beat, 0.0))
     {
         grid->firstBeat = -0.25;
         grid->clampScroll();

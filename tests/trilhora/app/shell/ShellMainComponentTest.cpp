@@ -6,7 +6,8 @@
 #include "trilhora/app/CifrasScreen.h"
 #include "trilhora/library/LibraryScreen.h"
 #include "trilhora/live/LiveScreen.h"
-#include "trilhora/app/SongEditorScreen.h"
+#include "trilhora/editor/MarkerEditor.h"
+#include "trilhora/editor/SongEditorScreen.h"
 
 using namespace tra;
 using tra::test::ShellObjects;
@@ -181,7 +182,9 @@ TEST (ShellMainComponent, EditSongAndLeavingTheEditor)
     EXPECT_EQ (editor.editedSong.id.length(), 32);
     EXPECT_TRUE (main.getScreenButton (1).getToggleState());
 
-    // Unsaved and not storable (no name): leaving asks; "Não" keeps the editor.
+    // Unsaved and not storable (no name, an empty track): leaving asks; "Não" keeps the editor.
+    // (A new song nobody filled in at all is left without a question.)
+    editor.editedSong.tracks.emplace_back();
     editor.markChanged();
     main.getScreenButton (3).triggerClick();
     tra::test::pumpFor (50);
@@ -201,6 +204,7 @@ TEST (ShellMainComponent, EditSongAndLeavingTheEditor)
 
     // A storable edit is stored on leaving, without a question.
     main.getContext().editSong ({});
+    editor.editedSong.tracks.clear();
     typeText (editor.nameEditor, "NOVA");
     ASSERT_TRUE (editor.unsavedChanges);
     main.showScreen (MainComponent::liveIndex);
@@ -214,6 +218,22 @@ TEST (ShellMainComponent, EditSongAndLeavingTheEditor)
     EXPECT_FALSE (editor.isNewSong);
     EXPECT_EQ (editor.nameEditor.getText(), "NOVA");
     main.showScreen (MainComponent::libraryIndex);
+}
+
+TEST (ShellMainComponent, TheMarkerAndChordEditorsOpenThroughTheContext)
+{
+    ShellObjects objects;
+    auto& main = objects.enter();
+    auto& context = main.getContext();
+    ASSERT_TRUE (context.openMarkerEditor != nullptr); // the stage's "editar marcações" goes through it
+    ASSERT_TRUE (context.openChordEditor != nullptr);
+
+    context.openMarkerEditor (objects.makeSong ("A"), nullptr, {}, {});
+    auto* window = tra::test::findOnDesktop<juce::DialogWindow>();
+    ASSERT_NE (window, nullptr);
+    EXPECT_NE (dynamic_cast<MarkerEditor*> (window->getContentComponent()), nullptr);
+    window->closeButtonPressed(); // nothing edited: closes at once
+    EXPECT_TRUE (tra::test::pumpUntil ([] { return tra::test::findOnDesktop<juce::DialogWindow>() == nullptr; }));
 }
 
 TEST (ShellMainComponent, PlaySongSongChangedAndImportedSong)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "trilhora/ui/UiTestSupport.h"
+#include "common/util/AudioWriter.h"
 
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
@@ -45,7 +46,7 @@ struct ShellObjects
         {
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+                common::createWriterFor (wav, new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
             juce::AudioBuffer<float> silence (1, (int) (48000 * seconds));
             silence.clear();
             writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());

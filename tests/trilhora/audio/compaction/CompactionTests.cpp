@@ -1,6 +1,7 @@
 // Compacting a VS to MP3 and FLAC, checked with soxi/ffprobe and by decoding the results.
 #include "common/input/AudioReaders.h"
 #include "TestSupport.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Compaction.h"
 
@@ -27,7 +28,7 @@ namespace
         file.deleteFile();
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels, bits, {}, 0));
+            common::createWriterFor (wav, new juce::FileOutputStream (file), rate, (unsigned int) channels, bits, {}, 0));
         writer->writeFromAudioSampleBuffer (buffer, 0, length);
         return file;
     }

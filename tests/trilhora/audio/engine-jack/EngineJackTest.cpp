@@ -2,6 +2,7 @@
 // PA pair and a monitor pair. scripts/test.sh starts a JACK server on its dummy driver and
 // exports JACK_DEFAULT_SERVER; without a reachable server the case is skipped, or fails under CI.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 
 #include "TestSupport.h"
 
@@ -37,7 +38,7 @@ juce::File writeSong (const juce::File& folder, double seconds)
     auto file = folder.getChildFile ("banda.wav");
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), 48000.0, 2, 24, {}, 0));
     EXPECT_NE (writer, nullptr);
 
     if (writer != nullptr)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 
 #include "TestSupport.h"
 #include "FakeDevice.h"
@@ -26,7 +27,7 @@ inline juce::File writeWav (const juce::File& file, int channels, double rate, i
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, (unsigned int) channels, 32, {}, 0));
 
     if (writer == nullptr)
     {
