@@ -10,6 +10,7 @@ Layers, bottom to top (docs/ARCHITECTURE.md draws them):
   trilhora/ui                   the UI kit
   trilhora/audio/ui, trilhora/cifras/editor       widgets several screens share
   any other trilhora/<folder>   a screen: the layers below and its own folder
+                                (also trilhora/cifras/screens, the chart screens)
   trilhora/app, trilhora/selftest                 the program on top
   groovana/*                    never trilhora/; the engine (engine, rhythm) below the rest
 Only quoted includes of the form "top/folder/..." are checked; tests are not.
@@ -26,6 +27,7 @@ MODEL = {"trilhora/model", "trilhora/cifras"}
 SERVICES = MODEL | {"trilhora/audio", "trilhora/remote"}
 UI = SERVICES | {"trilhora/ui"}
 WIDGETS = {"trilhora/audio/ui", "trilhora/cifras/editor"}
+NESTED_SCREENS = {"trilhora/cifras/screens"}  # screens that live inside a lower folder
 PROGRAM = {"trilhora/app", "trilhora/selftest"}
 GROOVANA_CORE = {"groovana/engine", "groovana/rhythm"}
 
@@ -33,7 +35,7 @@ GROOVANA_CORE = {"groovana/engine", "groovana/rhythm"}
 def folder_of (path):
     """The layer folder a repository path belongs to (longest known prefix)."""
     parts = path.split ("/")
-    if len (parts) >= 3 and "/".join (parts[:3]) in WIDGETS:
+    if len (parts) >= 3 and "/".join (parts[:3]) in WIDGETS | NESTED_SCREENS:
         return "/".join (parts[:3])
     if len (parts) >= 2 and parts[0] in ("trilhora", "groovana", "common"):
         return "/".join (parts[:2])

@@ -29,3 +29,10 @@ if [ -f "$page_tests/package-lock.json" ] && [ ! -d "$page_tests/node_modules/pl
     (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
         || echo "playwright-core could not be installed: the phone page test reports itself skipped"
 fi
+
+# The same library for the browser tests of Trilhora's phone pages.
+trilhora_page_tests="$here/../tests/trilhora/remote/web"
+if [ -f "$trilhora_page_tests/package-lock.json" ] && [ ! -d "$trilhora_page_tests/node_modules/playwright-core" ] && command -v npm >/dev/null; then
+    (cd "$trilhora_page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
+        || echo "playwright-core could not be installed: the phone page tests report themselves skipped"
+fi

@@ -1,6 +1,7 @@
 #include "groovana/engine/MachineSettings.h"
 #include "common/input/Json.h"
 #include "common/input/SavedFiles.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/PresetState.h"
 #include "groovana/engine/TextFile.h"
@@ -101,7 +102,7 @@ MachineSettings readMachineSettings()
 bool writeMachineSettings (const MachineSettings& settings)
 {
     configFolder().createDirectory();
-    return replaceFileWithText (machineSettingsFile(), juce::JSON::toString (machineSettingsToVar (settings)));
+    return replaceFileWithText (machineSettingsFile(), common::jsonToString (machineSettingsToVar (settings)));
 }
 
 juce::File configFolder()

@@ -1,5 +1,6 @@
 #include "groovana/engine/PresetState.h"
 #include "common/input/Json.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/TextFile.h"
 
@@ -134,7 +135,7 @@ juce::var presetToVar (const PresetState& state)
 
 juce::String presetToJson (const PresetState& state)
 {
-    return juce::JSON::toString (presetToVar (state));
+    return common::jsonToString (presetToVar (state));
 }
 
 void readPadSettings (const juce::var& pad, PadSettings& inout)

@@ -6,7 +6,7 @@
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/engine/FactoryPresets.h"
 #include "groovana/engine/PresetState.h"
-#include "groovana/plugin/MainComponent.h"
+#include "groovana/editor/MainComponent.h"
 
 namespace groovana
 {
@@ -16,8 +16,8 @@ std::atomic<int> GroovanaProcessor::liveProcessors { 0 };
 GroovanaProcessor::GroovanaProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Saida", juce::AudioChannelSet::stereo(), true))
 {
-    if (++liveProcessors == 1)
-        checkForUpdate();
+    ++liveProcessors;
+    webService = WebService::getShared(); // the first one asks for the version
 
     // The standalone program opens its own device: patchbays show it as "Groovana", and JACK's
     // complaints when no server runs go to its log.

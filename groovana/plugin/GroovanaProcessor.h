@@ -12,7 +12,7 @@
 #include "groovana/engine/DrumEngine.h"
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/Session.h"
-#include "groovana/plugin/UpdateCheck.h"
+#include "groovana/editor/WebService.h"
 #include "groovana/remote/RemoteControl.h"
 #include "groovana/rhythm/LoopSession.h"
 
@@ -69,6 +69,7 @@ public:
     Session& getSession() noexcept { return session; }
     LoopSession& getLoopSession() noexcept { return loopSession; }
     RemoteControl& getRemote() noexcept { return remote; }
+    WebService& getWebService() noexcept { return *webService; }
     int getSaveCountdown() const noexcept { return saveCountdown; }
 
     /** Processors alive in this process. */
@@ -79,6 +80,8 @@ private:
     void writeLastSession();
 
     static std::atomic<int> liveProcessors;
+
+    std::shared_ptr<WebService> webService; // the process's one client of the vendor service
 
     DrumEngine engine;
     Session session { engine };

@@ -1,5 +1,6 @@
 #include "groovana/remote/RemoteControl.h"
 #include "common/input/Json.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/TextFile.h"
@@ -102,7 +103,7 @@ void RemoteControl::writeSettings()
     object->setProperty ("porta", port);
 
     // The file holds the access code: only its owner may read it. A failed write is ignored.
-    replaceFileWithText (settingsFile(), juce::JSON::toString (juce::var (object)), true);
+    replaceFileWithText (settingsFile(), common::jsonToString (juce::var (object)), true);
 }
 
 //==============================================================================

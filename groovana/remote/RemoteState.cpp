@@ -1,5 +1,6 @@
 // The loop catalogue and state documents the phones read, and the commands they send.
 #include "groovana/remote/RemoteControl.h"
+#include "common/util/JsonText.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ namespace
 
             for (auto& property : object->getProperties())
             {
-                out << (first ? "" : ",") << juce::JSON::toString (property.name.toString());
+                out << (first ? "" : ",") << common::jsonToString (property.name.toString());
                 out << ":";
                 writeCompact (out, property.value);
                 first = false;
@@ -52,7 +53,7 @@ namespace
         }
         else
         {
-            out << juce::JSON::toString (value, true);
+            out << common::jsonToString (value, true);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "groovana/rhythm/MidiLoopFolder.h"
 #include "common/input/Json.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/TextFile.h"
 #include "groovana/rhythm/RhythmFile.h"
@@ -420,7 +421,7 @@ bool writeMidiLoopSettings (const Rhythm& rhythm)
     object->setProperty ("toca", tocaToText (rhythm.toca));
     object->removeProperty ("volumes");
 
-    return replaceFileWithText (folder.getChildFile (settingsFileName), juce::JSON::toString (settings, false, 15));
+    return replaceFileWithText (folder.getChildFile (settingsFileName), common::jsonToString (settings, false, 15));
 }
 
 } // namespace groovana

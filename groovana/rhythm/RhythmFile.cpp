@@ -1,5 +1,6 @@
 #include "groovana/rhythm/RhythmFile.h"
 #include "common/input/Json.h"
+#include "common/util/JsonText.h"
 
 #include "groovana/engine/PresetState.h"
 #include "groovana/engine/TextFile.h"
@@ -169,7 +170,7 @@ juce::var rhythmToVar (const Rhythm& rhythm)
 
 bool writeRhythmFile (const Rhythm& rhythm, const juce::File& file)
 {
-    return replaceFileWithText (file, juce::JSON::toString (rhythmToVar (rhythm), false, 15));
+    return replaceFileWithText (file, common::jsonToString (rhythmToVar (rhythm), false, 15));
 }
 
 Rhythm rhythmFromVar (const juce::var& doc)

@@ -1,11 +1,13 @@
 #include "trilhora/app/MainComponent.h"
 
-#include "trilhora/app/CifrasScreen.h"
+#include "trilhora/cifras/editor/CifraPaste.h"
+#include "trilhora/cifras/screens/CifrasScreen.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
-#include "trilhora/app/RemoteControl.h"
+#include "trilhora/app/LiveRemoteStage.h"
+#include "trilhora/phone/RemoteDialog.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/cifras/editor/CifraEditor.h"
@@ -64,11 +66,20 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     libraryScreen = std::make_unique<LibraryScreen> (context);
     editorScreen = std::make_unique<SongEditorScreen> (&context);
     showBuilder = std::make_unique<ShowBuilderScreen> (context);
+    context.openPasteDialog = [] (const juce::String& songKey, const std::vector<Marker>& markers,
+                                  std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText,
+                                  const juce::String& title)
+    { openPasteDialog (songKey, markers, std::move (onApply), initialText, title); };
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
-    remoteControl = std::make_unique<RemoteControl> (&context, liveScreen.get());
+    remoteStage = std::make_unique<LiveRemoteStage> (liveScreen.get());
+    remoteControl = std::make_unique<RemoteControl> (context.library, context.getSettings(), remoteStage.get());
+    remoteControl->setLyricsFactory ([this] { return makeLyricsMonitor (context.getSettings()); });
+    remoteControl->onOpenDialog = [this] { openRemoteDialog (*remoteControl); };
     liveScreen->onLyricsClicked = [this]
     { remoteControl->toggleLyricsWindow(); };
+    liveScreen->onRemoteClicked = [this]
+    { remoteControl->openDialog(); };
 
     cueGenerator = std::make_unique<CueGenerator> (&engine, context.getSettings());
     context.rebuildCues = [this] (const Song& song)
@@ -247,7 +258,8 @@ void MainComponent::enterApp()
         button->setVisible (true);
 
     applyOutputRouting (context);
-    remoteControl->setActive (true);
+    if (phoneRemoteAllowed)
+        remoteControl->activate();
 
     showScreen (context.library->songs.empty() && context.library->shows.empty() ? libraryIndex : liveIndex);
     resized();
@@ -441,8 +453,8 @@ juce::StringArray MainComponent::unsavedChanges() const
     {
         juce::String item ("Cifra");
 
-        if (cifrasScreen->editedTitle.isNotEmpty())
-            item << " " << cifrasScreen->editedTitle.quoted();
+        if (cifrasScreen->nameEditor.getText().trim().isNotEmpty())
+            item << " " << cifrasScreen->nameEditor.getText().trim().quoted();
 
         items.add (item + " (Cifras)");
     }
@@ -459,7 +471,7 @@ bool MainComponent::saveAllForQuit()
     {
         showScreen (cifrasIndex);
 
-        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->editedTitle.isEmpty())
+        if (cifrasScreen->nameEditor.isShowing() && cifrasScreen->nameEditor.getText().trim().isEmpty())
             cifrasScreen->nameEditor.grabKeyboardFocus();
         return false;
     }

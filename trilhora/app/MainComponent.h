@@ -26,6 +26,7 @@ class Library;
 class LibraryScreen;
 class LiveScreen;
 class RemoteControl;
+struct RemoteStage;
 class SettingsScreen;
 class ShowBuilderScreen;
 class SongEditorScreen;
@@ -51,6 +52,9 @@ public:
 
     MainComponent (Library& library, AudioEngine& engine, juce::ApplicationProperties& settingsStore);
     ~MainComponent() override;
+
+    /** False for the picture generator: the phone remote then never starts. */
+    bool phoneRemoteAllowed = true;
 
     /** Library, routing, phone remote and the first screen; runs once, posted by the constructor. */
     void enterApp();
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<ShowBuilderScreen> showBuilder;
     std::unique_ptr<CifrasScreen> cifrasScreen;
     std::unique_ptr<SettingsScreen> settingsScreen;
+    std::unique_ptr<RemoteStage> remoteStage; // before the bridge, which uses it until it goes
     std::unique_ptr<RemoteControl> remoteControl;
     std::unique_ptr<CueGenerator> cueGenerator;
 

@@ -63,6 +63,7 @@ bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
         return false;
 
     MainComponent main (library, app.engine, app.properties);
+    main.phoneRemoteAllowed = false; // pictures only: no server on the network
     main.enterApp();
     main.getLiveScreen().loadSongAt (0);
 

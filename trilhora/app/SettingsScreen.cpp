@@ -1,4 +1,5 @@
 #include "trilhora/app/SettingsScreen.h"
+#include "trilhora/model/Helpers.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
@@ -18,11 +19,6 @@ namespace keys = settingsKeys;
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 /** The engine records from one channel: the chosen active input. */
 void setRecordInputChannel (AudioEngine& engine, int channel)
 {

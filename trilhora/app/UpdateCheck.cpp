@@ -1,5 +1,6 @@
 #include "trilhora/app/UpdateCheck.h"
 #include "common/input/Json.h"
+#include "common/platform/DownloadPage.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -58,38 +59,12 @@ juce::String downloadHostText()
 
 juce::String hostOf (const juce::String& address)
 {
-    const auto schemeEnd = address.indexOf ("://");
-
-    if (schemeEnd <= 0)
-        return {};
-
-    auto authority = address.substring (schemeEnd + 3);
-    const auto end = authority.indexOfAnyOf ("/?#");
-
-    if (end >= 0)
-        authority = authority.substring (0, end);
-
-    if (authority.containsChar ('@') || authority.isEmpty())
-        return {};
-
-    if (authority.startsWithChar ('['))
-        return authority.upToFirstOccurrenceOf ("]", true, false);
-
-    return authority.upToFirstOccurrenceOf (":", false, false);
+    return common::hostOf (address);
 }
 
 bool isAllowedDownloadPage (const juce::String& page, const juce::String& site)
 {
-    for (auto c : page)
-        if (c <= ' ' || c == 0x7f)
-            return false;
-
-    if (! page.startsWithIgnoreCase ("https://"))
-        return false;
-
-    const auto host = hostOf (page);
-    const auto siteHost = hostOf (site);
-    return host.isNotEmpty() && siteHost.isNotEmpty() && host.equalsIgnoreCase (siteHost);
+    return common::isAllowedDownloadPage (page, site);
 }
 } // namespace update
 

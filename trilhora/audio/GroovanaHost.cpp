@@ -1,5 +1,6 @@
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/PluginCheck.h"
+#include "trilhora/model/Helpers.h"
 #include "common/util/AudioWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,11 +22,6 @@ double limitBpm (double bpm)
 bool namesExistingItem (const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
-}
-
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
 }
 
 constexpr const char* drumFileName = "Groovana.vst3";

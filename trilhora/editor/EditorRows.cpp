@@ -14,11 +14,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour slate { 0xff64748b };
 
 /** Light red for a missing file: each channel c becomes 255 - (255 - c) / 1.3. */

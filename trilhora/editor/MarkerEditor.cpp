@@ -15,11 +15,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::String cueTitle = juce::String::fromUTF8 (u8"Gravar regência");
 
 bool hasChords (const std::vector<Marker>& markers)

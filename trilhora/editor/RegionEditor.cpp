@@ -1,4 +1,5 @@
 #include "trilhora/editor/RegionEditor.h"
+#include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
@@ -16,11 +17,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour gridColour { 0xff262c3b };
 
 juce::Colour regionColour (const Region& r)
@@ -294,7 +290,7 @@ void RegionEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     const double total = getTotalLength();
 
-    if (wave.viewStart == 0.0 && (wave.visibleLength < minimumZoomSeconds || std::abs (wave.visibleLength - total) > 0.5))
+    if (common::exactlyEqual (wave.viewStart, 0.0) && (wave.visibleLength < minimumZoomSeconds || std::abs (wave.visibleLength - total) > 0.5))
         showAll();
 
     wave.repaint();

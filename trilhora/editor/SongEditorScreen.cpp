@@ -20,11 +20,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 double readNumber (const juce::String& text)
 {
     return text.trim().replaceCharacter (',', '.').getDoubleValue();

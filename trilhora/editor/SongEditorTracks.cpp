@@ -19,11 +19,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::String audioPatterns = "*.wav;*.mp3;*.aif;*.aiff;*.flac;*.ogg";
 
 bool hasAudioExtension (const juce::File& file)

@@ -1,4 +1,5 @@
 #include "trilhora/library/CatalogPanel.h"
+#include "trilhora/model/Helpers.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/ui/Dialogs.h"
@@ -11,11 +12,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour rowSelectedFill { 0x477c5cff };
 const juce::Colour askPriceBadge { 0x298b94a8 };
 const juce::Colour priceBadge { 0x2922c55e };

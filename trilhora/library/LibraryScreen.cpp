@@ -1,4 +1,5 @@
 #include "trilhora/library/LibraryScreen.h"
+#include "trilhora/model/Helpers.h"
 
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/library/CatalogPanel.h"
@@ -18,11 +19,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour folderSelectedFill { 0x597c5cff };
 const juce::Colour songSelectedFill { 0x477c5cff };
 

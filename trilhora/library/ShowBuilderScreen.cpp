@@ -17,11 +17,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::Colour showSelectedFill { 0x597c5cff };
 const juce::Colour headerSelectedFill { 0x737c5cff };
 const juce::Colour rowSelectedFill { 0x4c7c5cff };

@@ -1,4 +1,5 @@
 #include "trilhora/live/LiveScreen.h"
+#include "trilhora/model/Helpers.h"
 #include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/Dialogs.h"
@@ -18,7 +19,6 @@ namespace
 const juce::Colour darkButton { 0xff1d2230 };
 const juce::Colour slate { 0xff64748b };
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 } // namespace
 
 LiveScreen::LiveScreen (AppContext* c) :

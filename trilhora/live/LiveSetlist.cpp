@@ -2,6 +2,7 @@
 // songs into the engine, previous / next / chosen next, the automatic step at a song's end, the
 // next-song panel, the list box rows and saving the mix.
 #include "trilhora/live/LiveScreen.h"
+#include "trilhora/model/Helpers.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
@@ -18,8 +19,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 const juce::Colour nextRowColour { 0xff262c3b };
 } // namespace
 

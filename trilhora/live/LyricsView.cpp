@@ -1,4 +1,5 @@
 #include "trilhora/live/LyricsView.h"
+#include "trilhora/model/Helpers.h"
 
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
@@ -14,8 +15,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 const juce::Colour buttonColour { 0xd91d2230 };
 const juce::Colour oddPartColour { 0xffffd84d };
 const juce::Colour hintColour { 0xff5b6478 };

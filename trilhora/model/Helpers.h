@@ -12,6 +12,12 @@ namespace tra
 {
 
 /** Minutes, colon, seconds with one decimal: 83.4 -> "1:23.4"; negative counts as 0. */
+/** A UTF-8 literal as a String (our sources hold the Portuguese texts in UTF-8). */
+inline juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
 juce::String formatTime (double seconds);
 
 /** Inverse of formatTime ("1:23,5" -> 83.5); -1 for an empty text. */

@@ -9,11 +9,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 /** Lower case that also folds the accented capitals of Latin-1 (À..Þ), whatever the C locale
         of the process: the library's towlower leaves them alone in the "C" locale. */
 juce::String toLowerLatin (const juce::String& text)

@@ -1,6 +1,7 @@
 #include "trilhora/model/Library.h"
 #include "common/input/Json.h"
 #include "common/input/SavedFiles.h"
+#include "common/util/JsonText.h"
 
 #include "trilhora/model/JsonSupport.h"
 
@@ -147,7 +148,7 @@ bool Library::save()
     file.getParentDirectory().createDirectory();
 
     juce::MemoryOutputStream json;
-    juce::JSON::writeToStream (json, rootVar, false, 15);
+    common::writeJson (json, rootVar, false, 15);
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     bool written = false;

@@ -50,6 +50,12 @@ struct AppContext
                         std::function<void (std::vector<Marker>)> onSave)> openChordEditor;
     std::function<void (const Song& song, int trackIndex, std::function<void (const Song&)> onChanged, int subIndex)> openStudioWindow;
 
+    /** The paste-a-chart dialog (it lives with the chord editor): the chords of a chart onto a
+        song's markers; onApply receives the new markers, nothing when cancelled. */
+    std::function<void (const juce::String& songKey, const std::vector<Marker>& markers,
+                        std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText,
+                        const juce::String& title)> openPasteDialog;
+
     Song importedSong;          // read from a folder, not yet in the library
     juce::String catalogToken;  // bearer token of the catalogue client
 

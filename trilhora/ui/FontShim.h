@@ -55,11 +55,10 @@ inline juce::Array<int> glyphNumbers (const juce::Font& font, const juce::String
 {
     juce::Array<int> glyphs;
    #if JUCE_MAJOR_VERSION >= 8
-    juce::GlyphArrangement arrangement;
-    arrangement.addLineOfText (font, text, 0.0f, 0.0f);
-
-    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
-        glyphs.add (arrangement.getGlyph (i).getGlyphIndex());
+    // The typeface's own glyph for each character, before any shaping (as JUCE 7 reports it).
+    if (auto typeface = font.getTypefacePtr())
+        for (auto c : text)
+            glyphs.add ((int) typeface->getNominalGlyphForCodepoint (c).value_or (0));
    #else
     juce::Array<float> offsets;
     font.getGlyphPositions (text, glyphs, offsets);

@@ -23,8 +23,16 @@ inline constexpr const char* autoRegencia = "autoRegencia";
 inline constexpr const char* autoRegenciaVolume = "autoRegenciaVolume";  // 0..2
 inline constexpr const char* recInputChannel = "recInputChannel";
 inline constexpr const char* recOffsetMs = "recOffsetMs";
+inline constexpr const char* cifraFontSize = "cifraFontSize";            // chart view on "Cifras", 12..48
+inline constexpr const char* cifraFullFontSize = "cifraFullFontSize";    // full-screen chart, 12..48
+inline constexpr const char* cifraScrollSpeed = "cifraScrollSpeed";      // full-screen auto-scroll, 1..10
+inline constexpr const char* cifraScrollDelay = "cifraScrollDelay";      // seconds before it scrolls, 0..99
 inline constexpr const char* remoteEnabled = "remoteEnabled";
 inline constexpr const char* remotePort = "remotePort";
+inline constexpr const char* remoteKey = "remoteKey";                    // admin access code, 10 characters
+inline constexpr const char* remoteBandKey = "remoteBandKey";            // band access code, 10 characters
+inline constexpr const char* remoteRecados = "remoteRecados";            // band messages, JSON array on one line
+inline constexpr const char* remoteProducers = "remoteProducers";        // producer devices, JSON object on one line
 inline constexpr const char* catalogToken = "catalogToken";              // bearer token of the web catalogue
 
 } // namespace tra::settingsKeys

@@ -1,6 +1,7 @@
 // One paint of the region editor's wave view, as on every drag step: a 10-minute stereo 48 kHz
 // file (waveform from its thumbnail), 50 regions, 1600 px wide.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/editor/RegionEditor.h"
 #include "trilhora/model/Helpers.h"
 
@@ -17,7 +18,7 @@ juce::File longFile()
         constexpr double rate = 48000.0;
         constexpr int seconds = 600, block = 48000;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
         juce::AudioBuffer<float> buffer (2, block);
 
         for (int b = 0; b < seconds; ++b)

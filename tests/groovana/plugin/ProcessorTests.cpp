@@ -337,19 +337,19 @@ TEST_F (GroovanaPluginProcessor, MachineSettingsGoToTheEngineAndBack)
 
 TEST_F (GroovanaPluginProcessor, PreparesTheAudioFolderAndStartsOneUpdateCheck)
 {
-    const int checks = updateChecksStarted();
+    const int checks = WebService::getNumChecksStarted();
     auto first = make();
     EXPECT_TRUE (home.audioFolder().getChildFile ("LEIA-ME.txt").existsAsFile());
-    EXPECT_EQ (updateChecksStarted(), checks + 1);
+    EXPECT_EQ (WebService::getNumChecksStarted(), checks + 1);
 
     auto second = make();
-    EXPECT_EQ (updateChecksStarted(), checks + 1) << "an earlier processor is still alive";
+    EXPECT_EQ (WebService::getNumChecksStarted(), checks + 1) << "an earlier processor is still alive";
     EXPECT_EQ (GroovanaProcessor::getNumLiveProcessors(), 2);
 
     first.reset();
     second.reset();
     auto third = make();
-    EXPECT_EQ (updateChecksStarted(), checks + 2);
+    EXPECT_EQ (WebService::getNumChecksStarted(), checks + 2);
 }
 
 TEST_F (GroovanaPluginProcessor, EditorOpens)
@@ -366,7 +366,9 @@ TEST_F (GroovanaPluginProcessor, EditorOpens)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 
-    editor.reset(); // the editor tells the processor itself
+    // As a host does: tell the processor before deleting its editor.
+    p->editorBeingDeleted (editor.get());
+    editor.reset();
     EXPECT_EQ (p->getActiveEditor(), nullptr);
 }
 

@@ -155,7 +155,7 @@ TEST (GroovanaRemoteServer, OversizedOrNegativeBodiesCloseUnanswered)
         SCOPED_TRACE (length);
         const auto reply = sendRaw (f.port, "POST " + target + " HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n{\"c\":\"stop\"}");
         EXPECT_TRUE (reply.closed);
-        EXPECT_TRUE (reply.raw.isEmpty()) << reply.raw;
+        EXPECT_TRUE (reply.raw.isEmpty()) << reply.raw.toString();
     }
 
     // A request line of one word, and a header past 32768 bytes.

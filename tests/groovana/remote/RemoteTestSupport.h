@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "common/net/HttpTestClient.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -16,65 +17,13 @@ inline int testPort (int slot)
     return 27000 + slot * 12;
 }
 
-struct Reply
-{
-    bool closed = false; ///< the server closed the connection within the time
-    juce::String raw, head, body;
-    int status = 0;
-
-    juce::String header (const juce::String& name) const
-    {
-        juce::StringArray lines;
-        lines.addLines (head);
-
-        for (auto& line : lines)
-            if (line.startsWithIgnoreCase (name + ":"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim();
-
-        return {};
-    }
-};
+using Reply = common::test::HttpReply;
+using common::test::readUntilClosed;
 
 /** Sends the bytes as they stand and reads until the server closes. */
 inline Reply sendRaw (int port, const std::string& request, int timeoutMs = 4000)
 {
-    Reply reply;
-    juce::StreamingSocket socket;
-
-    if (! socket.connect ("127.0.0.1", port, 2000))
-    {
-        ADD_FAILURE() << "no connection to port " << port;
-        return reply;
-    }
-
-    socket.write (request.data(), (int) request.size());
-    juce::MemoryBlock raw;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        const auto ready = socket.waitUntilReady (true, 20);
-
-        if (ready == 0)
-            continue;
-
-        char chunk[8192];
-        const auto got = ready < 0 ? -1 : socket.read (chunk, (int) sizeof (chunk), false);
-
-        if (got <= 0)
-        {
-            reply.closed = true;
-            break;
-        }
-
-        raw.append (chunk, (size_t) got);
-    }
-
-    reply.raw = raw.toString();
-    reply.head = reply.raw.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
-    reply.body = reply.raw.fromFirstOccurrenceOf ("\r\n\r\n", false, false);
-    reply.status = reply.head.fromFirstOccurrenceOf (" ", false, false).getIntValue();
-    return reply;
+    return common::test::exchange (port, juce::MemoryBlock (request.data(), request.size()), timeoutMs);
 }
 
 inline Reply request (int port, const juce::String& method, const juce::String& target, const std::string& body = {})

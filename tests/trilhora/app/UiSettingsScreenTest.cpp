@@ -1,5 +1,6 @@
 // The settings screen and the start-up helpers, on the real engine driving a pretend device.
 #include "common/platform/DesktopOpen.h"
+#include "trilhora/model/Helpers.h"
 #include "trilhora/ui/UiTestSupport.h"
 
 #include "trilhora/ui/FrameworkTexts.h"
@@ -16,11 +17,6 @@ namespace keys = settingsKeys;
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 juce::AlertWindow* findAlert()
 {
     auto& desktop = juce::Desktop::getInstance();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trilhora/ui/UiTestSupport.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/engine/FakeDevice.h"
 #include "trilhora/editor/EditorRows.h"
@@ -20,7 +21,7 @@ inline juce::File writeTestWav (const juce::File& file, double seconds, int chan
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, (unsigned int) channels, bits, {}, 0));
 
     if (writer == nullptr)
     {

@@ -1,6 +1,7 @@
 // The region editor: gestures on the waveform at known pixels, snapping, limits, fields, the
 // hand-over to the engine, zoom, keys, the preview and a snapshot.
 #include "EditorTestSupport.h"
+#include "common/util/ExactlyEqual.h"
 
 using namespace tra;
 using namespace tra::test;
@@ -36,7 +37,7 @@ struct RegionFixture : EditorFixture
     {
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 100.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &editor().wave, &editor().wave, now, { downX, 100.0f }, now, clicks, x != downX);
+                                 &editor().wave, &editor().wave, now, { downX, 100.0f }, now, clicks, ! common::exactlyEqual (x, downX));
     }
 
     /** Press at x0, drag through the given pixels, release at the last. */

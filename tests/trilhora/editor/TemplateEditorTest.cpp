@@ -299,7 +299,11 @@ TEST (TemplateEditor, Snapshots)
     keys.id = "k";
     keys.name = "TECLADO";
     keys.instrument = "Teclado";
-    keys.subs.push_back ({ "s", "TECLADO", missing.getFullPathName() });
+    Sub missingSub;
+    missingSub.id = "s";
+    missingSub.name = "TECLADO";
+    missingSub.file = missing.getFullPathName();
+    keys.subs.push_back (missingSub);
     song.tracks.push_back (keys);
     song.markers.push_back ({ "m1", "INTRO", 0.0, "", "", "" });
     f.library.songs.push_back (song);

@@ -1,5 +1,6 @@
 // Instrument table, classification of file names, tempo from names and folder import.
 #include "trilhora/model/Instruments.h"
+#include "trilhora/model/Helpers.h"
 #include "common/util/AudioWriter.h"
 
 #include "TestSupport.h"
@@ -8,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
+using tra::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 /** A short real WAV file (0.1 s of a quiet sine). */
 void writeWav (const juce::File& file)
 {

@@ -1,5 +1,6 @@
 // The upper-case input filter, the asynchronous questions and the texts dialog.
 #include "UiTestSupport.h"
+#include "trilhora/model/Helpers.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/TextsDialog.h"
@@ -11,11 +12,6 @@ using namespace tra::test;
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
     editor.insertTextAtCaret (text);
@@ -108,7 +104,7 @@ TEST (UiDialogs, AlertIconsSitInsideTheBox)
     {
         SCOPED_TRACE ((int) type);
         juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (type).withTitle ("Biblioteca").withMessage (utf8 (u8"Uma mensagem curta.")).withButton ("OK"),
-                                      nullptr);
+                                      [] (int) {}); // JUCE 8 runs an alert without a callback synchronously
         auto* alert = findOnDesktop<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
         const auto image = alert->createComponentSnapshot (alert->getLocalBounds());

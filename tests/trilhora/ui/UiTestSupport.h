@@ -3,6 +3,8 @@
 // answering the alerts on the desktop.
 #pragma once
 
+#include <type_traits>
+
 #include "TestSupport.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 
@@ -239,7 +241,7 @@ inline void openFakeDevice (juce::AudioDeviceManager& manager, int outputs)
 // Windows on the desktop and the alerts the dialogs open.
 
 template <typename WindowType>
-WindowType* findOnDesktop()
+WindowType* findOnDesktopNow()
 {
     auto& desktop = juce::Desktop::getInstance();
 
@@ -248,6 +250,20 @@ WindowType* findOnDesktop()
             return w;
 
     return nullptr;
+}
+
+/** The topmost window of the type. JUCE 8 opens an alert one message after it is asked for
+    (JUCE 7 at once), so an alert is waited for a moment. */
+template <typename WindowType>
+WindowType* findOnDesktop()
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    if constexpr (std::is_base_of_v<juce::AlertWindow, WindowType>)
+        for (int i = 0; i < 50 && findOnDesktopNow<WindowType>() == nullptr; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+   #endif
+
+    return findOnDesktopNow<WindowType>();
 }
 
 /** The first descendant of this type (the component itself included). */

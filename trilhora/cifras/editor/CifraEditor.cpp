@@ -5,7 +5,7 @@
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/cifras/ChordText.h"
-#include "trilhora/cifras/editor/ChordFont.h"
+#include "trilhora/ui/ChordFont.h"
 #include "trilhora/model/Helpers.h"
 
 #include <cmath>
@@ -15,11 +15,6 @@ namespace tra
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 const juce::String& degreeSign()
 {
     static const juce::String sign = juce::String::charToString (0x00b0);
@@ -520,7 +515,7 @@ juce::StringArray CifraEditor::getHarmonicFieldChords() const
 
 float CifraEditor::chordCharWidth() const
 {
-    return textAdvanceWidth (rowFont(), "0000000000") / 10.0f;
+    return tra::chordCharWidth (rowFont());
 }
 
 void CifraEditor::setRowText (int row, const juce::String& text, int caret)

@@ -1,20 +1,24 @@
 /*
-    The paste-a-chart dialog: a chart copied from a chord web site (lyrics with the chords above
-    them) is read with parsePastedChart and its chords go into a song's markers.
+    The paste-a-chart dialog "Colar cifra": a chart copied from a chord web site (lyrics with the
+    chords above them) becomes chords on the markers of one song.
 
-    This is the small form of the dialog: one text field, the choice of moving the chart to the
-    song's key, and "Aplicar". Every marker receives what findPastedPart proposes for it (its
-    lyric lines matched against the pasted lines, or the part of the same section name).
+    Two pages: the paste page takes the text; the review page shows what was found (parts, lyric
+    lines with chords, key, shortened chords) and, per marker, what it receives and what comes of
+    it, recomputed on every change of the key box, the transpose toggle or a row's choice.
+    "Aplicar na cifra" hands the new markers to the caller; the dialog never touches the library.
 
-    Includes: juce_gui_basics, the chord-text engine, the app's palette. Threads: message thread.
+    Includes: juce_gui_basics, the chord-text engine, the UI kit. Threads: message thread.
 */
 #pragma once
 
+#include "trilhora/cifras/LyricMatching.h"
+#include "trilhora/cifras/PastedChart.h"
 #include "trilhora/model/Song.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tra
@@ -22,50 +26,71 @@ namespace tra
 
 using MarkersCallback = std::function<void (std::vector<Marker>)>;
 
-/** Opens the paste dialog in its own window and returns at once. When the user applies, onApply
-    runs once with the complete new marker list and the window closes; cancelling or closing the
-    window calls nothing. An empty title gives "Colar cifra"; a non-empty initial text is put into
-    the text field and analysed at once. */
-void openPasteDialog (const juce::String& targetKey, const std::vector<Marker>& markers, MarkersCallback onApply,
+/** Opens the paste dialog as an asynchronous modal window and returns at once. onApply runs once
+    with the complete new marker list on "Aplicar na cifra"; cancelling, Escape or the close button
+    call nothing. An empty title gives "Colar cifra"; a non-empty initial text is put into the text
+    box and analysed at once. */
+void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& markers, MarkersCallback onApply,
                       const juce::String& initialText, const juce::String& title);
 
 /** The dialog's content. */
 class CifraPaste : public juce::Component
 {
 public:
-    CifraPaste (const juce::String& targetKey, std::vector<Marker> markers, MarkersCallback onApply,
-                const juce::String& initialText);
+    CifraPaste (const juce::String& songKey, std::vector<Marker> markers, MarkersCallback onApply);
     ~CifraPaste() override;
 
-    /** Parses the text field and shows what was found. */
-    void analyse();
+    /** Parses the text box and fills the review page; false (a message, page unchanged) when the
+        text holds no chords. */
+    bool analyse();
 
-    /** Fills the markers from the pasted chart, calls onApply once and closes the window. */
-    void apply();
+    /** The markers as they would be after applying; one stats entry per marker when asked. */
+    std::vector<Marker> apply (std::vector<PasteMarkerStats>* stats = nullptr) const;
 
-    /** Closes the enclosing window without calling anything. */
-    void cancel();
+    void refreshSummary();
+    void setPage (bool review);
 
-    juce::String getSummary() const { return summary.getText(); }
+    /** Delivers the result when asked to (and onApply is set), then ends the dialog. */
+    void applyAndClose (bool deliver);
 
-    /** The markers as apply would hand them over. */
-    std::vector<Marker> buildMarkers() const;
+    bool isReviewPage() const noexcept { return page; }
+    const juce::String& getSongKey() const noexcept { return songKey; }
+    const std::vector<int>& getChoices() const noexcept { return choices; }
+    const PastedChart& getChart() const noexcept { return chart; }
 
-    void resized() override;
+    /** One review row per marker. */
+    struct PasteRow
+    {
+        juce::Label name, result;
+        juce::ComboBox choice;
+    };
+
+    int getNumRows() const noexcept { return (int) rows.size(); }
+    PasteRow& getRow (int index) { return *rows[(size_t) index]; }
+
+    juce::Label titleLabel, hintLabel, summaryLabel, keyCaption, warningLabel, columnHeader;
+    juce::TextEditor textBox;
+    juce::ComboBox keyBox;
+    juce::ToggleButton transposeToggle;
+    juce::TextButton againButton { "Colar de novo" }, mainButton { "Continuar" }, cancelButton { "Cancelar" };
+    juce::Viewport viewport;
+
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
-    void closeWindow();
+    void rebuildRows();
+    void endDialog();
 
-    const juce::String key;
-    const std::vector<Marker> markers;
+    juce::String songKey;
+    std::vector<Marker> markers;
     MarkersCallback onApply;
-    bool applied = false;
+    PastedChart chart;
+    std::vector<int> choices;
+    bool page = false;
 
-    juce::Label title, summary;
-    juce::TextEditor text;
-    juce::ToggleButton toSongKey;
-    juce::TextButton applyButton { "Aplicar" }, cancelButton { "Cancelar" };
+    juce::Component rowHolder;
+    std::vector<std::unique_ptr<PasteRow>> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CifraPaste)
 };

@@ -14,9 +14,7 @@ namespace tra
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-    const char* const drumHelp =
+        const char* const drumHelp =
         u8"Clique = põe nota   Arrastar nota = move   Botão direito / duplo clique = apaga   Arrastar no fundo = seleciona   "
         u8"Ctrl+roda = zoom   Espaço = tocar   Del = apagar   Ctrl+A = tudo   Ctrl+Z / Ctrl+Y = desfazer / refazer";
     const char* const pianoHelp =

@@ -1,6 +1,6 @@
 // The controller opens and closes the lyrics window for the stage, feeds it the band state, and
 // saves the side panel's edits into the song or the show on stage.
-#include "trilhora/app/RemoteControl.h"
+#include "trilhora/app/LiveRemoteStage.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/live/LyricsWindow.h"
@@ -54,14 +54,17 @@ TEST (LyricsRemote, WindowFollowsTheStageAndPanelEditsAreSaved)
         live.openShow ("s", 0);
         ASSERT_EQ (engine.getSongId(), "a");
 
-        RemoteControl remote (&context, &live);
+        LiveRemoteStage stage (&live);
+        RemoteControl remote (&library, &settings.user(), &stage);
+        remote.setLyricsFactory ([&] { return makeLyricsMonitor (&settings.user()); });
         live.onLyricsClicked = [&] { remote.toggleLyricsWindow(); };
+        const auto window = [&] { return &dynamic_cast<LyricsWindowMonitor*> (remote.getLyricsWindow())->getWindow(); };
 
         live.lyricsButton.triggerClick();
         pumpFor (50);
         ASSERT_NE (remote.getLyricsWindow(), nullptr);
         EXPECT_EQ (live.lyricsButton.getButtonText(), "Letra: aberta");
-        EXPECT_EQ (remote.getLyricsWindow()->getView().getPartNames(), juce::StringArray ({ "Verso" }));
+        EXPECT_EQ (window()->getView().getPartNames(), juce::StringArray ({ "Verso" }));
 
         remote.applyPanelEdit (LyricsView::BandNotes, "Intro 2x");
         remote.applyPanelEdit (LyricsView::AudienceNotices, juce::String::fromUTF8 (u8"Próximo show"));
@@ -69,10 +72,10 @@ TEST (LyricsRemote, WindowFollowsTheStageAndPanelEditsAreSaved)
         EXPECT_EQ (jq (library.file, ".songs[0].notes"), "Intro 2x");
         EXPECT_EQ (jq (library.file, ".shows[0].notices"), juce::String::fromUTF8 (u8"Próximo show"));
         EXPECT_EQ (jq (library.file, ".shows[0].thanks"), "Equipe de som");
-        EXPECT_TRUE (remote.getLyricsWindow()->getView().isFieldEditable (LyricsView::Thanks));
+        EXPECT_TRUE (window()->getView().isFieldEditable (LyricsView::Thanks));
 
         // Closed from the window: deleted after the call, and the stage is told.
-        remote.getLyricsWindow()->closeButtonPressed();
+        window()->closeButtonPressed();
         EXPECT_TRUE (pumpUntil ([&] { return remote.getLyricsWindow() == nullptr; }));
         EXPECT_EQ (live.lyricsButton.getButtonText(), "Letra no monitor");
 

@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h"
 #include "common/platform/DesktopOpen.h"
 
-#include "trilhora/app/CifrasScreen.h"
+#include "trilhora/cifras/screens/CifrasScreen.h"
 #include "trilhora/library/LibraryScreen.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/editor/MarkerEditor.h"
@@ -295,8 +295,9 @@ TEST (ShellMainComponent, UnsavedItemsAndSavingForQuit)
 
     editor.nameEditor.setText ("MINHA", juce::dontSendNotification);
     live.mixChanged = true;
+    cifras.newChart();
     typeText (cifras.nameEditor, {});
-    typeText (cifras.textEditor, "C G Am F");
+    typeText (cifras.chartEditor, "C G Am F");
     const juce::StringArray items { juce::String::fromUTF8 (u8"Template da música \"MINHA\" (Meus VS's)"),
                                     "Mix do Palco (\"Salvar mix no preset\")",
                                     "Cifra (Cifras)" };
@@ -335,6 +336,7 @@ TEST (ShellMainComponent, SaveFailureKeepsTheEditsAndTells)
     objects.library.setFile (blocker.getChildFile ("library.json"));
 
     auto& cifras = main.getCifrasScreen();
+    cifras.newChart();
     typeText (cifras.nameEditor, "HINO");
     EXPECT_FALSE (main.saveAllForQuit());
     EXPECT_TRUE (cifras.unsavedEdits);
@@ -404,7 +406,8 @@ TEST (ShellQuit, UnsavedEditsDialogAndItsAnswers)
     const auto doQuit = [&quits]
     { ++quits; };
 
-    typeText (cifras.textEditor, "C G"); // a chart without a name cannot be saved
+    cifras.newChart();
+    typeText (cifras.chartEditor, "C G"); // a chart without a name cannot be saved
     TrilhoraApplication::runQuitFlow (&main, objects.engine, doQuit);
     auto* dialog = tra::test::topAlert();
     ASSERT_NE (dialog, nullptr);

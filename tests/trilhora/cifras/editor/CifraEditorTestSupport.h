@@ -11,11 +11,6 @@
 namespace tra::test
 {
 
-inline juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 inline Marker makeMarker (const juce::String& name, const juce::String& lyrics, const juce::String& chords = {},
                           const juce::String& partChords = {})
 {

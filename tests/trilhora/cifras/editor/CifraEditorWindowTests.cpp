@@ -2,7 +2,7 @@
 // dialog, the monospaced columns, and pictures of the editor with a real song.
 #include "CifraEditorTestSupport.h"
 
-#include "trilhora/cifras/editor/ChordFont.h"
+#include "trilhora/ui/ChordFont.h"
 
 namespace tra
 {
@@ -200,13 +200,15 @@ TEST_F (CifraEditorWindow, PastingAChartFillsTheMarkersInTheEditorsKey)
 
     auto* paste = dynamic_cast<CifraPaste*> (pasteWindow->getContentComponent());
     ASSERT_NE (paste, nullptr);
-    findChild<juce::TextEditor> (*paste)->setText (chartInD(), true);
-    ASSERT_TRUE (pumpUntil ([&] { return paste->getSummary().startsWith ("Tom da cifra: D"); })) << paste->getSummary();
+    paste->textBox.setText (chartInD(), true);
+    paste->mainButton.triggerClick(); // "Continuar"
+    ASSERT_TRUE (pumpUntil ([&] { return paste->isReviewPage(); }));
+    EXPECT_EQ (paste->keyBox.getText(), "D");
 
     const auto shot = snapshot (*paste);
     savePng (shot, "cifra-editor-colar-cifra");
 
-    paste->apply();
+    paste->mainButton.triggerClick(); // "Aplicar na cifra"
     EXPECT_TRUE (waitUntilGone ("Colar cifra"));
     ASSERT_EQ (findOnDesktop<juce::DialogWindow>(), window);
 
@@ -231,9 +233,10 @@ TEST_F (CifraEditorWindow, CancellingThePasteDialogCallsNothing)
 
     auto* paste = dynamic_cast<CifraPaste*> (window->getContentComponent());
     ASSERT_NE (paste, nullptr);
-    EXPECT_TRUE (paste->getSummary().startsWith ("Tom da cifra: D")); // the initial text is read at once
+    EXPECT_TRUE (paste->isReviewPage()); // the initial text is read at once
+    EXPECT_EQ (paste->keyBox.getText(), "D");
 
-    const auto markers = paste->buildMarkers();
+    const auto markers = paste->apply();
     EXPECT_EQ (markers[0].partChords, "E  B  C#m  A"); // the intro takes the pasted intro
 
     window->closeButtonPressed();

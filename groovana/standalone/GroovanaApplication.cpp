@@ -1,0 +1,137 @@
+#include "groovana/standalone/GroovanaApplication.h"
+
+#include "groovana/editor/EditorPalette.h"
+#include "groovana/engine/MachineSettings.h"
+#include "groovana/standalone/DeviceSettings.h"
+#include "groovana/standalone/WindowSizeHints.h"
+
+namespace groovana
+{
+
+GroovanaApplication::MainWindow::MainWindow (const juce::String& title) :
+    juce::DocumentWindow (title, juce::Colour (EditorColours::background), juce::DocumentWindow::allButtons, true)
+{
+}
+
+void GroovanaApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    publishSizeLimits (*this);
+}
+
+void GroovanaApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    publishSizeLimits (*this);
+}
+
+void GroovanaApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+GroovanaApplication::~GroovanaApplication()
+{
+    deleteWindowAndHolder();
+}
+
+bool GroovanaApplication::moreThanOneInstanceAllowed()
+{
+#if JUCE_LINUX
+    return true; // the framework's signal does not reach the running program here: SingleInstance does
+#else
+    return false;
+#endif
+}
+
+void GroovanaApplication::initialise (const juce::String& commandLine)
+{
+#if JUCE_LINUX
+    instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
+                                                         common::SingleInstance::nameFor (configFolder(), "groovana"));
+    if (! instance->becomePrimary ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
+    {
+        instance->sendToRunningInstance (commandLine);
+        instance = nullptr;
+        quit();
+        return;
+    }
+#endif
+
+    std::unique_ptr<juce::PropertiesFile> settings;
+    const bool hasSetup = createSettingsFile (settings);
+
+    holder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr,
+                                                             juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+                                                             true);
+
+    if (! hasSetup)
+        holder->deviceManager.setCurrentAudioDeviceType ("ALSA", true);
+
+    hostParts.reset (new StandaloneHost { holder->deviceManager, holder->player });
+    setStandaloneHost (hostParts.get());
+
+    juce::AudioProcessorEditor* editor = nullptr;
+    {
+        const juce::ScopedLock lock (holder->processor->getCallbackLock());
+        editor = holder->processor->getActiveEditor();
+        if (editor == nullptr)
+            editor = holder->processor->createEditorIfNeeded();
+    }
+    editor->setResizable (true, false);
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
+    mainWindow->setUsingNativeTitleBar (true);
+    mainWindow->setContentOwned (editor, true);
+    mainWindow->setResizable (true, false);
+    mainWindow->setResizeLimits (1100, 700, 4000, 3000);
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->setVisible (true);
+    publishSizeLimits (*mainWindow);
+    editor->grabKeyboardFocus();
+}
+
+void GroovanaApplication::deleteWindowAndHolder()
+{
+    if (mainWindow != nullptr)
+    {
+        // The editor is deleted with the window: the processor must let go of it first.
+        if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (mainWindow->getContentComponent()))
+            if (holder != nullptr && holder->processor != nullptr)
+                holder->processor->editorBeingDeleted (editor);
+
+        mainWindow->clearContentComponent();
+        mainWindow = nullptr;
+    }
+
+    setStandaloneHost (nullptr);
+    holder = nullptr; // saves the device setup, deletes the processor
+    hostParts = nullptr;
+}
+
+void GroovanaApplication::shutdown()
+{
+    deleteWindowAndHolder();
+    instance = nullptr;
+}
+
+void GroovanaApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+    {
+        mainWindow->toFront (true);
+        if (auto* content = mainWindow->getContentComponent())
+            content->grabKeyboardFocus();
+    }
+}
+
+void GroovanaApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+} // namespace groovana
+
+JUCE_CREATE_APPLICATION_DEFINE (groovana::GroovanaApplication)

@@ -1,0 +1,177 @@
+// Helpers of the editor suites: a processor in a private home folder, snapshots to PNG, pixel
+// reading, a registered standalone holder stand-in, and a guard that fails a test on any
+// framework assertion.
+#pragma once
+
+#include "groovana/plugin/PluginTestSupport.h"
+
+#include "groovana/editor/MainComponent.h"
+#include "groovana/editor/StandaloneHost.h"
+#include "groovana/plugin/GroovanaProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
+namespace groovana::test
+{
+
+/** Outside a JUCE application Xlib's default error handler ends the process on the first harmless
+    error of a bare X server; the program runs with the framework's handler, which ignores them. */
+inline void ignoreXErrors()
+{
+   #if JUCE_LINUX
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+   #endif
+}
+
+inline juce::File savePng (const juce::Image& image, const juce::String& name)
+{
+    auto file = tra::test::artifactFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+
+/** The component painted alone at scale 1. */
+inline juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+/** The alert box on the desktop, or nullptr. */
+inline juce::AlertWindow* findAlert()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            return alert;
+    return nullptr;
+}
+
+/** An alert's message (its description without the leading title). */
+inline juce::String alertMessage (juce::AlertWindow& alert)
+{
+    auto message = alert.getDescription();
+    return message.startsWith (alert.getName() + ". ") ? message.substring (alert.getName().length() + 2) : message;
+}
+
+inline void closeAlerts()
+{
+    while (auto* alert = findAlert())
+    {
+        alert->exitModalState (0);
+        tra::test::pumpUntil ([alert] { return findAlert() != alert; }, 1000);
+    }
+}
+
+/** The framework reports a failed assertion on the standard error in a debug build: while this
+    lives the standard error goes to a file, and failures() reads what was reported. */
+struct AssertionGuard
+{
+    AssertionGuard()
+    {
+        std::fflush (stderr);
+        saved = dup (2);
+        capture = std::tmpfile();
+        dup2 (fileno (capture), 2);
+    }
+
+    ~AssertionGuard()
+    {
+        restore();
+        EXPECT_EQ (failures(), juce::String()) << "framework assertions";
+        std::fclose (capture);
+    }
+
+    juce::String failures()
+    {
+        restore();
+        std::rewind (capture);
+        juce::String text, lines;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread (buffer, 1, sizeof (buffer), capture)) > 0)
+            text += juce::String::fromUTF8 (buffer, (int) n);
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (line.contains ("JUCE Assertion failure"))
+                lines << line << "\n";
+        return lines;
+    }
+
+private:
+    void restore()
+    {
+        if (saved >= 0)
+        {
+            std::fflush (stderr);
+            dup2 (saved, 2);
+            close (saved);
+            saved = -1;
+        }
+    }
+
+    int saved = -1;
+    std::FILE* capture = nullptr;
+};
+
+/** A processor over a private home folder with a kit on disk. */
+struct EditorFixture : public ::testing::Test
+{
+    EditorFixture()
+    {
+        ignoreXErrors();
+        home.writeKit();
+        processor = std::make_unique<GroovanaProcessor>();
+        waitForKit (*processor);
+    }
+
+    static void waitForKit (GroovanaProcessor& p)
+    {
+        EXPECT_TRUE (tra::test::pumpUntil ([&] { return ! p.getSession().isLoading() && ! p.getSession().isKitThreadBusy(); }));
+    }
+
+    TempHome home;
+    std::unique_ptr<GroovanaProcessor> processor;
+};
+
+/** A processor of the standalone program (its wrapper type is fixed at construction) with a
+    registered device manager and player, as the standalone shell registers the holder's. */
+struct ScopedStandalone
+{
+    ScopedStandalone()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<GroovanaProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        setStandaloneHost (&host);
+        EditorFixture::waitForKit (*processor);
+    }
+
+    ~ScopedStandalone() { setStandaloneHost (nullptr); }
+
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    StandaloneHost host { deviceManager, player };
+    std::unique_ptr<GroovanaProcessor> processor;
+};
+
+} // namespace groovana::test
