@@ -86,14 +86,12 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
     };
 
     // The page a code opens tells whether the code is the band's: a code given here is counted
-    // as on the API, and a blocked address may not try one.
+    // as on the API, and a blocked address gets the page any code would give, whatever it tried
+    // (the page then asks "/ping" and tells the phone it is blocked).
     if (isGet && isIndex && request.getParam ("k").isNotEmpty())
     {
         if (isBlocked (connection.address))
-        {
-            sendText (connection, 429, "Too Many Requests", "application/json", R"({"error":"muitas tentativas"})");
-            return;
-        }
+            return sendBlob (copyBlob (controllerPage), "text/html; charset=utf-8");
 
         if (role != roleBand)
             recordAttempt (connection.address, role == roleAdmin);

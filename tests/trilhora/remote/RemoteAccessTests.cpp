@@ -39,8 +39,8 @@ TEST (RemoteAccess, EighthWrongCodeBlocksTheAddress)
     EXPECT_EQ (reply.status, 429);
     EXPECT_EQ (reply.head.upToFirstOccurrenceOf ("\r\n", false, false), "HTTP/1.1 429 Too Many Requests");
     EXPECT_EQ (reply.body, tooMany);
-    EXPECT_EQ (get (f.port, "/").status, 200);
-    EXPECT_EQ (get (f.port, "/?k=errado").status, 429);   // a code is tried there too
+    EXPECT_EQ (get (f.port, "/?k=errado").status, 200);
+    EXPECT_EQ (get (f.port, f.band ("/")).body, "<html>controle</html>");   // the code is not tried while blocked
     EXPECT_EQ (get (f.port, "/icon.png").status, 200);
     EXPECT_EQ (get (f.port, "/manifest.json").status, 200);
     EXPECT_EQ (get (f.port, "/nada").status, 404);

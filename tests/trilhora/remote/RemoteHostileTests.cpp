@@ -153,7 +153,7 @@ TEST (RemoteHostile, APageOpenedWithACodeCountsWrongCodesAndHonoursTheBlock)
     ServerFixture f (testPort (50));
     ASSERT_TRUE (f.started);
 
-    // The page told band code from any other: guessing there went uncounted.
+    // The page told the band code from any other: guessing there went uncounted.
     for (int i = 1; i <= 8; ++i)
     {
         const auto reply = get (f.port, "/?k=chute" + juce::String (i));
@@ -165,9 +165,10 @@ TEST (RemoteHostile, APageOpenedWithACodeCountsWrongCodesAndHonoursTheBlock)
 
     struct Case { const char* target; int status; const char* body; };
     const Case cases[] = {
-        { "/?k=band234567", 429, "{\"error\":\"muitas tentativas\"}" },
-        { "/index.html?k=adm2345678", 429, "{\"error\":\"muitas tentativas\"}" },
-        { "/", 200, "<html>controle</html>" },        // the pages themselves stay open
+        { "/?k=band234567", 200, "<html>controle</html>" },   // not the band page: the code is not tried
+        { "/index.html?k=adm2345678", 200, "<html>controle</html>" },
+        { "/ping?k=adm2345678", 429, "{\"error\":\"muitas tentativas\"}" },
+        { "/", 200, "<html>controle</html>" },                // the pages themselves stay open
         { "/m", 200, "<html>banda</html>" },
         { "/?k=", 200, "<html>controle</html>" },
     };
