@@ -3,6 +3,7 @@
 // effects folder and the hi-hat pedal window. Folders open only when they exist, through the
 // desktop layer (one value, no shell).
 #include "groovana/editor/MainComponent.h"
+#include "common/util/MessageBox.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "groovana/editor/EditorPalette.h"
@@ -222,7 +223,7 @@ void MainComponent::writePresetTo (const juce::File& target)
 
     if (! writePresetFile (state, target))
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset",
+        common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset",
                                                 utf8 (u8"Não foi possível salvar o preset."));
         return;
     }

@@ -2,6 +2,7 @@
 // export of its parts as WAV and MIDI. Every answer arrives asynchronously and checks that the
 // panel still exists and that the loop in use is still the one the dialog named.
 #include "groovana/editor/LoopPanel.h"
+#include "common/util/MessageBox.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "groovana/engine/DrumEngine.h"
@@ -18,12 +19,12 @@ namespace
 
     void warn (const juce::String& title, const juce::String& message, juce::Component* near = nullptr)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, near);
+        common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, near);
     }
 
     void inform (const juce::String& title, const juce::String& message, juce::Component* near = nullptr)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, {}, near);
+        common::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, {}, near);
     }
 
     /** The categories, the given one chosen when listed (else the first). */

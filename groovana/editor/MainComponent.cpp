@@ -1,4 +1,5 @@
 #include "groovana/editor/MainComponent.h"
+#include "common/util/MessageBox.h"
 
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/editor/PadUtilities.h"
@@ -1007,7 +1008,7 @@ void MainComponent::assignSampleToPad (int pad, const juce::File& file)
 
     if (! session.setPadCustomSample (pad, file.getFullPathName(), error))
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Sample", error, "OK");
+        common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Sample", error, "OK");
         return;
     }
 
@@ -1047,7 +1048,7 @@ void MainComponent::showSessionMessage (const juce::String& message)
         pendingSamplePath.clear();
     }
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+    common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
                                             aboutTheChosenSample ? "Sample" : "Groovana", message,
                                             aboutTheChosenSample ? "OK" : juce::String());
 }

@@ -1,4 +1,5 @@
 #include "groovana/remote/RemoteDialog.h"
+#include "common/util/MessageBox.h"
 
 #include "common/platform/QrImage.h"
 #include "groovana/remote/RemoteControl.h"
@@ -89,7 +90,7 @@ RemoteDialog::RemoteDialog (RemoteControl& c) : control (c)
     onOffButton.onClick = [this]
     {
         if (! control.setEnabled (onOffButton.getToggleState()))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Celular",
+            common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Celular",
                                                     utf8 (u8"Não foi possível abrir a conexão de rede (portas 8780 a 8790 ocupadas ou bloqueadas pelo firewall)."));
         refresh();
     };

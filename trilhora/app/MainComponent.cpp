@@ -21,6 +21,7 @@
 #include "trilhora/library/ShowBuilderScreen.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/studio/RecordStudio.h"
 
 #include <type_traits>
 
@@ -198,6 +199,8 @@ void MainComponent::setCallbacks()
                                        std::function<void (std::vector<Marker>, juce::String)> onSave,
                                        std::function<void (const Song&)> onSongChanged)
     { openMarkerEditor (context, song, std::move (overview), std::move (onSave), std::move (onSongChanged)); };
+    context.openStudioWindow = [this] (const Song& song, int trackIndex, std::function<void (const Song&)> onSongChanged, int subIndex)
+    { tra::openStudioWindow (context, song, trackIndex, std::move (onSongChanged), subIndex); };
 
     editorScreen->onLeaveConfirmed = [this]
     {

@@ -18,8 +18,6 @@
 namespace tra
 {
 
-const juce::String groovanaTrackId ("#groovana");
-const juce::Identifier groovanaWindowProperty ("vsGroovanaWindow");
 
 namespace
 {

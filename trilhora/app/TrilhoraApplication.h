@@ -20,12 +20,6 @@ namespace tra
 
 class MainComponent;
 
-/** Id under which the recording studio keys the drum-machine track. */
-extern const juce::String groovanaTrackId;
-
-/** Component property set on the hosted drum machine's window. */
-extern const juce::Identifier groovanaWindowProperty;
-
 /** The command line split into tokens (blanks, tabs, line breaks; double quotes group). */
 juce::StringArray tokeniseCommandLine (const juce::String& commandLine);
 

@@ -262,10 +262,15 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
                 }
             }
 
-            if (edit.kind == AudioEdit::fadeIn)
-                applyGainWithRamps (*buffer, 0, b, 0.0f, rate);
-            else
-                applyGainWithRamps (*buffer, a, length, 0.0f, rate);
+            // The curve already ends (or starts) at silence, so what lies beyond it is cleared
+            // outright: a ramp there would bring the file's first or last 5 ms back.
+            for (int c = 0; c < buffer->getNumChannels(); ++c)
+            {
+                if (edit.kind == AudioEdit::fadeIn)
+                    buffer->clear (c, 0, b);
+                else
+                    buffer->clear (c, a, length - a);
+            }
             break;
         }
 

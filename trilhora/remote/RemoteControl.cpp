@@ -397,7 +397,7 @@ void RemoteControl::applyPanelEdit (int field, const juce::String& text)
                                               .withTitle ("Letra")
                                               .withMessage (utf8 (u8"Não foi possível salvar a biblioteca (") + library->file.getFullPathName() + ").")
                                               .withButton ("OK"),
-                                          nullptr);
+                                          [] (int) {});
 
         pushState();
     }

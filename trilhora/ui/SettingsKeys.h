@@ -23,6 +23,16 @@ inline constexpr const char* autoRegencia = "autoRegencia";
 inline constexpr const char* autoRegenciaVolume = "autoRegenciaVolume";  // 0..2
 inline constexpr const char* recInputChannel = "recInputChannel";
 inline constexpr const char* recOffsetMs = "recOffsetMs";
+inline constexpr const char* studioInput = "studioInput";                // item id, 1 = first active input
+inline constexpr const char* studioClick = "studioClick";
+inline constexpr const char* studioClickGain = "studioClickGain";        // 0..1.5
+inline constexpr const char* studioCountIn = "studioCountIn";            // bars 0..2
+inline constexpr const char* studioSnap = "studioSnap";
+inline constexpr const char* studioMonitor = "studioMonitor";
+inline constexpr const char* studioMonitorGain = "studioMonitorGain";    // 0..1.5
+inline constexpr const char* groovanaPath = "groovanaPath";              // the drum machine's bundle
+inline constexpr const char* groovanaState = "groovanaState";            // its state (memory-block text)
+inline constexpr const char* groovanaDownloadUrl = "groovanaDownloadUrl"; // its download page
 inline constexpr const char* cifraFontSize = "cifraFontSize";            // chart view on "Cifras", 12..48
 inline constexpr const char* cifraFullFontSize = "cifraFullFontSize";    // full-screen chart, 12..48
 inline constexpr const char* cifraScrollSpeed = "cifraScrollSpeed";      // full-screen auto-scroll, 1..10

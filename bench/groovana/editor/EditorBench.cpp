@@ -3,6 +3,7 @@
 // lists the folder), and one rebuild of the loop panel over a library of 20 categories of 50
 // loops (every loop edit rebuilds it, and the rebuild reads the library from disk).
 #include "groovana/editor/LoopPanel.h"
+#include "common/util/AudioWriter.h"
 #include "groovana/editor/MainComponent.h"
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/plugin/GroovanaProcessor.h"
@@ -39,7 +40,7 @@ void writeTinyWav (const juce::File& file)
 {
     juce::WavAudioFormat wav;
     file.getParentDirectory().createDirectory();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     juce::AudioBuffer<float> buffer (1, 64);
     buffer.clear();
     writer->writeFromAudioSampleBuffer (buffer, 0, 64);
