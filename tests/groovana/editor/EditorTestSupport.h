@@ -3,6 +3,7 @@
 // framework assertion.
 #pragma once
 
+#include "AlertSupport.h"
 #include "groovana/plugin/PluginTestSupport.h"
 
 #include "groovana/editor/MainComponent.h"
@@ -60,11 +61,7 @@ inline juce::Image snapshot (juce::Component& c)
 /** The alert box on the desktop, or nullptr. */
 inline juce::AlertWindow* findAlert()
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return alert;
-    return nullptr;
+    return test_support::alertOnDesktop();
 }
 
 /** An alert's message (its description without the leading title). */

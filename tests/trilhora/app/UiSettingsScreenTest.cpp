@@ -1,4 +1,5 @@
 // The settings screen and the start-up helpers, on the real engine driving a pretend device.
+#include "AlertSupport.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/ui/UiTestSupport.h"
@@ -19,13 +20,7 @@ namespace
 {
 juce::AlertWindow* findAlert()
 {
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* w = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return w;
-
-    return nullptr;
+    return test_support::alertOnDesktop();
 }
 
 void closeAlert()

@@ -3,6 +3,8 @@
 // answering the alerts on the desktop.
 #pragma once
 
+#include "AlertSupport.h"
+
 #include <type_traits>
 
 #include "TestSupport.h"
@@ -257,11 +259,8 @@ WindowType* findOnDesktopNow()
 template <typename WindowType>
 WindowType* findOnDesktop()
 {
-   #if JUCE_MAJOR_VERSION >= 8
     if constexpr (std::is_base_of_v<juce::AlertWindow, WindowType>)
-        for (int i = 0; i < 50 && findOnDesktopNow<WindowType>() == nullptr; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-   #endif
+        test_support::letAlertOpen ([] { return findOnDesktopNow<WindowType>() != nullptr; });
 
     return findOnDesktopNow<WindowType>();
 }

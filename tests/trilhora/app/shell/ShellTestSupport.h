@@ -106,6 +106,7 @@ inline void dismissModals (int result = 0)
 inline juce::AlertWindow* topAlert()
 {
     auto* manager = juce::ModalComponentManager::getInstance();
+    test_support::letAlertOpen ([manager] { return manager->getNumModalComponents() > 0; });
     return manager->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
 }
 

@@ -1,0 +1,40 @@
+// The alert in front, for the suites of both programs. JUCE 8 opens an alert one message after
+// it is asked for (JUCE 7 at once), so under JUCE 8 an alert is waited for a moment.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace test_support
+{
+
+/** Lets JUCE 8 open an alert that was just asked for; nothing under JUCE 7. */
+template <typename Ready>
+void letAlertOpen (Ready ready)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    for (int i = 0; i < 50 && ! ready(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+   #else
+    juce::ignoreUnused (ready);
+   #endif
+}
+
+/** The topmost alert window on the desktop, or nullptr. */
+inline juce::AlertWindow* alertOnDesktop()
+{
+    const auto find = []() -> juce::AlertWindow*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                return alert;
+
+        return nullptr;
+    };
+
+    letAlertOpen ([&] { return find() != nullptr; });
+    return find();
+}
+
+} // namespace test_support
