@@ -31,6 +31,12 @@ for sig in TERM HUP; do
         sleep 0.1
     done
     [ "$(windows)" -ge 1 ] || { fail "SIG$sig: the window did not appear"; kill -KILL "$pid"; continue; }
+
+    # The device is open once the program's ports are on the JACK server (slow on a busy machine).
+    for _ in $(seq 1 100); do
+        jack_lsp 2>/dev/null | grep -q '^TRILHORA:' && break
+        sleep 0.1
+    done
     sleep 0.5
 
     kill -"$sig" "$pid"
