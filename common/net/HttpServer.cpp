@@ -1,4 +1,5 @@
 #include "common/net/HttpServer.h"
+#include "common/input/Json.h"
 #include "common/net/NetPlatform.h"
 
 #include <cstring>
@@ -121,54 +122,15 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
 
 bool HttpServer::nestingWithin (const juce::String& text, int maxDepth)
 {
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                p.getAndAdvance();
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
+    return common::jsonDepthWithin (text, maxDepth);
 }
 
 juce::var HttpServer::parseJsonObject (const juce::MemoryBlock& body)
 {
     const auto text = decodeText (body.getData(), body.getSize());
 
-    if (! nestingWithin (text, commandNestingLimit))
-        return {};
-
     // juce::var counts arrays as objects too, so the test is for a DynamicObject.
-    auto parsed = juce::JSON::parse (text);
+    auto parsed = common::parseJson (text, commandNestingLimit);
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 
@@ -364,11 +326,20 @@ void HttpServer::closeGracefully (Connection& connection)
     }
 }
 
+bool HttpServer::hasRoomForUnprivileged()
+{
+    std::lock_guard<std::mutex> lock (connectionsMutex);
+    return (int) connections.size() <= limits.maxConnections - limits.reservedSlots;
+}
+
 bool HttpServer::readRequest (Connection& connection, Request& request)
 {
     auto& socket = *connection.socket;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.requestTimeoutMs;
+    const auto accepted = juce::Time::getMillisecondCounter();
+    const auto deadline = accepted + (juce::uint32) limits.requestTimeoutMs;
+    const auto headerDeadline = accepted + (juce::uint32) juce::jmin (limits.headerTimeoutMs, limits.requestTimeoutMs);
     const auto pastDeadline = [deadline] { return juce::Time::getMillisecondCounter() > deadline; };
+    const auto pastHeaderDeadline = [headerDeadline] { return juce::Time::getMillisecondCounter() > headerDeadline; };
 
     juce::MemoryBlock buffer;
     char chunk[receiveChunk];
@@ -376,7 +347,8 @@ bool HttpServer::readRequest (Connection& connection, Request& request)
 
     const auto receiveMore = [&]() -> int   // 1 appended, 0 nothing yet, -1 failed
     {
-        const auto ready = socket.waitUntilReady (true, readinessWaitMs);
+        const auto left = (int) (headerDeadline - juce::Time::getMillisecondCounter());
+        const auto ready = socket.waitUntilReady (true, juce::jlimit (1, readinessWaitMs, left));
 
         if (ready < 0)
             return -1;
@@ -395,7 +367,7 @@ bool HttpServer::readRequest (Connection& connection, Request& request)
 
     while (headerEnd < 0)
     {
-        if ((int) buffer.getSize() > limits.headerLimit || shouldQuit() || ! socket.isConnected() || pastDeadline())
+        if ((int) buffer.getSize() > limits.headerLimit || shouldQuit() || ! socket.isConnected() || pastHeaderDeadline())
             return false;
 
         const auto before = buffer.getSize();

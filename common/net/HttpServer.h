@@ -28,10 +28,14 @@ public:
     {
         int portCount = 11;                 ///< ports tried from the first one, rising
         int requestTimeoutMs = 10000;       ///< whole request (header and body) after acceptance
+        int headerTimeoutMs = 2000;         ///< request line and headers after acceptance: a slow
+                                            ///< or silent client gives its slot back soon
         int headerLimit = 32768;            ///< bytes before the end of the header
         juce::int64 bodyLimit = 65536;      ///< largest Content-Length read
         int maxConnections = 48;            ///< live connections, event streams included
-        int maxConnectionsPerAddress = 24;  ///< so one address cannot take every slot
+        int maxConnectionsPerAddress = 8;   ///< so a few addresses cannot take every slot
+        int reservedSlots = 4;              ///< of maxConnections, kept for privileged requests
+                                            ///< (see hasRoomForUnprivileged)
         int sendTimeoutMs = 10000;          ///< one send waiting for a peer that does not read
     };
 
@@ -92,8 +96,8 @@ public:
     static bool parseHead (const juce::String& headText, juce::int64 bodyLimit,
                            Request& request, juce::int64& contentLength);
 
-    /** True when the text's arrays and objects nest no deeper than maxDepth. Checked before
-        a request body reaches the recursive JSON parser. */
+    /** True when the text's arrays and objects nest no deeper than maxDepth (the shared check
+        of common/input/Json.h, which knows both quote styles of JUCE's parser). */
     static bool nestingWithin (const juce::String& text, int maxDepth);
 
     /** Deepest nesting a command body may have. */
@@ -117,6 +121,11 @@ protected:
     bool writeAll (Connection& connection, const void* bytes, size_t count);
 
     bool shouldQuit() const noexcept    { return quit.load(); }
+
+    /** True while the live connections, the calling one included, leave the reserved slots
+        free. A route that holds its connection long (an event stream) asks this before it
+        serves a request that is not privileged, so those can never take the last slots. */
+    bool hasRoomForUnprivileged();
 
 private:
     void run() override;

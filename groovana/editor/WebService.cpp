@@ -1,4 +1,5 @@
 #include "groovana/editor/WebService.h"
+#include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
 #include "common/platform/DesktopOpen.h"
@@ -63,7 +64,7 @@ struct WebService::Job : public juce::ThreadPoolJob
             if (! service.shuttingDown.load() && stream.connect (nullptr))
             {
                 result.status = stream.getStatusCode();
-                const auto parsed = juce::JSON::parse (stream.readEntireStreamAsString());
+                const auto parsed = common::parseJson (stream.readEntireStreamAsString());
                 if (parsed.isObject())
                 {
                     result.valid = true;

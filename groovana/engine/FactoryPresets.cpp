@@ -1,4 +1,5 @@
 #include "groovana/engine/FactoryPresets.h"
+#include "common/input/SavedFiles.h"
 
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/TextFile.h"
@@ -25,6 +26,9 @@ void installFactoryPresets (const juce::File& source, const juce::File& destinat
 {
     if (! destination.createDirectory() || ! destination.isDirectory())
         return;
+
+    // Preset saves cut short by a crash leave their temporaries in the folder.
+    common::removeStaleSaveTemporaries (destination, ".groovana");
 
     if (! source.isDirectory() || source.getFullPathName().equalsIgnoreCase (destination.getFullPathName()))
         return;

@@ -1,4 +1,5 @@
 #include "groovana/engine/KitLoader.h"
+#include "common/input/Json.h"
 
 #include "groovana/engine/PresetState.h"
 
@@ -18,8 +19,10 @@ namespace
         if (pad.isString())
             return pieceIndexForId (pad.toString().trim().toLowerCase());
 
+        // A number out of int range (1e30) must not be cast as it stands: anything outside the
+        // pad numbers reads as 0, which names no pad.
         if (pad.isInt() || pad.isInt64() || pad.isDouble())
-            return pieceIndexForLegacyNumber ((int) pad);
+            return pieceIndexForLegacyNumber (clampedInt (pad, 0, numLegacyPadNumbers + 1, 0));
 
         return -1;
     }
@@ -44,7 +47,7 @@ namespace
         if (! description.exists() || description.isDirectory())
             return described;
 
-        const auto document = juce::JSON::parse (description.loadFileAsString());
+        const auto document = common::parseJson (description.loadFileAsString());
         const auto pads = document.getProperty ("pads", {});
 
         if (! pads.isArray())

@@ -1,4 +1,6 @@
 #include "groovana/engine/MachineSettings.h"
+#include "common/input/Json.h"
+#include "common/input/SavedFiles.h"
 #include "common/util/JsonText.h"
 
 #include "groovana/engine/PresetState.h"
@@ -73,7 +75,10 @@ MachineSettings machineSettingsFromVar (const juce::var& document)
 MachineSettings readMachineSettings()
 {
     const auto file = machineSettingsFile();
-    const auto document = juce::JSON::parse (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+
+    // Saves cut short by a crash leave their temporaries beside the settings.
+    common::removeStaleSaveTemporaries (configFolder(), ".json");
+    const auto document = common::parseJsonFile (file);
 
     if (document.getDynamicObject() != nullptr)
         return machineSettingsFromVar (document);

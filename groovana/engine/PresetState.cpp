@@ -1,4 +1,5 @@
 #include "groovana/engine/PresetState.h"
+#include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
 #include "groovana/engine/TextFile.h"
@@ -225,7 +226,7 @@ bool readPreset (const juce::var& document, PresetState& out)
 
 bool presetFromJson (const juce::String& text, PresetState& out)
 {
-    return readPreset (juce::JSON::parse (text), out);
+    return readPreset (common::parseJson (text), out);
 }
 
 bool readPresetFile (const juce::File& file, PresetState& out)

@@ -1,4 +1,5 @@
 #include "groovana/engine/SampleLayer.h"
+#include "common/input/AudioReaders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -31,9 +32,9 @@ std::shared_ptr<SampleLayer> loadSampleLayer (const juce::String& path, juce::St
         return failure();
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    common::registerAudioFormats (formats);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = common::openAudioReader (formats, file);
 
     if (reader == nullptr)
         return failure();

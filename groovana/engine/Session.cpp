@@ -1,4 +1,5 @@
 #include "groovana/engine/Session.h"
+#include "common/input/AudioReaders.h"
 
 #include "groovana/engine/KitLoader.h"
 #include "groovana/engine/MachineSettings.h"
@@ -27,7 +28,7 @@ namespace
             return false;
 
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        common::registerAudioFormats (formats);
         return formats.findFormatForFileExtension (file.getFileExtension()) != nullptr;
     }
 

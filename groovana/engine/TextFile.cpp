@@ -1,4 +1,5 @@
 #include "groovana/engine/TextFile.h"
+#include "common/input/SavedFiles.h"
 
 #if JUCE_LINUX || JUCE_MAC
  #include <sys/stat.h>
@@ -38,6 +39,8 @@ bool replaceFileWithText (const juce::File& file, const juce::String& text, bool
             return false;
     }
 
+    // On the disk before the rename, so that a power cut leaves the old file or the new one.
+    common::syncFileToDisk (temp.getFile());
     return temp.overwriteTargetFileWithTemporary();
 }
 

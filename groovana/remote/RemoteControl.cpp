@@ -1,4 +1,5 @@
 #include "groovana/remote/RemoteControl.h"
+#include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
 #include "groovana/engine/MachineSettings.h"
@@ -81,7 +82,7 @@ juce::File RemoteControl::settingsFile()
 void RemoteControl::readSettings()
 {
     const auto file = settingsFile();
-    const auto document = file.existsAsFile() ? juce::JSON::parse (file.loadFileAsString()) : juce::var();
+    const auto document = common::parseJsonFile (file);
     const auto isNumber = [] (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); };
 
     const auto ligado = document.getProperty ("ligado", {});

@@ -255,8 +255,28 @@ void RemoteServer::recordAccessAttempt (const juce::String& client, bool success
         record.failures = 1;
     }
 
-    if (lockouts.size() > lockoutRecordLimit)
-        lockouts.erase (lockouts.begin());
+    if (lockouts.size() <= lockoutRecordLimit)
+        return;
+
+    // The table is full: blocks that ran out go, then the oldest address that is not blocked.
+    // A blocked address is never forgotten while its block lasts, or it could guess again.
+    for (auto it = lockouts.begin(); it != lockouts.end();)
+    {
+        if (it->second.blockedUntil != 0 && now >= it->second.blockedUntil)
+            it = lockouts.erase (it);
+        else
+            ++it;
+    }
+
+    auto oldest = lockouts.end();
+
+    for (auto it = lockouts.begin(); lockouts.size() > lockoutRecordLimit && it != lockouts.end(); ++it)
+        if (it->first != client && now >= it->second.blockedUntil
+            && (oldest == lockouts.end() || it->second.windowStart < oldest->second.windowStart))
+            oldest = it;
+
+    if (oldest != lockouts.end())
+        lockouts.erase (oldest);
 }
 
 void RemoteServer::clearBlocks()

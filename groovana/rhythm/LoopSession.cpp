@@ -1,4 +1,5 @@
 #include "groovana/rhythm/LoopSession.h"
+#include "common/input/Json.h"
 
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/rhythm/MidiLoopFolder.h"
@@ -17,7 +18,7 @@ const juce::String ritmoExtension (".ritmo");
 
 bool readExternoFlag (const juce::File& file)
 {
-    const auto document = juce::JSON::parse (file.loadFileAsString());
+    const auto document = common::parseJsonFile (file);
 
     if (auto* object = document.getDynamicObject())
         if (object->hasProperty ("externo"))

@@ -1,4 +1,5 @@
 #include "groovana/rhythm/MidiLoopFolder.h"
+#include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
 #include "groovana/engine/TextFile.h"
@@ -20,8 +21,23 @@ juce::var readSettings (const juce::File& folder)
     if (! file.existsAsFile())
         return juce::var (new juce::DynamicObject());
 
-    auto doc = juce::JSON::parse (file.loadFileAsString());
+    auto doc = common::parseJsonFile (file);
     return doc.getDynamicObject() != nullptr ? doc : juce::var (new juce::DynamicObject());
+}
+
+/** Beats of a bar from a time-signature event, read from its bytes: the denominator is a power
+    of two whose exponent a file may give as anything up to 255, so it is kept to 1..32 before
+    the shift (JUCE's own reading shifts by the raw byte). */
+int beatsPerBarOfMeter (const juce::MidiMessage& m)
+{
+    const auto* data = m.getMetaEventData();
+
+    if (m.getMetaEventLength() < 2)
+        return 4;
+
+    const int numerator = data[0];
+    const int denominator = 1 << juce::jlimit (0, 5, (int) data[1]);
+    return juce::jlimit (1, 12, (4 * numerator) / denominator);
 }
 
 /** Reads "<prefix>N rest": N (0 without digits) and the rest without leading " -_." marks. */
@@ -227,9 +243,7 @@ bool readMidiLoopFile (const juce::File& file, MidiLoopInfo& info)
             else if (! haveMeter && m.isTimeSignatureMetaEvent())
             {
                 haveMeter = true;
-                int numerator = 0, denominator = 0;
-                m.getTimeSignatureInfo (numerator, denominator);
-                result.beatsPerBar = juce::jlimit (1, 12, (4 * numerator) / std::max (1, denominator));
+                result.beatsPerBar = beatsPerBarOfMeter (m);
             }
         }
     }

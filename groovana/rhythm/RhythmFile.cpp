@@ -1,4 +1,5 @@
 #include "groovana/rhythm/RhythmFile.h"
+#include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
 #include "groovana/engine/PresetState.h"
@@ -226,7 +227,7 @@ bool loadRhythmFile (const juce::File& file, Rhythm& rhythm)
     if (! file.existsAsFile())
         return false;
 
-    const auto doc = juce::JSON::parse (file.loadFileAsString());
+    const auto doc = common::parseJsonFile (file);
 
     if (doc.getDynamicObject() == nullptr) // also arrays, which JUCE counts as objects
         return false;

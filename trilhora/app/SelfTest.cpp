@@ -1,4 +1,7 @@
 #include "trilhora/app/SelfTest.h"
+#include "trilhora/selftest/SelfTestRunner.h"
+
+#include <iostream>
 #include "common/util/ExactlyEqual.h"
 
 #include "trilhora/app/ImageExport.h"
@@ -10,98 +13,20 @@
 namespace tra
 {
 
-namespace
+bool runSelfTest (TrilhoraApplication& app, const juce::File& reportFile)
 {
-SelfTestCheck checkVersions()
-{
-    struct Case
-    {
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    const Case cases[] = { { "0.4.10", "0.4.9", 1 }, { "1.2", "1.2.0", 0 }, { "1.02", "1.2", 0 }, { "0.7.0", "0.7.1", -1 } };
+    bool passed = false;
+    const auto report = runSelfTestChecks (app.engine, passed);
 
-    for (auto& c : cases)
+    // The exit code still follows the checks' result only when the report could be written.
+    if (! writeTextCrLf (reportFile, report))
     {
-        const auto r = compareVersions (c.a, c.b);
-        if ((r > 0) - (r < 0) != c.sign)
-            return { juce::String::fromUTF8 (u8"Comparação de versões"), false, juce::String (c.a) + " x " + c.b };
+        std::cerr << juce::String::fromUTF8 (u8"--selftest: não foi possível gravar o relatório ").toStdString()
+                  << reportFile.getFullPathName().toStdString() << std::endl;
+        return false;
     }
 
-    return { juce::String::fromUTF8 (u8"Comparação de versões"), true, {} };
-}
-
-SelfTestCheck checkLibraryFile()
-{
-    const SelfTestCheck failed { "Arquivo da biblioteca", false, {} };
-    auto folder = juce::File::createTempFile ("trilhora-selftest");
-
-    if (! folder.createDirectory())
-        return failed;
-
-    Library written;
-    written.setFile (folder.getChildFile ("library.json"));
-    Song song;
-    song.id = createUniqueId();
-    song.title = juce::String::fromUTF8 (u8"CANÇÃO DE TESTE");
-    song.bpm = 96.0;
-    written.songs.push_back (song);
-    const auto saved = written.save();
-
-    Library read;
-    read.setFile (written.file);
-    read.load();
-    folder.deleteRecursively();
-
-    const auto ok = saved && read.songs.size() == 1 && read.songs[0].title == song.title && read.songs[0].id == song.id && common::exactlyEqual (read.songs[0].bpm, 96.0);
-    return { failed.name, ok, {} };
-}
-
-SelfTestCheck checkIcon()
-{
-    const auto image = renderAppIcon (512);
-    const auto ok = image.isValid() && image.getWidth() == 512 && image.hasAlphaChannel() && image.getPixelAt (0, 0).getAlpha() == 0 && image.getPixelAt (256, 400).getAlpha() == 255;
-    return { juce::String::fromUTF8 (u8"Ícone do programa"), ok, {} };
-}
-} // namespace
-
-std::vector<SelfTestCheck> runSelfTestChecks()
-{
-    std::vector<SelfTestCheck> checks { checkVersions(), checkLibraryFile(), checkIcon() };
-
-    // The audio, chord-chart, editor and remote checks are not part of this build: the report
-    // says so instead of passing them.
-    checks.push_back ({ juce::String::fromUTF8 (u8"Verificações de áudio, cifras, editor e controle remoto"), false, juce::String::fromUTF8 (u8"não disponíveis nesta versão") });
-    return checks;
-}
-
-juce::String selfTestReport (const std::vector<SelfTestCheck>& checks)
-{
-    juce::String text;
-    bool all = ! checks.empty();
-
-    for (auto& check : checks)
-    {
-        text << (check.passed ? "OK   " : "FAIL ") << check.name;
-
-        if (check.detail.isNotEmpty())
-            text << ": " << check.detail;
-
-        text << "\n";
-        all = all && check.passed;
-    }
-
-    text << (all ? "RESULTADO: OK" : "RESULTADO: FALHOU") << "\n";
-    return text;
-}
-
-bool runSelfTest (TrilhoraApplication&, const juce::File& reportFile)
-{
-    const auto checks = runSelfTestChecks();
-    const auto written = writeTextCrLf (reportFile, selfTestReport (checks));
-    return written && std::all_of (checks.begin(), checks.end(), [] (const SelfTestCheck& c)
-                                   { return c.passed; });
+    return passed;
 }
 
 bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)

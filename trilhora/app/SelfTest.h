@@ -1,7 +1,6 @@
 /*
     The built-in self-test of "--selftest" and the screenshot generator of "--snapshots".
-    The self-test reports only the checks it really ran, and any part of the program it cannot
-    check yet as a failure, so a passing report always means every check ran and passed.
+    The checks themselves are in trilhora/selftest.
 
     Includes: the application object. Threads: message thread (inside initialise).
 */
@@ -14,22 +13,9 @@ namespace tra
 
 class TrilhoraApplication;
 
-/** One line of the report. */
-struct SelfTestCheck
-{
-    juce::String name;
-    bool passed = false;
-    juce::String detail;
-};
-
-/** The checks this build can run, in report order (the last one names what is not covered). */
-std::vector<SelfTestCheck> runSelfTestChecks();
-
-/** The report: "OK   " / "FAIL " lines and "RESULTADO: OK" or "RESULTADO: FALHOU" (LF breaks). */
-juce::String selfTestReport (const std::vector<SelfTestCheck>& checks);
-
-/** Runs the checks and writes the report (CR LF); true only when every check passed and the
-    report was written. */
+/** Runs the self-test's checks (trilhora/selftest) and writes the report (CR LF, UTF-8 without
+    BOM); true only when every check passed and the report was written. A report that cannot
+    be written is named on stderr. */
 bool runSelfTest (TrilhoraApplication& app, const juce::File& reportFile);
 
 /** Builds a small demo library (in the output folder, never the user's) and writes a screenshot

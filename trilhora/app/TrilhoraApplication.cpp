@@ -314,12 +314,31 @@ void TrilhoraApplication::startInteractive()
     auto content = std::make_unique<MainComponent> (library, engine, properties);
     mainWindow = std::make_unique<MainWindow> (content.release());
 
+    // The desktop ends a session with SIGTERM: without this the settings of the last seconds
+    // and the open edits would be lost.
+    quitSignals = std::make_unique<QuitSignals> ([this] (int) { quitWithoutQuestions(); });
+
     if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
         main->startUpdateCheck();
 }
 
+void TrilhoraApplication::quitWithoutQuestions()
+{
+    if (quittingForSignal)
+        return;
+
+    quittingForSignal = true;
+
+    if (auto* main = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr)
+        main->saveAllForQuit(); // a save that fails has nobody to ask now: what could be kept is kept
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    quit();
+}
+
 void TrilhoraApplication::shutdown()
 {
+    quitSignals = nullptr;
     mainWindow = nullptr;
 
     if (auto state = engine.getDeviceManager().createStateXml())

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/platform/SingleInstance.h"
+#include "trilhora/app/QuitSignals.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
@@ -90,7 +91,13 @@ private:
     void runBatchMode (const juce::String& mode, const juce::StringArray& tokens);
     void startInteractive();
 
+    /** A quit signal (logout, shutdown): the edits are saved as "Salvar e fechar" saves them,
+        open dialogs close, and the program quits through its normal shutdown, asking nothing. */
+    void quitWithoutQuestions();
+
     std::unique_ptr<common::SingleInstance> instance;
+    std::unique_ptr<QuitSignals> quitSignals;
+    bool quittingForSignal = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrilhoraApplication)
 };

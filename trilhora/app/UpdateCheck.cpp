@@ -1,4 +1,5 @@
 #include "trilhora/app/UpdateCheck.h"
+#include "common/input/Json.h"
 #include "common/platform/DownloadPage.h"
 
 #include <cstdlib>
@@ -110,7 +111,7 @@ int compareVersions (const juce::String& a, const juce::String& b)
 update::Info parseVersionInfo (const juce::String& responseText, const juce::String& currentVersion)
 {
     update::Info info;
-    const auto json = juce::JSON::parse (responseText);
+    const auto json = common::parseJson (responseText);
 
     if (auto* object = json.getDynamicObject())
     {

@@ -1,6 +1,8 @@
 // AudioEngine, message-thread side: construction, the device, song loading, the mix, the
 // transport and the settings. The device thread's side is in AudioEngineCallback.cpp.
 #include "trilhora/audio/AudioEngine.h"
+#include "common/input/AudioReaders.h"
+#include "trilhora/audio/TakeWriting.h"
 #include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/GroovanaHost.h"
@@ -38,7 +40,7 @@ juce::String unsupportedText()
 AudioEngine::AudioEngine()
 {
     common::setJackClientName ("TRILHORA"); // what JACK patchbays show for our ports
-    formatManager.registerBasicFormats();
+    common::registerAudioFormats (formatManager);
     readAheadThread.startThread (juce::Thread::Priority::high);
 
     paBus.setSize (2, minimumBusLength);
@@ -117,7 +119,7 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
         return nullptr;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = common::openAudioReader (formatManager, file);
 
     if (reader == nullptr)
     {
@@ -524,7 +526,9 @@ bool AudioEngine::startRecording (const juce::File& file, bool requireInput)
     file.getParentDirectory().createDirectory();
     file.deleteFile();
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file, (size_t) recordStreamBufferBytes);
+    // Every write of the take goes through a stream that notices a full disk.
+    takeWriteFailure = false;
+    auto stream = std::make_unique<CheckedFileStream> (file, (size_t) recordStreamBufferBytes, takeWriteFailure);
 
     if (! stream->openedOk())
         return false;
@@ -595,8 +599,9 @@ AudioEngine::Take AudioEngine::stopRecording()
     // file is as long as the time the take covered. The writer's thread drains the queue
     // meanwhile; this waits for room, never for the disk as a whole.
     bool complete = true;
+    const bool diskFull = takeWriteFailure.load();
 
-    if (writer != nullptr && owed > 0)
+    if (writer != nullptr && owed > 0 && ! diskFull)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) recordCatchUpTimeoutMs;
         const float* zeros[2] = { recordSilence.getReadPointer (0), recordSilence.getReadPointer (1) };
@@ -640,6 +645,16 @@ AudioEngine::Take AudioEngine::stopRecording()
         take.rawStart = (double) (recordStartSample - recordLatencySamples) / recordSampleRate;
         take.start = juce::jmax (take.rawStart, 0.0);
         take.valid = recordedSamples > 0 && complete;
+    }
+
+    // The disk filled up: the file keeps what reached it, as a WAV whose header says so, and
+    // the take is as long as that.
+    if (diskFull)
+    {
+        const auto repaired = repairCutShortWav (juce::File (recordFile));
+        take.diskFull = true;
+        take.length = repaired.ok ? (double) repaired.frames / recordSampleRate : 0.0;
+        take.valid = take.valid && repaired.ok && repaired.frames > 0;
     }
 
     return take;
@@ -775,7 +790,7 @@ bool AudioEngine::startPreview (const juce::File& file, double startSeconds, con
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = common::openAudioReader (formatManager, file);
 
     if (reader == nullptr)
         return false;

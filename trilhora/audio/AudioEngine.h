@@ -256,8 +256,13 @@ public:
         counts it in droppedSamples. */
     Take stopRecording();
 
-    /** Recording; turns false by itself when the song position jumps (seek or rewind). */
+    /** Recording; turns false by itself when the song position jumps (seek or rewind) and
+        when a write of the take fails (a full disk: see takeWriteFailed). */
     bool isRecording() const noexcept { return recording; }
+
+    /** A write of the current take failed since startRecording: the recording stopped there,
+        and stopRecording gives a take marked diskFull. */
+    bool takeWriteFailed() const noexcept { return takeWriteFailure.load(); }
 
     //==============================================================================
     // Drum slot and MIDI inputs
@@ -435,6 +440,7 @@ private:
     juce::CriticalSection recorderLock;
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> recorder; // swapped under recorderLock
     std::atomic<bool> recording { false };
+    std::atomic<bool> takeWriteFailure { false }; // raised by the take's stream on the recorder thread
     std::atomic<juce::int64> recordStartSample { -1 }, recordNextSample { -1 }, recordedSamples { 0 };
     std::atomic<juce::int64> droppedSamples { 0 };
     juce::int64 silenceOwed = 0; // dropped input not yet made up with silence (under recorderLock)

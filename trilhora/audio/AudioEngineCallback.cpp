@@ -706,6 +706,12 @@ void AudioEngine::writeRecordedInput (int inputOffset, int u, int k, juce::int64
         return;
     }
 
+    if (takeWriteFailure.load())
+    {
+        recording = false; // the disk is full: the take ends with what it could write
+        return;
+    }
+
     if (recordStartSample < 0)
         recordStartSample = songPosition;
 

@@ -1,4 +1,5 @@
 #include "trilhora/audio/AudioFileTools.h"
+#include "common/input/AudioReaders.h"
 #include "common/util/AudioWriter.h"
 
 namespace tra
@@ -8,7 +9,7 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioForm
                                                                  const juce::File& file,
                                                                  double& sampleRateOut)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = common::openAudioReader (formats, file);
 
     if (reader == nullptr)
         return nullptr;

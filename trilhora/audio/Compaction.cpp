@@ -1,4 +1,5 @@
 #include "trilhora/audio/Compaction.h"
+#include "common/input/AudioReaders.h"
 #include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/AudioFileTools.h"
@@ -346,7 +347,7 @@ namespace
 
 bool encodeMp3File (juce::AudioFormatManager& formats, const juce::File& input, const juce::File& output)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    auto reader = common::openAudioReader (formats, input);
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels < 1)
         return false;
@@ -387,7 +388,7 @@ bool encodeMp3File (juce::AudioFormatManager& formats, const juce::File& input, 
 
 bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, const juce::File& output)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    auto reader = common::openAudioReader (formats, input);
 
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return false;

@@ -1,4 +1,5 @@
 #include "trilhora/audio/CueGenerator.h"
+#include "common/input/AudioReaders.h"
 #include "common/util/AudioWriter.h"
 
 #include "trilhora/audio/Speech.h"
@@ -62,7 +63,8 @@ MonoClip readWavMono (const juce::File& file, double& sampleRate)
 {
     // A missing file (a take that was never written, an empty path) has no stream, and the
     // WAV reader must not be handed a null one.
-    auto stream = file.createInputStream();
+    // Only a regular file: a FIFO in the cache would block the thread that opens it.
+    auto stream = common::isRegularFile (file) ? file.createInputStream() : nullptr;
 
     if (stream == nullptr)
         return nullptr;
@@ -70,7 +72,7 @@ MonoClip readWavMono (const juce::File& file, double& sampleRate)
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
-    if (reader == nullptr || reader->lengthInSamples < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (reader == nullptr || ! common::readerIsSound (*reader, file.getSize()) || reader->lengthInSamples < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
         return nullptr;
 
     sampleRate = reader->sampleRate;

@@ -1,4 +1,5 @@
 #include "trilhora/audio/GroovanaHost.h"
+#include "trilhora/audio/PluginCheck.h"
 #include "trilhora/model/Helpers.h"
 #include "common/util/AudioWriter.h"
 
@@ -91,6 +92,16 @@ bool GroovanaHost::load (const juce::String& path, double newSampleRate, int new
     {
         errorText = allowOtherInstruments ? utf8 (u8"O instrumento não foi encontrado: ") + path
                                           : utf8 (u8"O Groovana não está instalado neste computador.");
+        return false;
+    }
+
+    // Even the scan below runs the module's code in this process: a bundle that crashes or
+    // hangs there, or whose instrument cannot be made, is found out in a child first.
+    const auto verdict = plugincheck::check (path);
+
+    if (verdict == plugincheck::Verdict::crashed || verdict == plugincheck::Verdict::failed)
+    {
+        errorText = plugincheck::failedText();
         return false;
     }
 

@@ -17,6 +17,8 @@ struct Take
     int channels = 1;
     bool valid = false;     // a first block was captured and at least one sample written
     juce::int64 droppedSamples = 0; // input the writer could not take (written as silence, timing kept)
+    bool diskFull = false;  // a write failed (full disk): the file holds the first length seconds only,
+                            // and the take says so with diskFullText (length)
 };
 
 } // namespace tra

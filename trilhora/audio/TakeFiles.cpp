@@ -1,4 +1,5 @@
 #include "trilhora/audio/TakeFiles.h"
+#include "common/input/AudioReaders.h"
 
 #include "trilhora/model/Library.h"
 
@@ -129,7 +130,7 @@ PeakList computeFilePeaks (juce::AudioFormatManager& formats,
                            const std::function<bool()>& shouldCancel)
 {
     durationOut = 0.0;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = common::openAudioReader (formats, file);
 
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
         return nullptr;

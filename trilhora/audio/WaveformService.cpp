@@ -1,4 +1,5 @@
 #include "trilhora/audio/WaveformService.h"
+#include "common/input/AudioReaders.h"
 
 #include "trilhora/model/Library.h"
 
@@ -218,7 +219,7 @@ WaveformOverview WaveformService::computePeaks (juce::AudioFormatManager& format
 
     for (const auto& path : files)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+        auto reader = common::openAudioReader (formats, juce::File (path));
 
         if (reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0)
         {

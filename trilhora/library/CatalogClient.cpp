@@ -1,4 +1,5 @@
 #include "trilhora/library/CatalogClient.h"
+#include "common/input/Json.h"
 
 #include <cmath>
 
@@ -11,44 +12,9 @@ namespace
     call deeper per level, so a body of brackets alone would otherwise run the worker's stack out. */
 constexpr int maxJsonNesting = 64;
 
-bool nestingWithin (const char* text, size_t size, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (size_t i = 0; i < size; ++i)
-    {
-        const auto c = text[i];
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
-}
-
 juce::var parseBody (const juce::MemoryBlock& body)
 {
-    if (! nestingWithin (static_cast<const char*> (body.getData()), body.getSize(), maxJsonNesting))
-        return {};
-
-    return juce::JSON::parse (body.toString());
+    return common::parseJson (body.toString(), maxJsonNesting);
 }
 
 juce::String textOf (const juce::var& object, const juce::Identifier& key)

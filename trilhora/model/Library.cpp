@@ -1,12 +1,9 @@
 #include "trilhora/model/Library.h"
+#include "common/input/Json.h"
+#include "common/input/SavedFiles.h"
 
 #include "trilhora/model/JsonSupport.h"
 #include "trilhora/model/LibraryWriter.h"
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    #include <fcntl.h>
-    #include <unistd.h>
-#endif
 
 namespace tra
 {
@@ -32,22 +29,6 @@ juce::File specialFolderOrFallback (juce::File::SpecialLocationType type)
     }
 
     return juce::File::getCurrentWorkingDirectory();
-}
-
-/** Pushes the written bytes to the disk before the file takes the library's place. */
-void syncToDisk (const juce::File& written)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    const auto fd = ::open (written.getFullPathName().toRawUTF8(), O_RDONLY);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
-#else
-    juce::ignoreUnused (written);
-#endif
 }
 
 template <typename Record>
@@ -104,6 +85,9 @@ void Library::load()
     keptAsideFile = juce::File();
     unsavedDamagedFile = false;
 
+    // Saves cut short by a crash leave their temporary files beside the library.
+    common::removeStaleSaveTemporaries (file.getParentDirectory(), file.getFileExtension(), file.getFileNameWithoutExtension());
+
     if (! file.existsAsFile())
         return;
 
@@ -112,7 +96,7 @@ void Library::load()
     const bool readOk = file.loadFileAsData (bytes);
     const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 
-    if (readOk && juce::JSON::parse (text, root).wasOk() && root.isObject())
+    if (readOk && common::parseJson (text, root).wasOk() && root.isObject())
     {
         json::appendEach (songs, root, json::ids::songs, Song::fromVar);
         json::appendEach (shows, root, json::ids::shows, Show::fromVar);
@@ -154,7 +138,7 @@ bool Library::save()
     if (! written)
         return false;
 
-    syncToDisk (temporary.getFile());
+    common::syncFileToDisk (temporary.getFile());
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return false;

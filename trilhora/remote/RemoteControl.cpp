@@ -1,4 +1,5 @@
 #include "trilhora/remote/RemoteControl.h"
+#include "common/input/Json.h"
 #include "common/util/JsonText.h"
 #include "trilhora/model/Helpers.h"
 
@@ -479,7 +480,7 @@ void RemoteControl::loadMessages()
     if (settings == nullptr)
         return;
 
-    const auto parsed = juce::JSON::parse (settings->getValue (keyMessages, "[]"));
+    const auto parsed = common::parseJson (settings->getValue (keyMessages, "[]"));
 
     if (const auto* array = parsed.getArray())
         for (const auto& element : *array)
@@ -501,7 +502,7 @@ void RemoteControl::setProducer (const juce::String& deviceId, const juce::Strin
     if (settings == nullptr)
         return;
 
-    auto parsed = juce::JSON::parse (settings->getValue (keyProducers, "{}"));
+    auto parsed = common::parseJson (settings->getValue (keyProducers, "{}"));
 
     if (parsed.getDynamicObject() == nullptr)
         parsed = juce::var (new juce::DynamicObject());
@@ -523,7 +524,7 @@ void RemoteControl::applyProducers()
     juce::StringArray ids;
 
     if (settings != nullptr)
-        if (const auto parsed = juce::JSON::parse (settings->getValue (keyProducers, "{}")); auto* object = parsed.getDynamicObject())
+        if (const auto parsed = common::parseJson (settings->getValue (keyProducers, "{}")); auto* object = parsed.getDynamicObject())
             for (const auto& property : object->getProperties())
                 ids.add (property.name.toString());
 

@@ -85,6 +85,18 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
         return blob;
     };
 
+    // The page a code opens tells whether the code is the band's: a code given here is counted
+    // as on the API, and a blocked address gets the page any code would give, whatever it tried
+    // (the page then asks "/ping" and tells the phone it is blocked).
+    if (isGet && isIndex && request.getParam ("k").isNotEmpty())
+    {
+        if (isBlocked (connection.address))
+            return sendBlob (copyBlob (controllerPage), "text/html; charset=utf-8");
+
+        if (role != roleBand)
+            recordAttempt (connection.address, role == roleAdmin);
+    }
+
     if (isGet && isIndex && role != roleBand)
         return sendBlob (copyBlob (controllerPage), "text/html; charset=utf-8");
 

@@ -100,6 +100,7 @@ protected:
 private:
     juce::int64 now() const;
     bool passesAccessCheck (Connection& connection, const Request& request, int role);
+    void evictLockoutEntry (juce::int64 t, const juce::String& keep);   // under lockoutMutex
     void serveEvents (Connection& connection, const Request& request, int role);
     void serveState (Connection& connection, int role);
     void servePing (Connection& connection, int role);

@@ -110,7 +110,33 @@ void RemoteServer::recordAttempt (const juce::String& address, bool success)
         entry.blockedUntil = t + blockTimeMs;
 
     if (lockout.size() > lockoutEntryLimit)
-        lockout.erase (lockout.begin());
+        evictLockoutEntry (t, address);
+}
+
+void RemoteServer::evictLockoutEntry (juce::int64 t, const juce::String& keep)
+{
+    // Blocks that ran out go first; then the oldest address that is not blocked. A blocked
+    // address is never forgotten while its block lasts: that would let it guess again.
+    for (auto it = lockout.begin(); it != lockout.end();)
+    {
+        if (it->second.blockedUntil != 0 && t >= it->second.blockedUntil)
+            it = lockout.erase (it);
+        else
+            ++it;
+    }
+
+    if (lockout.size() <= lockoutEntryLimit)
+        return;
+
+    auto oldest = lockout.end();
+
+    for (auto it = lockout.begin(); it != lockout.end(); ++it)
+        if (it->first != keep && t >= it->second.blockedUntil
+            && (oldest == lockout.end() || it->second.windowStart < oldest->second.windowStart))
+            oldest = it;
+
+    if (oldest != lockout.end())
+        lockout.erase (oldest);
 }
 
 int RemoteServer::countBlockedDevices()

@@ -88,6 +88,14 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request,
 
 void RemoteServer::serveEvents (Connection& connection, const Request& request, int role)
 {
+    // A stream holds its connection for as long as the phone stays: band streams leave the
+    // reserved slots to the administrator's phone.
+    if (role != roleAdmin && ! hasRoomForUnprivileged())
+    {
+        sendText (connection, 503, "Service Unavailable", "application/json", R"({"error":"servidor cheio"})");
+        return;
+    }
+
     static const char head[] = "HTTP/1.1 200 OK\r\n"
                                "Content-Type: text/event-stream\r\n"
                                "Cache-Control: no-store\r\n"

@@ -2,6 +2,7 @@
 // menu (rename, go to, move to the play head, select to the next one, delete). Menus hold a
 // marker's id, so a marker removed meanwhile is simply not found.
 #include "trilhora/studio/RecordStudio.h"
+#include "common/input/AudioReaders.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -204,7 +205,7 @@ void RecordStudio::markerMenuChosen (const juce::String& markerId, int item)
 
             if (auto* sub = currentSub(); sub != nullptr && juce::File::isAbsolutePath (sub->file))
             {
-                std::unique_ptr<juce::AudioFormatReader> reader (engine.getFormatManager().createReaderFor (juce::File (sub->file)));
+                auto reader = common::openAudioReader (engine.getFormatManager(), juce::File (sub->file));
 
                 if (reader != nullptr && reader->sampleRate > 0.0)
                     end = juce::jmin (end, juce::jmax ((double) reader->lengthInSamples / reader->sampleRate, marker.time + 0.5));

@@ -3,6 +3,7 @@
 // new file and version. Then the versions of each item: use, undo, redo, delete, and deleting a
 // whole sub-track with the takes of this window.
 #include "trilhora/studio/RecordStudio.h"
+#include "trilhora/audio/TakeWriting.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
@@ -235,7 +236,8 @@ void RecordStudio::stopRecording()
         mixToEngine (song);
         juce::File (take.file).deleteFile();
         inProgress.deleteFile();
-        statusText = juce::String::fromUTF8 (u8"Nada gravado (a gravação começa depois da contagem).");
+        statusText = take.diskFull ? diskFullText (take.length)
+                                   : juce::String::fromUTF8 (u8"Nada gravado (a gravação começa depois da contagem).");
         refreshControls();
         return;
     }
@@ -312,6 +314,11 @@ void RecordStudio::stopRecording()
     reloadMixAndSeek (from);
     statusText = "Gravado: " + formatMinutesSeconds (from) + " a " + formatMinutesSeconds (to)
                  + juce::String::fromUTF8 (u8".  Espaço para ouvir. Não gostou? Desfazer (Ctrl+Z) ou grave de novo por cima.");
+
+    // A take cut short by a full disk is kept, but never shown as whole.
+    if (take.diskFull)
+        statusText = diskFullText (take.length);
+
     refreshControls();
     resized();
 

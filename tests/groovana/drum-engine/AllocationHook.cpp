@@ -2,6 +2,14 @@
 
 #include <cstddef>
 
+namespace
+{
+thread_local bool counting = false;
+thread_local long allocations = 0;
+thread_local long frees = 0;
+} // namespace
+
+#if GROOVANA_ALLOCATION_HOOK
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -10,12 +18,6 @@ extern "C"
     void __libc_free (void*);
 }
 
-namespace
-{
-thread_local bool counting = false;
-thread_local long allocations = 0;
-thread_local long frees = 0;
-} // namespace
 
 extern "C"
 {
@@ -51,6 +53,7 @@ extern "C"
         __libc_free (pointer);
     }
 }
+#endif
 
 namespace groovana::test
 {

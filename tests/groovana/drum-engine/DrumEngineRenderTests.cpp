@@ -479,6 +479,7 @@ using GroovanaDrumEngineRealTime = EngineFixture;
 
 TEST_F (GroovanaDrumEngineRealTime, TheAllocationHookSeesAllocations)
 {
+    GROOVANA_NEEDS_ALLOCATION_HOOK();
     AllocationCounts counts;
 
     {
@@ -493,6 +494,7 @@ TEST_F (GroovanaDrumEngineRealTime, TheAllocationHookSeesAllocations)
 
 TEST_F (GroovanaDrumEngineRealTime, RenderNeverAllocatesOrFrees)
 {
+    GROOVANA_NEEDS_ALLOCATION_HOOK();
     useKit (makeKitForAllPads (makeSineLayer (200.0, 48000)));
 
     Rhythm rhythm;

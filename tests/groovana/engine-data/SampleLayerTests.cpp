@@ -2,6 +2,9 @@
 #include "groovana/engine/SampleLayer.h"
 
 #include "TestSupport.h"
+#include "common/input/HostileAudioFixtures.h"
+
+#include <sys/stat.h>
 #include "groovana/engine-data/WavFixtures.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +105,13 @@ TEST (GroovanaSampleLayer, UnreadableFilesGiveTheMessage)
     const auto text = tmp / "falso.wav";
     text.replaceWithText ("isto nao e audio");
 
+    // A header of 2000 channels hung the kit thread in the reader, and so did a FIFO.
+    const auto wide = tra::test::wideWavHeader();
+    (tmp / "largo.wav").replaceWithData (wide.getData(), wide.getSize());
+    ASSERT_EQ (mkfifo ((tmp / "cano.wav").getFullPathName().toRawUTF8(), 0600), 0);
+
     for (const auto& path : { text.getFullPathName(), (tmp / "sumiu.wav").getFullPathName(), tmp.folder.getFullPathName(),
-                              juce::String ("relativo.wav") })
+                              juce::String ("relativo.wav"), (tmp / "largo.wav").getFullPathName(), (tmp / "cano.wav").getFullPathName() })
     {
         SCOPED_TRACE (path);
         juce::String error;
@@ -219,7 +227,9 @@ TEST (GroovanaKitLoader, KitDescriptionGivesLayersRangesAndRoundRobin)
         {"pad":"perc1","samples":["Caixa/rr a.wav"]},
         {"pad":4,"samples":["Tom 1/tom.wav"]},
         {"samples":["Surdo/s.wav"]},
-        {"pad":"nada","samples":["Caixa/rr a.wav"]}]})");
+        {"pad":"nada","samples":["Caixa/rr a.wav"]},
+        {"pad":1e30,"samples":["Caixa/rr a.wav"]},
+        {"pad":-1e30,"samples":["Caixa/rr a.wav"]}]})");
 
     juce::String error;
     auto kit = loadKitForSelection (f.selection(), error);
@@ -258,9 +268,11 @@ TEST (GroovanaKitLoader, BadOrMissingDescriptionFallsBackToTheFolders)
     KitFixture f;
     const auto invalid = juce::String::fromUTF8 (u8"O kit.json do kit \"Estudio\" está inválido: usando o primeiro som de cada pasta.");
 
-    for (auto* text : { "{ isto nao e json", "{\"pads\": {}}", "[1,2]" })
+    // The nested one crashed JUCE's recursive parser.
+    for (const auto& text : { juce::String ("{ isto nao e json"), juce::String ("{\"pads\": {}}"), juce::String ("[1,2]"),
+                              "{\"pads\":" + juce::String::repeatedString ("[", 70000) })
     {
-        SCOPED_TRACE (text);
+        SCOPED_TRACE (text.substring (0, 40));
         f.writeDescription (text);
         juce::String error;
         auto kit = loadKitForSelection (f.selection(), error);

@@ -169,6 +169,24 @@ TEST (GroovanaMidiLoopFolder, ReadsOneFile)
         EXPECT_EQ (info.bpm, 0.0);
     }
 
+    // The denominator's exponent byte is a file's to choose: 33 is no shift to make (it read
+    // as 4/2, eight beats, on x86); it counts as the largest denominator there is.
+    {
+        const juce::uint8 meter[] = { 0xff, 0x58, 0x04, 4, 33, 24, 8 };
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage (meter, (int) sizeof (meter)), 0.0);
+        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), 0.0);
+        track.addEvent (juce::MidiMessage::endOfTrack(), 480.0);
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (track);
+        (temp / "odd.mid").deleteFile();
+        juce::FileOutputStream out (temp / "odd.mid");
+        ASSERT_TRUE (midi.writeTo (out));
+    }
+    ASSERT_TRUE (readMidiLoopFile (temp / "odd.mid", info));
+    EXPECT_EQ (info.beatsPerBar, 1);
+
     (temp / "x.mid").replaceWithText ("not midi");
     EXPECT_FALSE (readMidiLoopFile (temp / "x.mid", info));
     EXPECT_FALSE (readMidiLoopFile (temp / "missing.mid", info));

@@ -244,7 +244,9 @@ TEST (GroovanaRhythmFile, FullLoopRoundTripThroughAFile)
 TEST (GroovanaRhythmFile, LoadingSomethingThatIsNotALoopChangesNothing)
 {
     tra::test::TempFolder temp;
-    const std::pair<const char*, const char*> cases[] = { { "array.ritmo", "[]" }, { "bad.ritmo", "{ nope" }, { "empty.ritmo", "" }, { "number.ritmo", "42" } };
+    const auto deep = "{\"bpm\":" + juce::String::repeatedString ("[", 70000);
+    const std::pair<const char*, juce::String> cases[] = { { "array.ritmo", "[]" }, { "bad.ritmo", "{ nope" }, { "empty.ritmo", "" },
+                                                            { "number.ritmo", "42" }, { "deep.ritmo", deep } };
     Rhythm r;
     r.name = "Original";
     r.tempo = 77.0;

@@ -204,13 +204,16 @@ TEST_F (GroovanaPluginProcessor, StateIsThePresetJsonAndBadStatesChangeNothing)
     ASSERT_TRUE (presetFromJson (initial, parsed)) << initial;
     EXPECT_EQ (parsed.kit, "Acustico");
 
-    // Zero bytes, a null pointer, foreign bytes, a JSON array: nothing changes.
+    // Zero bytes, a null pointer, foreign bytes, a JSON array, 70,000 nested arrays (a host
+    // project with them crashed the host in the recursive parser): nothing changes.
     const juce::String foreign ("VST3 chunk of some other plug-in");
     const juce::String array ("[1, 2, 3]");
+    const auto deep = "{\"kit\":" + juce::String::repeatedString ("[", 70000);
     p->setStateInformation (nullptr, 0);
     p->setStateInformation (initial.toRawUTF8(), 0);
     p->setStateInformation (foreign.toRawUTF8(), (int) foreign.getNumBytesAsUTF8());
     p->setStateInformation (array.toRawUTF8(), (int) array.getNumBytesAsUTF8());
+    p->setStateInformation (deep.toRawUTF8(), (int) deep.getNumBytesAsUTF8());
     tra::test::pumpFor (50);
     EXPECT_EQ (stateText (*p), initial);
 

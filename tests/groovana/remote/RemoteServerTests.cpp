@@ -6,6 +6,12 @@
 
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace groovana;
 using namespace groovana::test;
 
@@ -202,6 +208,54 @@ TEST (GroovanaRemoteServer, EightWrongCodesBlockForFiveMinutes)
     EXPECT_EQ (get (f.port, right).status, 200);
     EXPECT_EQ (f.server.countLockoutRecords(), 0);
     EXPECT_EQ (f.server.countBlockedAddresses(), 0);
+}
+
+TEST (GroovanaRemoteServer, ABlockedAddressStaysBlockedWhileManyOthersFail)
+{
+    ServerFixture f (15);
+    ASSERT_TRUE (f.started);
+
+    for (int i = 0; i < 8; ++i)
+        get (f.port, f.withCode ("/ping", "errado2345"));
+
+    ASSERT_EQ (f.server.countBlockedAddresses(), 1);
+
+    // A wrong code from each of 257 other loopback addresses fills the table; 127.0.0.1 is the
+    // smallest address in it, which the table used to drop first, block or not.
+    const auto wrongFrom = [&] (const std::string& source)
+    {
+        const auto fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local {}, remote {};
+        local.sin_family = remote.sin_family = AF_INET;
+        ::inet_pton (AF_INET, source.c_str(), &local.sin_addr);
+        ::inet_pton (AF_INET, "127.0.0.1", &remote.sin_addr);
+        remote.sin_port = htons ((uint16_t) f.port);
+        const bool connected = ::bind (fd, (sockaddr*) &local, sizeof (local)) == 0
+                            && ::connect (fd, (sockaddr*) &remote, sizeof (remote)) == 0;
+        const std::string request = "GET /ping?k=errado2345 HTTP/1.1\r\n\r\n";
+        char reply[512] = {};
+
+        if (connected)
+        {
+            ::send (fd, request.data(), request.size(), MSG_NOSIGNAL);
+            pollfd p { fd, POLLIN, 0 };
+            ::poll (&p, 1, 4000);
+            ::recv (fd, reply, sizeof (reply) - 1, 0);
+        }
+
+        ::close (fd);
+        return juce::String (reply).startsWith ("HTTP/1.1 403");
+    };
+
+    for (int i = 0; i < 257; ++i)
+    {
+        f.clockMs += 10;
+        const auto source = i < 250 ? "127.0.1." + std::to_string (i + 1) : "127.0.2." + std::to_string (i - 249);
+        EXPECT_TRUE (wrongFrom (source)) << source;
+    }
+
+    EXPECT_EQ (f.server.countBlockedAddresses(), 1);
+    EXPECT_EQ (get (f.port, f.withCode ("/ping")).status, 429) << "the block holds";
 }
 
 TEST (GroovanaRemoteServer, TheRightCodeOrTimeStartsTheCountAfresh)

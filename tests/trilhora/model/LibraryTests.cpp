@@ -273,10 +273,11 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
     const auto file = temp / "library.json";
     const juce::String damaged = juce::String::fromUTF8 (u8"{ \"app\": \"TRILHORA\", \"songs\": [ { \"title\": \"Canção\" }, ");
 
-    for (auto* content : { "{", "" })
+    // The last one, 70,000 nested arrays, crashed the recursive parser before anything was kept.
+    for (const auto& content : { juce::String ("{"), damaged, "{\"songs\":" + juce::String::repeatedString ("[", 70000) })
     {
-        SCOPED_TRACE (content);
-        file.replaceWithText (juce::String (content).isEmpty() ? damaged : juce::String (content));
+        SCOPED_TRACE (content.substring (0, 30));
+        file.replaceWithText (content);
         const auto original = bytesOf (file);
 
         tra::Library library;
@@ -307,8 +308,32 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
         EXPECT_FALSE (reloaded.getKeptAsideFile().exists());
     }
 
-    // Both damaged versions are kept under different names.
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 2);
+    // Every damaged version is kept under a name of its own.
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 3);
+}
+
+TEST (ModelLibrary, LoadRemovesTheTemporariesOfSavesCutShortByACrash)
+{
+    tra::test::TempFolder temp;
+    const auto file = temp / "library.json";
+    tra::Library library;
+    library.setFile (file);
+    library.songs.push_back (makeSong ("a", "A"));
+    ASSERT_TRUE (library.save());
+
+    const auto crashed = temp / ".library_temp5e1f00d2.json";
+    crashed.replaceWithText ("{\"songs\":[");
+    crashed.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
+    const auto foreign = temp / ".notas_temp5e1f00d2.json";
+    foreign.replaceWithText ("x");
+    foreign.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
+
+    tra::Library reloaded;
+    reloaded.setFile (file);
+    reloaded.load();
+    EXPECT_EQ (reloaded.songs.size(), 1u);
+    EXPECT_FALSE (crashed.exists());
+    EXPECT_TRUE (foreign.exists()) << "another file's temporary is not the library's";
 }
 
 TEST (ModelLibrary, RemoveSongRemovesEveryReference)

@@ -169,7 +169,8 @@ TEST_F (RemoteDialogTest, TenPhonesFillASixHundredAndTwentyPixelPeopleList)
     for (int i = 0; i < 9; ++i)
     {
         streams.push_back (std::make_unique<juce::ChildProcess>());
-        streams.back()->start (juce::StringArray { "curl", "-sN", "--max-time", "20",
+        // Each phone from an address of its own: the server takes at most 8 connections from one.
+        streams.back()->start (juce::StringArray { "curl", "-sN", "--max-time", "20", "--interface", "127.0.0." + juce::String (i + 2),
                                                    "http://127.0.0.1:" + juce::String (port) + "/events?k=" + code + "&d=tel" + juce::String (i)
                                                        + "&n=Musico" + juce::String (i) });
     }

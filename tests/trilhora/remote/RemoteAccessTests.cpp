@@ -40,6 +40,7 @@ TEST (RemoteAccess, EighthWrongCodeBlocksTheAddress)
     EXPECT_EQ (reply.head.upToFirstOccurrenceOf ("\r\n", false, false), "HTTP/1.1 429 Too Many Requests");
     EXPECT_EQ (reply.body, tooMany);
     EXPECT_EQ (get (f.port, "/?k=errado").status, 200);
+    EXPECT_EQ (get (f.port, f.band ("/")).body, "<html>controle</html>");   // the code is not tried while blocked
     EXPECT_EQ (get (f.port, "/icon.png").status, 200);
     EXPECT_EQ (get (f.port, "/manifest.json").status, 200);
     EXPECT_EQ (get (f.port, "/nada").status, 404);
@@ -106,14 +107,30 @@ TEST (RemoteAccess, CountingRules)
     server.clearBlocks();
     EXPECT_EQ (server.countBlockedDevices(), 0);
 
-    // At most 256 addresses are remembered; the smallest in text order goes first.
-    for (int i = 0; i < 257; ++i)
-        for (int n = 0; n < 3; ++n)
-            server.recordAttempt ("10.0." + juce::String (100 + i / 200) + "." + juce::String (i % 200), false);
+    // At most 256 addresses are remembered, and the one forgotten is the oldest that is not
+    // blocked: dropping the smallest let a blocked address in again after 257 others failed.
+    const auto other = [] (int i) { return "10.0." + juce::String (100 + i / 200) + "." + juce::String (i % 200); };
+    const juce::String blocked ("10.0.0.1");
 
-    EXPECT_EQ (server.countBlockedDevices(), 256);
-    EXPECT_FALSE (server.isBlocked ("10.0.100.0"));
-    EXPECT_TRUE (server.isBlocked ("10.0.101.56"));
+    for (int n = 0; n < 3; ++n)
+        server.recordAttempt (blocked, false);
+
+    for (int i = 0; i < 257; ++i)
+    {
+        t += 1;
+        server.recordAttempt (other (i), false);
+    }
+
+    EXPECT_TRUE (server.isBlocked (blocked));
+    EXPECT_EQ (server.countBlockedDevices(), 1);
+
+    // Others 0 and 1 were the oldest: forgotten. Other 2 still counts its first failure.
+    server.recordAttempt (other (2), false);
+    server.recordAttempt (other (2), false);
+    EXPECT_TRUE (server.isBlocked (other (2)));
+    server.recordAttempt (other (1), false);
+    server.recordAttempt (other (1), false);
+    EXPECT_FALSE (server.isBlocked (other (1)));
 }
 
 TEST (RemoteAccess, TheBandCodeDoesNotResetAdminGuesses)

@@ -37,10 +37,11 @@ struct TempSettings
     juce::ApplicationProperties properties;
 };
 
-/** Ports of this suite: a block of 12 per case, away from the server suites' blocks. */
+/** Ports of this suite: a block of 12 per case, away from the server suites' blocks (24000..,
+    25500.., and the drum machine's 27000..). */
 int bridgePort (int slot)
 {
-    return 27000 + slot * 12;
+    return 26000 + slot * 12;
 }
 
 struct FakeStage : RemoteStage

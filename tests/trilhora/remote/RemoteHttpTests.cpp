@@ -254,7 +254,7 @@ TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
     limits.requestTimeoutMs = 4000;
     ServerFixture f (testPort (5), limits);
     ASSERT_TRUE (f.started);
-    ASSERT_EQ (limits.maxConnectionsPerAddress, 24);
+    ASSERT_EQ (limits.maxConnectionsPerAddress, 8);
 
     // Idle connections from 127.0.0.1 hold their slots until their requests time out.
     juce::OwnedArray<juce::StreamingSocket> idle;

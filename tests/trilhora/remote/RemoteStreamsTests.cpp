@@ -205,6 +205,10 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     const juce::String forbidden ("{\"error\":\"sem permissao\"}");
     const auto deep = juce::String::repeatedString ("[", 30000) + juce::String::repeatedString ("]", 30000);
     const auto deepObject = "{\"c\":\"play\",\"x\":" + deep + "}";
+    // A single-quoted string holding a double quote hid the brackets after it from a check that
+    // knew only "..." strings; JUCE reads '...' strings too, and recursed 60,000 levels deep.
+    const auto quoted = "['\"'," + juce::String::repeatedString ("[", 60000);
+    const auto quotedRecado = "{\"c\":\"recado\",\"x\":['\"'," + juce::String::repeatedString ("[", 60000);
     const auto nested16 = juce::String::repeatedString ("[", 15) + juce::String::repeatedString ("]", 15);
 
     struct Case { juce::String target; std::string body; int status; };
@@ -218,6 +222,8 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
         { f.admin ("/cmd"), "", 403 },
         { f.admin ("/cmd"), deep.toStdString(), 403 },
         { f.admin ("/cmd"), deepObject.toStdString(), 403 },
+        { f.admin ("/cmd"), quoted.toStdString(), 403 },
+        { f.band ("/cmd", "&d=prod"), quotedRecado.toStdString(), 403 },
         { f.admin ("/cmd"), "\xff\xfe{\"c\":1}", 403 },
         { f.admin ("/cmd"), ("{\"c\":\"play\",\"_role\":\"band\",\"x\":" + nested16 + "}").toStdString(), 200 },
         { f.band ("/cmd", "&d=prod&n=Ana+Lu%C3%ADsa"), "{\"c\":\"recado\",\"text\":\"[{\\\"}\"}", 200 },
@@ -243,21 +249,4 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     EXPECT_EQ (received[1]["_device"].toString(), "prod");
     EXPECT_EQ (received[1]["_name"].toString(), juce::String::fromUTF8 (u8"Ana Luísa"));
     EXPECT_EQ (received[1]["text"].toString(), "[{\"}");
-}
-
-TEST (RemoteStreams, NestingCheck)
-{
-    struct Case { const char* text; int limit; bool within; };
-    const Case cases[] = {
-        { "{}", 1, true },
-        { "{\"a\":[1]}", 1, false },
-        { "{\"a\":[1]}", 2, true },
-        { "{\"a\":\"[[[[[[\"}", 1, true },
-        { "{\"a\":\"\\\"[[[\"}", 1, true },
-        { "[[]][[]]", 2, true },
-        { "[[[", 2, false },
-    };
-
-    for (auto& c : cases)
-        EXPECT_EQ (RemoteServer::nestingWithin (c.text, c.limit), c.within) << c.text;
 }

@@ -192,23 +192,3 @@ TEST (ShellImages, StoreImagesAndIcon)
     EXPECT_EQ (store.getPixelAt (2, 2), Palette::background);
     EXPECT_NE (store.getPixelAt (360, 400), Palette::background); // the icon sits in the middle
 }
-
-TEST (ShellSelfTest, ReportNeverClaimsUncheckedParts)
-{
-    const auto checks = runSelfTestChecks();
-    ASSERT_FALSE (checks.empty());
-
-    for (size_t i = 0; i + 1 < checks.size(); ++i)
-    {
-        SCOPED_TRACE (checks[i].name);
-        EXPECT_TRUE (checks[i].passed);
-    }
-
-    EXPECT_FALSE (checks.back().passed); // what this build cannot check is reported as failed
-    const auto report = selfTestReport (checks);
-    EXPECT_TRUE (report.startsWith ("OK   "));
-    EXPECT_TRUE (report.contains ("\nFAIL "));
-    EXPECT_TRUE (report.endsWith ("RESULTADO: FALHOU\n"));
-    EXPECT_EQ (selfTestReport ({ { "a", true, {} } }), "OK   a\nRESULTADO: OK\n");
-    EXPECT_EQ (selfTestReport ({}), "RESULTADO: FALHOU\n");
-}

@@ -77,6 +77,32 @@ else
     [ "$rc" -eq 0 ] || fail "passed self-test ended with $rc"
 fi
 
+# Two runs at once each have a folder of their own (in a temporary folder of this script's, so
+# other suites' runs do not count): the same checks pass in both, none of the run's folders is
+# left, and neither the settings nor the library of the home are touched.
+mkdir -p "$work/tmp"
+find "$HOME" -type f \( -name '*.settings' -o -name 'library.json' \) -exec md5sum {} + 2>/dev/null | sort >"$work/home-before.txt"
+TMPDIR=$work/tmp xvfb-run -a "$program" --selftest "$work/um.txt" >/dev/null 2>&1 &
+first=$!
+TMPDIR=$work/tmp xvfb-run -a "$program" --selftest "$work/dois.txt" >/dev/null 2>&1
+wait "$first"
+for report in um dois; do
+    grep -c '^OK   ' "$work/$report.txt" >"$work/$report.ok" 2>/dev/null
+    grep '^FAIL ' "$work/$report.txt" | grep -v 'efeitos do estudio ainda nao disponiveis' | head -3 | grep -q . \
+        && fail "a self-test run beside another failed: $(grep '^FAIL ' "$work/$report.txt" | head -3)"
+done
+cmp -s "$work/um.ok" "$work/dois.ok" || fail "two self-test runs at once passed different checks"
+ls -d "$work/tmp"/trilhora-selftest* 2>/dev/null | grep -q . && fail "a self-test folder was left behind"
+find "$HOME" -type f \( -name '*.settings' -o -name 'library.json' \) -exec md5sum {} + 2>/dev/null | sort | cmp -s - "$work/home-before.txt" \
+    || fail "the self-test changed the settings or the library of the home"
+
+# A report that cannot be written (/proc takes no files, even from root): exit 1 whatever the
+# checks said, and stderr names the file.
+xvfb-run -a "$program" --selftest "/proc/relatorio.txt" >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+[ "$rc" -eq 1 ] || fail "an unwritable self-test report ended with $rc"
+grep -q "não foi possível gravar o relatório /proc/relatorio.txt" "$work/err.txt" || fail "stderr does not name the unwritable report"
+
 # Images that cannot be written are a failure with a message, not an empty success.
 for option in --export-logo --snapshots; do
     run "$option" /proc/x

@@ -1,4 +1,5 @@
 // Compacting a VS to MP3 and FLAC, checked with soxi/ffprobe and by decoding the results.
+#include "common/input/AudioReaders.h"
 #include "TestSupport.h"
 #include "common/util/AudioWriter.h"
 #include "trilhora/audio/AudioFileTools.h"
@@ -68,7 +69,7 @@ namespace
 
     struct Compaction : ::testing::Test
     {
-        Compaction() { formats.registerBasicFormats(); }
+        Compaction() { common::registerAudioFormats (formats); }
 
         juce::AudioFormatManager formats;
         test::TempFolder temp;

@@ -1,5 +1,8 @@
 // Song loading, the per-file error texts, the song length and the per-sub mix.
 #include "EngineTestSupport.h"
+#include "common/input/HostileAudioFixtures.h"
+
+#include <sys/stat.h>
 
 namespace tra::test
 {
@@ -54,6 +57,27 @@ TEST (EngineSong, TheExactTwoErrorTextOfOneMissingAndOneUnreadableFile)
                juce::String::fromUTF8 (u8"T / X: arquivo não encontrado / T / Y: formato não suportado"));
     EXPECT_EQ (engine.getNumVoices(), 1);
     EXPECT_DOUBLE_EQ (engine.getLength(), 0.1);
+}
+
+TEST (EngineSong, HostileFilesAreUnsupportedAndNeverHangTheLoadOrTheAudition)
+{
+    // A 44-byte WAV claiming 2000 channels sent the reader into an endless loop (loadSong never
+    // returned), and a FIFO named ".wav" blocks whoever opens it.
+    TempFolder temp;
+    const auto wide = wideWavHeader();
+    (temp / "largo.wav").replaceWithData (wide.getData(), wide.getSize());
+    ASSERT_EQ (mkfifo ((temp / "cano.wav").getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto song = makeSong ({ makeTrack ("T", { makeSub ("Largo", temp / "largo.wav"), makeSub ("Cano", temp / "cano.wav"),
+                                              makeSub ("Bom", writeConstantWav (temp / "bom.wav", 0.5f, 0.5f, 4800)) }) });
+    AudioEngine engine;
+    const auto errors = engine.loadSong (song);
+    EXPECT_EQ (errors.joinIntoString (" / "),
+               juce::String::fromUTF8 (u8"T / Largo: formato não suportado / T / Cano: formato não suportado"));
+    EXPECT_EQ (engine.getNumVoices(), 1);
+
+    EXPECT_FALSE (engine.startPreview (temp / "largo.wav", 0.0, {}));
+    EXPECT_FALSE (engine.startPreview (temp / "cano.wav", 0.0, {}));
 }
 
 TEST (EngineSong, LoadClampsTempoAndMeterAndUnloadClearsEverything)

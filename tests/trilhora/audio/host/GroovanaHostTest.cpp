@@ -1,4 +1,5 @@
 #include "trilhora/audio/GroovanaHost.h"
+#include "trilhora/audio/PluginCheck.h"
 
 #include "TestSupport.h"
 
@@ -14,6 +15,9 @@ using tra::drums::Event;
 
 namespace
 {
+// Every load of these suites is checked in the child first, as in the program.
+const bool checkerSet = (plugincheck::setCheckerPath (juce::File (TRA_PLUGIN_CHECKER)), true);
+
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
@@ -183,8 +187,11 @@ TEST (GroovanaHostIdentity, LoadErrorTexts)
         { TRA_FIXTURE_SYNTH, false, u (u8"Este plugin não é o Groovana. O TRILHORA só abre o Groovana.") },
         { notAPlugin.getFullPathName(), true, u (u8"Não foi possível abrir o plugin (Vazio.vst3).") },
         { notAPlugin.getFullPathName(), false, u (u8"Não foi possível abrir o arquivo do Groovana (Vazio.vst3).") },
-        { TRA_FIXTURE_UNOPENABLE_GROOVANA, false, u (u8"O Groovana não abriu: Unable to load VST-3 plug-in file") },
-        { TRA_FIXTURE_UNOPENABLE_SYNTH, true, u (u8"Quebrado não abriu: Unable to load VST-3 plug-in file") },
+        // Modules that crash JUCE's hosting, abort or hang: found out in the child.
+        { TRA_FIXTURE_UNOPENABLE_GROOVANA, false, plugincheck::failedText() },
+        { TRA_FIXTURE_UNOPENABLE_SYNTH, true, plugincheck::failedText() },
+        { TRA_FIXTURE_ABORTING, true, plugincheck::failedText() },
+        { TRA_FIXTURE_HANGING, true, plugincheck::failedText() },
     };
 
     GroovanaHost host;
@@ -197,6 +204,34 @@ TEST (GroovanaHostIdentity, LoadErrorTexts)
         EXPECT_EQ (error, c.error);
         EXPECT_FALSE (host.isLoaded());
     }
+
+    // The program is still here, and the next good instrument loads.
+    juce::String error;
+    EXPECT_TRUE (host.load (TRA_FIXTURE_SYNTH, rate, block, error, true)) << error;
+}
+
+TEST (GroovanaHostIdentity, TheChildsVerdictIsKeptPerBundleSizeAndTime)
+{
+    const juce::String good (TRA_FIXTURE_SYNTH), bad (TRA_FIXTURE_ABORTING);
+    plugincheck::clearCache();
+    EXPECT_EQ (plugincheck::check (good), plugincheck::Verdict::opens);
+    EXPECT_EQ (plugincheck::check (bad), plugincheck::Verdict::crashed);
+    EXPECT_EQ (plugincheck::check (TRA_FIXTURE_EFFECT), plugincheck::Verdict::noInstrument);
+
+    // With no child to ask, the verdicts come from the cache ...
+    plugincheck::setCheckerPath (juce::File ("/nonexistent/trilhora-plugin-check"));
+    EXPECT_EQ (plugincheck::check (good), plugincheck::Verdict::opens);
+    EXPECT_EQ (plugincheck::check (bad), plugincheck::Verdict::crashed);
+
+    // ... until the module changes.
+    const auto module = juce::File (bad).getChildFile ("Contents/x86_64-linux/Aborta.so");
+    ASSERT_TRUE (module.existsAsFile());
+    const auto was = module.getLastModificationTime();
+    module.setLastModificationTime (was + juce::RelativeTime::seconds (2));
+    EXPECT_EQ (plugincheck::check (bad), plugincheck::Verdict::notChecked);
+    module.setLastModificationTime (was);
+
+    plugincheck::setCheckerPath (juce::File (TRA_PLUGIN_CHECKER));
 }
 
 TEST (GroovanaHostIdentity, AcceptsTheDrumMachineAndOtherInstrumentsWhereAllowed)

@@ -2,6 +2,7 @@
 // only while the song plays, the latency correction of the start, a jump ending the take, the
 // failures of startRecording, and a writer queue that overflows keeping the take's timing.
 #include "RecordingTestSupport.h"
+#include "trilhora/audio/TakeWriting.h"
 #include "common/util/ExactlyEqual.h"
 
 namespace tra::test
@@ -335,6 +336,68 @@ TEST (RecordingTake, InputTheWriterCannotTakeIsWrittenAsSilenceSoTheTakeKeepsIts
 
     for (int i = total - 512; i < total; ++i)
         ASSERT_EQ (audio.getSample (0, i), exact24 (0, i)) << "the last block is back in place, at " << i;
+}
+
+} // namespace tra::test
+
+namespace tra::test
+{
+
+TEST (RecordingTake, AFullDiskStopsTheTakeAndKeepsAValidWavOfWhatFitted)
+{
+    // 24-bit stereo at 48 kHz is 288000 bytes a second: a 1 MiB limit holds about 3.6 s.
+    TempFolder temp;
+    const auto file = temp / "cheio.wav";
+    RecordingRig rig (2);
+    rig.engine.setRecordInput (0, 2);
+    Take take;
+
+    {
+        ScopedFileSizeLimit limit (1 << 20);
+        ASSERT_TRUE (limit.active);
+        ASSERT_TRUE (rig.engine.startRecording (file, true));
+        rig.engine.play();
+
+        // Up to 10 s of input, at a pace the writer keeps up with, until the engine stops.
+        for (int i = 0; i < 100 && rig.engine.isRecording(); ++i)
+        {
+            rig.render (4800, exactSignal());
+            juce::Thread::sleep (5);
+        }
+
+        EXPECT_FALSE (rig.engine.isRecording()) << "the recording stopped by itself";
+        EXPECT_TRUE (rig.engine.takeWriteFailed());
+        take = rig.engine.stopRecording();
+    }
+
+    EXPECT_TRUE (take.diskFull);
+    EXPECT_TRUE (take.valid) << "what was written is kept";
+    EXPECT_GT (take.length, 3.0);
+    EXPECT_LT (take.length, 3.7);
+    EXPECT_LE (file.getSize(), 1 << 20);
+    EXPECT_EQ (diskFullText (take.length), juce::String::fromUTF8 (u8"Disco cheio: a gravação parou em 0:03."));
+
+    // soxi agrees with the take, and every sample on the disk is the input's.
+    EXPECT_EQ (soxi ("-s", file), juce::String (juce::roundToInt (take.length * 48000.0)));
+    EXPECT_EQ (soxi ("-c", file), "2");
+    const auto audio = readTake (file);
+    ASSERT_EQ (audio.getNumSamples(), juce::roundToInt (take.length * 48000.0));
+    EXPECT_EQ (firstMismatch (audio, 1, [] (int i) { return exact24 (1, i); }), -1);
+
+    // The next take on a disk with room is whole again.
+    ASSERT_TRUE (rig.engine.startRecording (temp / "depois.wav", true));
+    rig.render (4800, exactSignal());
+    const auto next = rig.engine.stopRecording();
+    EXPECT_FALSE (next.diskFull);
+    EXPECT_TRUE (next.valid);
+}
+
+TEST (RecordingTake, DiskFullTextsInMinutesAndSeconds)
+{
+    const std::pair<double, const char*> cases[] = { { 0.0, "0:00" }, { 59.99, "0:59" }, { 61.0, "1:01" }, { 754.5, "12:34" }, { -3.0, "0:00" } };
+
+    for (const auto& [seconds, shown] : cases)
+        EXPECT_EQ (diskFullText (seconds), juce::String::fromUTF8 (u8"Disco cheio: a gravação parou em ") + shown + ".") << seconds;
 }
 
 } // namespace tra::test

@@ -1,4 +1,5 @@
 // The studio's file work: version names, edits with their ramps, take merges, peaks, tap tempo.
+#include "common/input/AudioReaders.h"
 #include "TestSupport.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/model/Library.h"
@@ -24,7 +25,7 @@ namespace
 
     struct TakeFiles : ::testing::Test
     {
-        TakeFiles() { formats.registerBasicFormats(); }
+        TakeFiles() { common::registerAudioFormats (formats); }
 
         juce::AudioBuffer<float> read (const juce::File& f, double* rateOut = nullptr)
         {

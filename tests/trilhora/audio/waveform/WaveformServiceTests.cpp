@@ -1,4 +1,5 @@
 // Song overviews: which files, the mix, the key and the disk and memory caches.
+#include "common/input/AudioReaders.h"
 #include "TestSupport.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/WaveformService.h"
@@ -42,7 +43,7 @@ namespace
 
     struct Waveforms : ::testing::Test
     {
-        Waveforms() { formats.registerBasicFormats(); }
+        Waveforms() { common::registerAudioFormats (formats); }
 
         juce::AudioFormatManager formats;
         test::TempFolder temp;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SIGTERM (what the desktop sends at logout or shutdown) and SIGHUP end the program through its
+# normal shutdown: exit code 0 and the settings stored. The program opens a private JACK server
+# on its dummy driver; the device setup it chose goes into the settings file at shutdown only,
+# half a second before the signal, so finding it there shows that nothing pending was lost.
+set -u
+if [ "${1:-}" != "--inner" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$(readlink -f "$1")"
+fi
+program=$2
+source "$(dirname "$0")/script-support.sh"
+mkdir -p "$work/run" "$work/home"
+chmod 700 "$work/run"
+
+# A JACK server of this script's own, stopped by its process id.
+export JACK_DEFAULT_SERVER="trilhora-quit-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+windows() { xwininfo -root -children 2>/dev/null | grep -c '"TRILHORA": ('; }
+
+for sig in TERM HUP; do
+    rm -rf "$work/home" && mkdir -p "$work/home"
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run "$program" >>"$work/log.txt" 2>&1 &
+    pid=$!
+
+    for _ in $(seq 1 100); do
+        [ "$(windows)" -ge 1 ] && break
+        sleep 0.1
+    done
+    [ "$(windows)" -ge 1 ] || { fail "SIG$sig: the window did not appear"; kill -KILL "$pid"; continue; }
+
+    # The device is open once the program's ports are on the JACK server (slow on a busy machine).
+    for _ in $(seq 1 100); do
+        jack_lsp 2>/dev/null | grep -q '^TRILHORA:' && break
+        sleep 0.1
+    done
+    sleep 0.5
+
+    kill -"$sig" "$pid"
+    rc=""
+    for _ in $(seq 1 150); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; break; }
+        sleep 0.1
+    done
+    [ -n "$rc" ] || { fail "SIG$sig: the program did not end within 15 s"; kill -KILL "$pid"; wait "$pid"; continue; }
+    [ "$rc" -eq 0 ] || fail "SIG$sig: exit code $rc, expected 0 (a normal quit)"
+
+    settings=$(find "$work/home" -name "*.settings" | head -n 1)
+    [ -n "$settings" ] || { fail "SIG$sig: no settings file was written"; continue; }
+    grep -q 'DEVICESETUP deviceType="JACK"' "$settings" || fail "SIG$sig: the settings file lacks the device setup"
+done
+
+[ "$failures" -eq 0 ] && echo "quit signals: all checks passed"
+exit "$failures"

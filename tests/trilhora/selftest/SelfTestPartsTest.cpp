@@ -1,0 +1,233 @@
+// The tone writer measured by outside tools, the report's result rules, and the private
+// temporary folder of a run.
+#include "trilhora/selftest/SelfTestFolder.h"
+#include "trilhora/selftest/SelfTestReport.h"
+#include "trilhora/selftest/SelfTestRunner.h"
+#include "trilhora/selftest/ToneWav.h"
+
+#include "TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sys/stat.h>
+
+using namespace tra;
+using tra::test::runTool;
+
+namespace
+{
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+} // namespace
+
+TEST (SelfTestTone, SteadyToneIsWhatTheFixturesNeed)
+{
+    tra::test::TempFolder temp;
+    const auto file = temp / "Kick.wav";
+    file.replaceWithText ("an older file of that name");
+    ASSERT_TRUE (writeToneWav (file, 2.0, 60.0, false));
+
+    const auto soxi = [&] (const char* option) { return runTool ({ "soxi", option, file.getFullPathName() }).trim(); };
+    EXPECT_EQ (soxi ("-s"), "88200");
+    EXPECT_EQ (soxi ("-c"), "2");
+    EXPECT_EQ (soxi ("-b"), "16");
+    EXPECT_EQ (soxi ("-r"), "44100");
+
+    // Peak 0.5 within one 16-bit step (sox), both channels equal (left minus right is silent).
+    const auto stat = runTool ({ "sox", file.getFullPathName(), "-n", "stat" });
+    const auto peak = stat.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue();
+    EXPECT_NEAR (peak, 0.5, 1.5 / 32768.0) << stat;   // sox prints six decimals
+    const auto difference = runTool ({ "sox", file.getFullPathName(), "-n", "remix", "1,2v-1", "stat" });
+    EXPECT_TRUE (difference.contains ("Maximum amplitude:     0.000000")) << difference;
+
+    const auto audio = readWav (file);
+    ASSERT_EQ (audio.getNumSamples(), 88200);
+    EXPECT_NEAR (audio.getMagnitude (0, 0, 88200), 0.5f, 1.0f / 32768.0f + 1.0e-7f);
+    EXPECT_EQ (audio.getSample (0, 0), 0.0f);
+    EXPECT_EQ (audio.getSample (1, 0), 0.0f);
+}
+
+TEST (SelfTestTone, ModulatedToneStaysWithinItsEnvelopeAndAMissingFolderFails)
+{
+    tra::test::TempFolder temp;
+    const auto file = temp / "demo.wav";
+    ASSERT_TRUE (writeToneWav (file, 12.0, 220.0, true));
+
+    const auto audio = readWav (file);
+    ASSERT_EQ (audio.getNumSamples(), 12 * 44100);
+    EXPECT_LE (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.75f + 1.0f / 32768.0f);
+
+    // The envelope never drops below 0.25: every 50 ms window of a 220 Hz tone reaches it.
+    for (int start = 0; start + 2205 <= audio.getNumSamples(); start += 2205)
+        EXPECT_GE (audio.getMagnitude (0, start, 2205), 0.245f) << start;
+
+    EXPECT_FALSE (writeToneWav ((temp / "nada").getChildFile ("x.wav"), 1.0, 60.0, false));
+    EXPECT_FALSE ((temp / "nada").exists());
+}
+
+TEST (SelfTestReportLines, ResultIsOkOnlyWhenNoCheckFailed)
+{
+    struct Case { std::vector<bool> checks; bool ok; };
+    const Case cases[] = {
+        { { true, true, true }, true },
+        { { false, true, true }, false },
+        { { true, false, true }, false },
+        { { true, true, false }, false },
+        { {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool overall = true;
+        SelfTestReport report (overall);
+        juce::String expected;
+
+        for (size_t i = 0; i < c.checks.size(); ++i)
+        {
+            report.recordCheck (c.checks[i], "verifica " + juce::String ((int) i) + " ");
+            report.addInformation ("nota");
+            expected << (c.checks[i] ? "OK   verifica " : "FAIL verifica ") << (int) i << " \n     nota\n";
+        }
+
+        EXPECT_EQ (overall, c.ok);
+        EXPECT_EQ (report.getText(), expected);
+        EXPECT_EQ (report.finalText(), expected + (c.ok ? "RESULTADO: OK\n" : "RESULTADO: FALHOU\n"));
+    }
+}
+
+TEST (SelfTestFolders, EachRunHasAPrivateFolderAndRemovesOnlyIt)
+{
+    const auto a = createSelfTestFolder();
+    const auto b = createSelfTestFolder();
+    ASSERT_TRUE (a.isDirectory());
+    ASSERT_TRUE (b.isDirectory());
+    EXPECT_NE (a, b);
+    EXPECT_TRUE (a.getFileName().startsWith ("trilhora-selftest"));
+    EXPECT_EQ (a.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+
+    struct stat info {};
+    ASSERT_EQ (::stat (a.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+
+    // What a link inside points at survives the removal.
+    tra::test::TempFolder outside;
+    const auto precious = outside / "precious.txt";
+    precious.replaceWithText ("keep");
+    ASSERT_TRUE (outside.folder.createSymbolicLink (a.getChildFile ("link"), false));
+    a.getChildFile ("sub").createDirectory();
+    a.getChildFile ("sub/take.wav").replaceWithText ("x");
+
+    EXPECT_TRUE (removeSelfTestFolder (a));
+    EXPECT_FALSE (a.exists());
+    EXPECT_TRUE (precious.existsAsFile());
+    EXPECT_TRUE (b.isDirectory()) << "another run's folder stays";
+    EXPECT_TRUE (removeSelfTestFolder (b));
+}
+
+TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
+{
+    AudioEngine engine;
+    bool passed = false;
+    const auto text = runSelfTestChecks (engine, passed);
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings (false);
+
+    // Descriptions as the report shows them; measured values by pattern.
+    const char* const expected[] = {
+        R"(OK   arquivo ausente e reportado)",
+        R"(OK   arquivos separados por instrumento \(2 faixas\))",
+        R"(OK   carrega stems sem erro )",
+        R"(OK   duracao = 2\.000 s)",
+        R"(OK   saida principal com audio \(pico 0\.[3-9][0-9][0-9]\))",
+        R"(OK   para no fim da musica)",
+        R"(OK   tempo de reproducao correto \((18[5-9]|190) blocos\))",
+        R"(OK   mute silencia a faixa)",
+        R"(OK   solo isola a sub-faixa \(solo 0\.[0-9]{3}, outra 0\.000\))",
+        R"(OK   regiao muda o Kick \(0\.[0-9]{3} -> 0\.[0-9]{4}\))",
+        R"(OK   regiao \+6 dB no Bass \(0\.[0-9]{3} -> [01]\.[0-9]{3}\))",
+        R"(OK   calculo do ganho da regiao)",
+        R"(OK   previa inicia)",
+        R"(OK   previa toca \(pos [0-9]\.[0-9]{2} s\))",
+        R"(OK   previa para)",
+        R"(OK   regioes salvas no preset \(JSON\))",
+        R"(OK   produtor do VS fica salvo na biblioteca)",
+        R"(OK   separa SANFONA, CX, EP, HIT, VINHETA, REGENCIA, CLICK\.\.\. )",
+        R"(OK   le o BPM escrito no nome do arquivo)",
+        R"(OK   sem BPM no nome: nao inventa valor)",
+        R"(OK   BPM da musica vem da faixa de click \(166\))",
+        R"(OK   musica ja importada passa a usar o BPM do arquivo)",
+        R"(OK   BPM editado pelo usuario e mantido)",
+        R"(OK   marcacoes salvas no template \(ordenadas por tempo\))",
+        R"(OK   onda sonora calculada dos arquivos)",
+        R"(OK   detecta CLICK / REGENCIA / GUIA / CUE pelo nome)",
+        R"(OK   nao marca faixas musicais como retorno)",
+        R"(OK   split: click do VS so no L/fone \(L 0\.[0-9]{3}, R/PA 0\.000000\))",
+        R"(OK   split: musica so no R/PA \(R 0\.[0-9]{3}, L 0\.000000\))",
+        R"(OK   musica no fone: aparece no L/fone sem mudar o PA \(L [0-9]\.[0-9]{3}\))",
+        R"(OK   musica no fone nao leva o click para o PA)",
+        R"(OK   Testar PA: tom so na saida do PA)",
+        R"(OK   Testar fone: bips so na saida do fone)",
+        R"(OK   sem saida de retorno: click do VS nao vai ao PA)",
+        R"(OK   marcacao de retorno salva no template)",
+        R"(OK   regencia automatica: voz so no fone, nunca no PA \(L 0\.[0-9]{3}, R/PA 0\.000000\))",
+        R"(OK   regencia automatica: sem saida de retorno, fica muda)",
+        R"(OK   regencia automatica: desligada nao toca nada)",
+        R"(OK   regencia automatica: fala 1 compasso antes de cada parte \(a do inicio nao\))",
+        R"(OK   regencia automatica: nao toca em VS que ja tem regencia)",
+        R"(OK   regencia automatica: voz do Windows fala a parte \(offline\))",
+        R"(     voz em portugues instalada: sim, "Refrao" = [0-3]\.[0-9]{2} s)",
+        R"(OK   gravacao: comeca a gravar)",
+        R"(OK   gravacao: tomada comeca no ponto da musica \(1\.0[01][0-9] s, 0\.[0-9]{2} s\))",
+        R"(OK   gravacao: regravar um trecho substitui so aquele trecho \(antes 0\.10, trecho 0\.30, depois 0\.10\))",
+        R"(OK   gravacao: vira a sub-faixa REGENCIA \(gravada\), so no fone)",
+        R"(OK   estudio: grava numa musica nova \(sem audio\))",
+        R"(OK   estudio: continua tocando alem do fim da musica \([0-9]\.[0-9]{2} s\))",
+        R"(OK   estudio: click sai na saida principal quando nao ha fone separado \(pico [0-9]\.[0-9]{2}\))",
+        R"(OK   estudio: tomada estereo \([0-9]\.[0-9]{2} s\))",
+        R"(OK   estudio: gravacao nova vira arquivo estereo, sem o atraso no comeco)",
+        R"(OK   estudio: regravar um trecho troca so aquele trecho \(versao anterior intacta\))",
+        R"(OK   estudio: cada tomada vira uma versao nova \(desfazer\))",
+        R"re(OK   estudio: gravacao aparece como "Gravado no TRILHORA \(versao 3\)" \(sem o caminho interno\))re",
+        R"(OK   editar: silenciar so o trecho selecionado)",
+        R"(OK   editar: manter so a selecao \(limpa antes e depois\))",
+        R"(OK   editar: volume -6 dB na sub-faixa inteira)",
+        R"(OK   editar: normalizar \(pico em -1 dB\))",
+        R"(OK   editar: mover o trecho \(o lugar antigo fica em silencio\))",
+        R"(OK   editar: duplicar o trecho no cursor)",
+        R"(OK   editar: fade in suave ao longo da selecao)",
+        R"(OK   editar: regravar selecao troca so o trecho selecionado)",
+        R"(OK   compactar: FLAC sem perda e menor \([0-9]+ KB de [0-9]+ KB\))",
+        R"(OK   compactar: MP3 do Windows em sincronia com as outras faixas \(-?[0-9]+ amostras\))",
+        R"(     mp3: atraso compensado [0-9]+ amostras; clique em 7[12][0-9]{3} \(original 72000\))",
+        R"(OK   editar: onda detalhada para o zoom \(5 ms por coluna\))",
+        R"(OK   estudio: ouvir o microfone pelo programa liga e desliga)",
+        R"(OK   estudio: Tap calcula o BPM pelas batidas)",
+        R"(OK   campos de texto em MAIUSCULAS \(com acento e limite de tamanho\))",
+        R"(OK   estudio: entradas mono e pares estereo)",
+        R"(OK   fora do estudio: musica sem audio nao toca)",
+        R"(OK   catalogo \(vitrine\): le os VS do site com preco e contato do produtor)",
+        R"(OK   catalogo: preco em reais)",
+        R"(FAIL verificacoes dos efeitos do estudio ainda nao disponiveis)",
+    };
+
+    ASSERT_EQ (lines.size(), (int) std::size (expected) + 1) << text;
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+        EXPECT_TRUE (std::regex_match (lines[i].toStdString(), std::regex (expected[i]))) << lines[i];
+
+    // The groups this build lacks are a failure, never a silent pass.
+    EXPECT_FALSE (passed);
+    EXPECT_TRUE (lines[lines.size() - 1] == "RESULTADO: FALHOU") << text;
+}

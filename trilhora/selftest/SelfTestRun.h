@@ -1,0 +1,70 @@
+// What the self-test's check groups share: the private folder, the tone fixtures, the test
+// song, the application's engine driven block by block through its callback (no audio device),
+// and the report. One instance lives for the whole run, on the message thread.
+#pragma once
+
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/audio/Take.h"
+#include "trilhora/model/Song.h"
+#include "trilhora/selftest/SelfTestReport.h"
+
+namespace tra
+{
+
+struct SelfTestRun
+{
+    SelfTestRun (AudioEngine& engineToUse, SelfTestReport& reportToUse, const juce::File& folderToUse)
+        : engine (engineToUse), report (reportToUse), folder (folderToUse)
+    {
+    }
+
+    /** Writes "Kick.wav" (60 Hz) and "Bass.wav" (110 Hz), 2 s each, and builds the test song
+        "Teste" from the WAV files of the folder. False when a tone could not be written. */
+    bool prepare();
+
+    /** One 512-sample block of the engine's callback into the output buffer, no input, then
+        a sleep of sleepMs for the engine's read-ahead. */
+    void block (int sleepMs = 10);
+
+    /** The same with the input buffer's channels as the callback's input. */
+    void blockWithInput (const juce::AudioBuffer<float>& input, int sleepMs);
+
+    /** Largest absolute sample of the output buffer over both channels. */
+    float blockPeak() const;
+
+    AudioEngine& engine;
+    SelfTestReport& report;
+    juce::File folder;
+    Song testSong;                                  // T
+    Song routingSong;                               // S
+    Take studioTake;                                // the stereo take of the studio checks
+    Take secondTake;                                // take 2, punched into version 1
+    juce::AudioBuffer<float> output { 2, 512 };
+};
+
+/** Formats a value with the given decimals, as the descriptions show them. */
+juce::String decimals (double value, int places);
+
+/** The checks of playback, mixing and preview: 17 lines, in their order. Leaves the regions on
+    the test song and the engine stopped with no song loaded. */
+void runPlaybackChecks (SelfTestRun& run);
+
+/** The checks of import, classification, tempo and markers: 10 lines, in their order. */
+void runImportChecks (SelfTestRun& run);
+
+/** The checks of output routing, the test tones and the spoken cues: 14 lines and one
+    information line. Leaves routing song S loaded with every track muted. */
+void runRoutingChecks (SelfTestRun& run);
+
+/** The checks of recording and studio takes: 12 lines. Leaves "voz-v1.wav", "voz-v2.wav",
+    "tomada2.wav" and the takes for the later groups, the engine in studio mode, paused. */
+void runRecordingChecks (SelfTestRun& run);
+
+/** The checks of the studio's audio edits: 8 lines (the effect checks join with the effects). */
+void runEditChecks (SelfTestRun& run);
+
+/** The checks of compaction, studio utilities and the catalogue: 10 lines and one information
+    line. Leaves the engine out of studio mode, click on, outputs 0 and 2, no song. */
+void runCompactionChecks (SelfTestRun& run);
+
+} // namespace tra
