@@ -1,4 +1,5 @@
 #include "groovana/editor/GroovanaLookAndFeel.h"
+#include "groovana/editor/SpinLock.h"
 
 #include "groovana/editor/EditorPalette.h"
 
@@ -13,21 +14,6 @@ namespace
     std::atomic<int> sharedLock { 0 };
     std::weak_ptr<GroovanaLookAndFeel> sharedInstance; // guarded by sharedLock
 
-    struct SpinLock
-    {
-        SpinLock()
-        {
-            for (int tries = 0;; ++tries)
-            {
-                int expected = 0;
-                if (sharedLock.compare_exchange_weak (expected, 1, std::memory_order_acquire))
-                    return;
-                if (tries >= 20)
-                    std::this_thread::yield();
-            }
-        }
-        ~SpinLock() { sharedLock.store (0, std::memory_order_release); }
-    };
 
     juce::Colour c (juce::uint32 argb) { return juce::Colour (argb); }
 }
@@ -75,7 +61,7 @@ GroovanaLookAndFeel::GroovanaLookAndFeel()
 
 std::shared_ptr<GroovanaLookAndFeel> GroovanaLookAndFeel::getShared()
 {
-    const SpinLock lock;
+    const ScopedSpinLock lock (sharedLock);
 
     if (auto live = sharedInstance.lock())
         return live;

@@ -1,4 +1,5 @@
 #include "groovana/editor/WebService.h"
+#include "groovana/editor/SpinLock.h"
 #include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
@@ -16,21 +17,6 @@ namespace
     std::weak_ptr<WebService> sharedService; // guarded by sharedLock
     std::atomic<int> checksStarted { 0 };
 
-    struct SpinLock
-    {
-        SpinLock()
-        {
-            for (int tries = 0;; ++tries)
-            {
-                int expected = 0;
-                if (sharedLock.compare_exchange_weak (expected, 1, std::memory_order_acquire))
-                    return;
-                if (tries >= 20)
-                    std::this_thread::yield();
-            }
-        }
-        ~SpinLock() { sharedLock.store (0, std::memory_order_release); }
-    };
 
     bool isWebAddress (const juce::String& a) { return a.startsWithIgnoreCase ("https://") || a.startsWithIgnoreCase ("http://"); }
 }
@@ -118,7 +104,7 @@ std::shared_ptr<WebService> WebService::getShared()
 {
     std::shared_ptr<WebService> created;
     {
-        const SpinLock lock;
+        const ScopedSpinLock lock (sharedLock);
         if (auto live = sharedService.lock())
             return live;
 

@@ -24,24 +24,7 @@
 namespace groovana::test
 {
 
-/** Outside a JUCE application Xlib's default error handler ends the process on the first harmless
-    error of a bare X server; the program runs with the framework's handler, which ignores them. */
-inline void ignoreXErrors()
-{
-   #if JUCE_LINUX
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-   #endif
-}
+using test_support::ignoreXErrors;
 
 inline juce::File savePng (const juce::Image& image, const juce::String& name)
 {

@@ -21,26 +21,7 @@
 namespace tra::test
 {
 
-/** Outside a JUCE application the framework leaves Xlib's default error handler in place, which
-    ends the process on the first harmless error of a bare X server (no window manager, missing
-    atoms). The program itself runs with the framework's handler, which ignores them; so do the tests. */
-inline void ignoreXErrors()
-{
-   #if JUCE_LINUX
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-   #endif
-}
+using test_support::ignoreXErrors;
 
 /** Installs the program's look and feel as the default for one test. */
 struct ScopedLookAndFeel
