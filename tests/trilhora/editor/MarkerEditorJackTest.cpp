@@ -1,5 +1,6 @@
 // A spoken cue recorded end to end through a JACK server on its dummy driver (scripts/test.sh
 // starts it): the take replaces only its own stretch of an existing cue.
+#include "JackSupport.h"
 #include "EditorTestSupport.h"
 
 #include "trilhora/audio/CueGenerator.h"
@@ -10,15 +11,6 @@ using namespace tra::test;
 
 namespace
 {
-juce::AudioIODeviceType* findJack (juce::AudioDeviceManager& manager)
-{
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            return type;
-
-    return nullptr;
-}
-
 /** The largest difference between two stretches of two files, measured by sox. */
 double soxDifference (const juce::File& a, const juce::File& b, double from, double to)
 {
@@ -38,36 +30,24 @@ double soxDifference (const juce::File& a, const juce::File& b, double from, dou
 
 TEST (MarkerEditorJack, ATakeReplacesOnlyItsStretchOfTheOldCue)
 {
-    const bool underCi = juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
 
     EditorFixture f;
     f.engine.audioDeviceStopped();
     f.engine.initialise (nullptr);
     auto& manager = f.engine.getDeviceManager();
-    auto* jack = findJack (manager);
-    ASSERT_NE (jack, nullptr);
-    jack->scanForDevices();
-    const auto names = jack->getDeviceNames (false);
+    const auto jack = findJackDevice (manager);
+    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
 
-    if (names.isEmpty())
+    if (jack.output.isEmpty())
     {
-        if (underCi)
-            FAIL() << "no JACK server reachable";
+        if (jackRequired())
+            FAIL() << jack.problem;
 
-        GTEST_SKIP() << "no JACK server reachable; scripts/test.sh starts one";
+        GTEST_SKIP() << jack.problem;
     }
 
-    manager.setCurrentAudioDeviceType ("JACK", true);
-    auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = names[0];
-    setup.inputDeviceName = jack->getDeviceNames (true)[0];
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-    setup.inputChannels.clear();
-    setup.inputChannels.setRange (0, 2, true);
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (0, 4, true);
-    ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+    ASSERT_TRUE (openJackDevice (manager, jack, 4, 2).isEmpty());
     f.engine.setOutputs (0, 2);
     f.engine.setCountInBars (0);
     f.engine.setClickEnabled (false);

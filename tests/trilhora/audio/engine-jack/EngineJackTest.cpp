@@ -1,6 +1,7 @@
 // End to end: the engine opens a JACK device through its device manager and plays a song on a
 // PA pair and a monitor pair. scripts/test.sh starts a JACK server on its dummy driver and
 // exports JACK_DEFAULT_SERVER; without a reachable server the case is skipped, or fails under CI.
+#include "JackSupport.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
 
@@ -15,15 +16,6 @@ namespace tra::test
 
 namespace
 {
-juce::AudioIODeviceType* findJack (juce::AudioDeviceManager& manager)
-{
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            return type;
-
-    return nullptr;
-}
-
 juce::File writeSong (const juce::File& folder, double seconds)
 {
     const int n = (int) (seconds * 48000.0);
@@ -53,39 +45,24 @@ juce::File writeSong (const juce::File& folder, double seconds)
 
 TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
 {
-    const bool underCi = juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
-    const auto server = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default");
     ::setenv ("JACK_NO_START_SERVER", "1", 1); // never start a server of our own by accident
 
     AudioEngine engine;
     auto& manager = engine.getDeviceManager();
     engine.initialise (nullptr);
 
-    auto* jack = findJack (manager);
-    ASSERT_NE (jack, nullptr) << "this build has no JACK device type";
-    jack->scanForDevices();
-    const auto names = jack->getDeviceNames (false);
+    const auto jack = findJackDevice (manager);
+    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
 
-    if (names.isEmpty())
+    if (jack.output.isEmpty())
     {
-        const auto message = "no JACK server reachable (JACK_DEFAULT_SERVER=" + server + "); scripts/test.sh starts one with: jackd --no-realtime -d dummy";
+        if (jackRequired())
+            FAIL() << jack.problem;
 
-        if (underCi)
-            FAIL() << message;
-
-        GTEST_SKIP() << message;
+        GTEST_SKIP() << jack.problem;
     }
 
-    manager.setCurrentAudioDeviceType ("JACK", true);
-    auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = names[0];
-    setup.inputDeviceName = {};
-    setup.useDefaultInputChannels = false;
-    setup.useDefaultOutputChannels = false;
-    setup.inputChannels.clear();
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (0, 4, true);
-    const auto error = manager.setAudioDeviceSetup (setup, true);
+    const auto error = openJackDevice (manager, jack, 4, 0);
     ASSERT_TRUE (error.isEmpty()) << error;
 
     auto* device = manager.getCurrentAudioDevice();

@@ -1,6 +1,7 @@
 // A two-song show played end to end on the stage through the JACK dummy device: the first song
 // runs out, the next one loads and starts by itself, and runs out too. The click-routing line
 // names the device's own output pair. Without a reachable server the case is skipped (fails under CI).
+#include "JackSupport.h"
 #include "trilhora/ui/SettingsKeys.h"
 
 #include "../LiveTestSupport.h"
@@ -12,7 +13,6 @@ namespace tra::test
 
 TEST (LiveJack, TwoSongShowPlaysThroughWithAutoNext)
 {
-    const bool underCi = juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
 
     ScopedLookAndFeel lf;
@@ -25,33 +25,18 @@ TEST (LiveJack, TwoSongShowPlaysThroughWithAutoNext)
     engine.initialise (nullptr);
     auto& manager = engine.getDeviceManager();
 
-    juce::AudioIODeviceType* jack = nullptr;
+    const auto jack = findJackDevice (manager);
+    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
 
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            jack = type;
-
-    ASSERT_NE (jack, nullptr);
-    jack->scanForDevices();
-    const auto names = jack->getDeviceNames (false);
-
-    if (names.isEmpty())
+    if (jack.output.isEmpty())
     {
-        if (underCi)
-            FAIL() << "no JACK server reachable";
+        if (jackRequired())
+            FAIL() << jack.problem;
 
-        GTEST_SKIP() << "no JACK server reachable; scripts/test.sh starts one";
+        GTEST_SKIP() << jack.problem;
     }
 
-    manager.setCurrentAudioDeviceType ("JACK", true);
-    auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = names[0];
-    setup.inputDeviceName = {};
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-    setup.inputChannels.clear();
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (0, 4, true);
-    ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+    ASSERT_TRUE (openJackDevice (manager, jack, 4, 0).isEmpty());
     engine.setOutputs (0, 2);
 
     for (auto* id : { "a", "b" })

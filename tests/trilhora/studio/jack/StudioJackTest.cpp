@@ -1,6 +1,7 @@
 // The studio over a JACK device with two inputs (the dummy driver's capture ports): a take
 // recorded while the device runs in real time becomes a new sub-track file (soxi), and the
 // window with that sub-track and a selection is written as a picture to look at.
+#include "JackSupport.h"
 #include "../StudioTestSupport.h"
 
 #include <cstdlib>
@@ -10,7 +11,6 @@ namespace tra::test
 
 TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
 {
-    const bool underCi = juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
     ::setenv ("JACK_NO_START_SERVER", "1", 1); // never start a server of our own by accident
 
     ScopedLookAndFeel lookAndFeel;
@@ -24,38 +24,20 @@ TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
     AudioEngine engine;
     engine.initialise (nullptr);
     auto& manager = engine.getDeviceManager();
-    juce::AudioIODeviceType* jack = nullptr;
+    const auto jack = findJackDevice (manager);
+    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
 
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            jack = type;
-
-    ASSERT_NE (jack, nullptr) << "this build has no JACK device type";
-    jack->scanForDevices();
-    const auto names = jack->getDeviceNames (false);
-
-    if (names.isEmpty())
+    if (jack.output.isEmpty())
     {
         currentVsFolderOverride = savedVsFolder;
-        const juce::String message = "no JACK server reachable; scripts/test.sh starts one with: jackd --no-realtime -d dummy";
 
-        if (underCi)
-            FAIL() << message;
+        if (jackRequired())
+            FAIL() << jack.problem;
 
-        GTEST_SKIP() << message;
+        GTEST_SKIP() << jack.problem;
     }
 
-    manager.setCurrentAudioDeviceType ("JACK", true);
-    auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = names[0];
-    setup.inputDeviceName = jack->getDeviceNames (true)[0];
-    setup.useDefaultInputChannels = false;
-    setup.useDefaultOutputChannels = false;
-    setup.inputChannels.clear();
-    setup.inputChannels.setRange (0, 2, true);
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (0, 4, true);
-    const auto error = manager.setAudioDeviceSetup (setup, true);
+    const auto error = openJackDevice (manager, jack, 4, 2);
     ASSERT_TRUE (error.isEmpty()) << error;
     ASSERT_EQ (engine.getActiveInputNames().size(), 2);
     engine.setOutputs (0, 2);

@@ -1,0 +1,70 @@
+// The JACK device of the end-to-end suites: scripts/test.sh starts a private server on its dummy
+// driver and exports JACK_DEFAULT_SERVER; without a reachable server a case is skipped, or fails
+// under CI (CI=true).
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace tra::test
+{
+
+inline bool jackRequired()
+{
+    return juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true";
+}
+
+/** The manager's JACK type and the first output and input device it lists; output is empty,
+    with the reason in problem, when no server can be reached. */
+struct JackDevice
+{
+    juce::AudioIODeviceType* type = nullptr;
+    juce::String output, input, problem;
+};
+
+inline JackDevice findJackDevice (juce::AudioDeviceManager& manager)
+{
+    JackDevice found;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            found.type = type;
+
+    if (found.type == nullptr)
+        return found;
+
+    found.type->scanForDevices();
+    const auto outputs = found.type->getDeviceNames (false);
+
+    if (outputs.isEmpty())
+    {
+        found.problem = "no JACK server reachable (JACK_DEFAULT_SERVER="
+                        + juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default")
+                        + "); scripts/test.sh starts one with: jackd --no-realtime -d dummy";
+        return found;
+    }
+
+    found.output = outputs[0];
+    found.input = found.type->getDeviceNames (true)[0];
+    return found;
+}
+
+/** Opens the JACK device with its first numOutputs outputs and numInputs inputs (0: no input
+    device); the manager's error text, empty when it opened. */
+inline juce::String openJackDevice (juce::AudioDeviceManager& manager, const JackDevice& device, int numOutputs, int numInputs)
+{
+    manager.setCurrentAudioDeviceType ("JACK", true);
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = device.output;
+    setup.inputDeviceName = numInputs > 0 ? device.input : juce::String();
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.clear();
+    setup.outputChannels.clear();
+
+    if (numInputs > 0)
+        setup.inputChannels.setRange (0, numInputs, true);
+
+    setup.outputChannels.setRange (0, numOutputs, true);
+    return manager.setAudioDeviceSetup (setup, true);
+}
+
+} // namespace tra::test
