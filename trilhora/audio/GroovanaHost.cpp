@@ -105,9 +105,13 @@ bool GroovanaHost::load (const juce::String& path, double newSampleRate, int new
         return false;
     }
 
+    // JUCE is handed only a module that loads and gives a factory; any other bundle is one
+    // that cannot be opened, like a bundle that lists nothing.
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, path);
+
+    if (plugincheck::moduleGivesFactory (path))
+        format.findAllTypesForFile (types, path);
 
     const juce::PluginDescription* chosen = nullptr;
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <map>
@@ -39,13 +40,33 @@ namespace
         return c;
     }
 
+    /** Where a Linux VST3 bundle keeps its module for this machine, as hosts look for it. */
+    juce::File moduleFileOf (const juce::File& bundle)
+    {
+        struct utsname names {};
+        const juce::String machine (::uname (&names) == 0 ? names.machine : "x86_64");
+        return bundle.getChildFile ("Contents").getChildFile (machine + "-linux")
+                     .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    }
+
     /** The file that changes when the bundle is replaced: its Linux module, else the path. */
     juce::File moduleOf (const juce::File& bundle)
     {
-        const auto module = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux")
-                                  .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+        const auto module = moduleFileOf (bundle);
         return module.existsAsFile() ? module : bundle;
     }
+
+    /** The start of every VST3 interface (FUnknown): enough to give back the factory's
+        reference. Linux VST3 uses the platform's default calling convention. */
+    struct UnknownInterface
+    {
+        virtual int queryInterface (const char* iid, void** object) = 0;
+        virtual unsigned int addRef() = 0;
+        virtual unsigned int release() = 0;
+
+    protected:
+        ~UnknownInterface() = default;
+    };
 
     /** Runs the checker on the bundle; its exit code (-1 when it died or was killed) and what
         it wrote on stdout. JUCE's ChildProcess reads with a blocking fread, which a hanging
@@ -129,6 +150,41 @@ namespace
     }
 } // namespace
 
+bool moduleGivesFactory (const juce::String& bundlePath)
+{
+    const auto module = moduleFileOf (juce::File (bundlePath));
+    juce::DynamicLibrary library;
+
+    if (! module.existsAsFile() || ! library.open (module.getFullPathName()))
+        return false;
+
+    using EntryFunction = bool (*) (void*);
+    using ExitFunction = bool (*)();
+    using FactoryFunction = UnknownInterface* (*)();
+
+    // As hosts do: a module without the entry call is still asked for its factory, one whose
+    // entry call refuses is not.
+    if (auto* entry = reinterpret_cast<EntryFunction> (library.getFunction ("ModuleEntry")))
+        if (! entry (library.getNativeHandle()))
+            return false;
+
+    bool gives = false;
+
+    if (auto* factoryOf = reinterpret_cast<FactoryFunction> (library.getFunction ("GetPluginFactory")))
+    {
+        if (auto* factory = factoryOf())
+        {
+            gives = true;
+            factory->release(); // the caller of GetPluginFactory owns one reference
+        }
+    }
+
+    if (auto* exitCall = reinterpret_cast<ExitFunction> (library.getFunction ("ModuleExit")))
+        exitCall();
+
+    return gives;
+}
+
 juce::String failedText()
 {
     return juce::String::fromUTF8 (u8"Este plugin não pôde ser aberto (ele travou ao ser carregado).");
@@ -186,6 +242,12 @@ void clearCache()
 //==============================================================================
 int runCheckInThisProcess (const juce::String& bundlePath)
 {
+    if (! moduleGivesFactory (bundlePath))
+    {
+        std::cout << "none" << std::endl;
+        return 3;
+    }
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundlePath);

@@ -24,6 +24,13 @@ enum class Verdict
     notChecked      // no checker program: the caller loads as it would without one
 };
 
+/** Whether the bundle holds a module for this machine (Contents/<machine>-linux/<name>.so) that
+    loads, accepts its entry call and whose factory entry point returns a factory. JUCE's VST3
+    hosting is handed only such a bundle: JUCE 8 does not survive every module without a
+    factory. Runs the module's entry points in this process: call it after check() has tried
+    the bundle in the child (or in the child itself). */
+bool moduleGivesFactory (const juce::String& bundlePath);
+
 /** The text the studio shows for failed and crashed. */
 juce::String failedText();
 

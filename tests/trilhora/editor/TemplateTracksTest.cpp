@@ -290,7 +290,8 @@ TEST (TemplateTracks, ChordsAndStudioGoThroughTheContext)
     EXPECT_EQ (studioSub, 0);
     ASSERT_TRUE (studioDone != nullptr);
 
-    // The studio reports after each of its changes; every report is taken whole.
+    // The studio reports after each of its changes; every report is taken whole, and the
+    // song is saved at the next tick.
     for (int i = 1; i <= 3; ++i)
     {
         Song edited = screen.editedSong;
@@ -299,10 +300,17 @@ TEST (TemplateTracks, ChordsAndStudioGoThroughTheContext)
         studioDone (edited);
     }
 
-    pumpFor (30);
+    EXPECT_EQ (screen.autoSaveCountdown, 1);
     EXPECT_EQ (screen.editedSong.tracks[0].subs.size(), 4u);
     EXPECT_EQ (screen.bpmField.getText(), "93");
-    EXPECT_EQ (screen.autoSaveCountdown, 1);
+
+    // The screen's own timer may tick while the rows rebuild; the save happens once either way.
+    pumpFor (30);
+    screen.timerCallback();
+    EXPECT_EQ (screen.autoSaveCountdown, -1);
+    EXPECT_EQ (screen.statusLabel.getText(), "Salvo automaticamente");
+    EXPECT_EQ (f.jq (".songs[0].tracks[0].subs | map(.name) | join(\"|\")"), "BAIXO|TAKE 1|TAKE 2|TAKE 3");
+    EXPECT_EQ (f.jq (".songs[0].bpm"), "93");
 
     // A report arriving after the editor has gone is dropped.
     f.screen = nullptr;

@@ -187,6 +187,9 @@ TEST (GroovanaHostIdentity, LoadErrorTexts)
         { TRA_FIXTURE_SYNTH, false, u (u8"Este plugin não é o Groovana. O TRILHORA só abre o Groovana.") },
         { notAPlugin.getFullPathName(), true, u (u8"Não foi possível abrir o plugin (Vazio.vst3).") },
         { notAPlugin.getFullPathName(), false, u (u8"Não foi possível abrir o arquivo do Groovana (Vazio.vst3).") },
+        // Modules that give no factory or refuse to start: never handed to JUCE's hosting.
+        { TRA_FIXTURE_NO_FACTORY, true, u (u8"Não foi possível abrir o plugin (SemFabrica.vst3).") },
+        { TRA_FIXTURE_REFUSING, false, u (u8"Não foi possível abrir o arquivo do Groovana (Recusa.vst3).") },
         // Modules that crash JUCE's hosting, abort or hang: found out in the child.
         { TRA_FIXTURE_UNOPENABLE_GROOVANA, false, plugincheck::failedText() },
         { TRA_FIXTURE_UNOPENABLE_SYNTH, true, plugincheck::failedText() },
@@ -208,6 +211,36 @@ TEST (GroovanaHostIdentity, LoadErrorTexts)
     // The program is still here, and the next good instrument loads.
     juce::String error;
     EXPECT_TRUE (host.load (TRA_FIXTURE_SYNTH, rate, block, error, true)) << error;
+}
+
+TEST (GroovanaHostIdentity, OnlyAModuleThatGivesAFactoryIsHandedToTheHosting)
+{
+    tra::test::TempFolder temp;
+    const auto empty = temp / "Vazio.vst3";
+    empty.createDirectory();
+    const auto garbage = temp / "Lixo.vst3";
+    const auto garbageModule = garbage.getChildFile ("Contents/x86_64-linux/Lixo.so");
+    garbageModule.getParentDirectory().createDirectory();
+    garbageModule.replaceWithText ("not a shared library");
+
+    const std::pair<juce::String, bool> cases[] {
+        { TRA_FIXTURE_SYNTH, true },
+        { TRA_FIXTURE_EFFECT, true },
+        { TRA_FIXTURE_UNOPENABLE_SYNTH, true }, // gives a factory; its instrument fails later
+        { TRA_FIXTURE_NO_FACTORY, false },
+        { TRA_FIXTURE_REFUSING, false },
+        { empty.getFullPathName(), false },
+        { garbage.getFullPathName(), false },
+        { (temp / "Nada.vst3").getFullPathName(), false },
+    };
+
+    for (const auto& [bundle, gives] : cases)
+        EXPECT_EQ (plugincheck::moduleGivesFactory (bundle), gives) << bundle;
+
+    // The child reports such a module as listing nothing, and survives it.
+    plugincheck::clearCache();
+    EXPECT_EQ (plugincheck::check (TRA_FIXTURE_NO_FACTORY), plugincheck::Verdict::noInstrument);
+    EXPECT_EQ (plugincheck::check (TRA_FIXTURE_REFUSING), plugincheck::Verdict::noInstrument);
 }
 
 TEST (GroovanaHostIdentity, TheChildsVerdictIsKeptPerBundleSizeAndTime)
