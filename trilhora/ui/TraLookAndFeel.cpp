@@ -77,8 +77,9 @@ void TraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
     juce::ignoreUnused (textArea);
     const auto cornerSize = 4.0f;
 
-    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
-    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    // The alert window is opaque: every pixel is painted, the corners outside the rounded
+    // background too (JUCE 8 leaves an opaque component's pixels as they were).
+    g.fillAll (alert.findColour (juce::AlertWindow::outlineColourId));
 
     const auto bounds = alert.getLocalBounds().reduced (1);
     g.reduceClipRegion (bounds);

@@ -92,9 +92,16 @@ struct AssertionGuard
         while ((n = std::fread (buffer, 1, sizeof (buffer), capture)) > 0)
             text += juce::String::fromUTF8 (buffer, (int) n);
         for (const auto& line : juce::StringArray::fromLines (text))
-            if (line.contains ("JUCE Assertion failure"))
+            if (line.contains ("JUCE Assertion failure") && ! aboutTheMachine (line))
                 lines << line << "\n";
         return lines;
+    }
+
+    /** JUCE 8.0.12's first device manager asserts when the machine has no ALSA sequencer (a
+        container without /dev/snd): a note about the machine, not about the editor. */
+    static bool aboutTheMachine (const juce::String& line)
+    {
+        return line.contains ("juce_Midi_linux.cpp") && ! juce::File ("/dev/snd/seq").exists();
     }
 
 private:

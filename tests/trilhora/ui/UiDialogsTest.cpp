@@ -131,6 +131,26 @@ TEST (UiDialogs, AlertIconsSitInsideTheBox)
         EXPECT_GE (iconPixels.getX(), 6) << "the icon is cut by the left edge";
         EXPECT_GE (iconPixels.getY(), 6) << "the icon is cut by the top edge";
         EXPECT_GE (iconPixels.getWidth(), 30);
+
+        // The window is opaque, so the box paints every pixel: drawn over two different
+        // colours, the pictures are the same.
+        ASSERT_TRUE (alert->isOpaque());
+        const auto paintedOver = [&] (juce::Colour under)
+        {
+            juce::Image picture (juce::Image::RGB, alert->getWidth(), alert->getHeight(), false);
+            juce::Graphics g (picture);
+            g.fillAll (under);
+            alert->paintEntireComponent (g, true);
+            return picture;
+        };
+        const auto overRed = paintedOver (juce::Colours::red), overGreen = paintedOver (juce::Colours::lime);
+        int unpainted = 0;
+
+        for (int y = 0; y < overRed.getHeight(); ++y)
+            for (int x = 0; x < overRed.getWidth(); ++x)
+                unpainted += overRed.getPixelAt (x, y) != overGreen.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (unpainted, 0) << "pixels the box leaves as they were";
         ASSERT_TRUE (answerAlert ("OK"));
     }
 }
