@@ -27,8 +27,12 @@ corner=$(convert "$work/logo dir/icon.png" -format '%[fx:int(255*p{0,0}.a)]' inf
 [ "$corner" = "0" ] || fail "icon.png corner is not transparent ($corner)"
 
 # The export opens no audio device (no PCM, no sound server connection) when strace can tell.
+# A traced program counts as one under a debugger, where a framework assertion of a debug build
+# (JUCE 8.0.12 has one for a machine without an ALSA sequencer) sends SIGTRAP to its whole
+# process group: the traced run ignores SIGTRAP and has a session of its own, so an assertion
+# ends neither it nor the test runner.
 if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
-    xvfb-run -a strace -f -qq -e trace=openat,connect -o "$work/trace.txt" "$program" --export-logo "$work/traced" >/dev/null 2>&1
+    (trap '' TRAP; exec setsid --wait xvfb-run -a strace -f -qq -e trace=openat,connect -o "$work/trace.txt" "$program" --export-logo "$work/traced") >/dev/null 2>&1
     grep -E 'snd/pcm|snd/control|jack|pulse|pipewire' "$work/trace.txt" | grep -v '\.so' | head -3 | grep -q . && fail "--export-logo touched an audio device"
     [ -f "$work/traced/icon.png" ] || fail "traced export wrote no icon"
 fi
