@@ -94,6 +94,10 @@ public:
     /** Lines of the band state's "parts" array. */
     static std::vector<LyricLine> partsFromJson (const juce::var& parts, juce::StringArray& partNames);
 
+    /** The colour of a lyric part's lines: white for even indexes (and lines before the first
+        part), yellow for odd ones, so neighbouring parts stand apart. */
+    static juce::Colour partColour (int partIndex);
+
     //==============================================================================
     // State, public for the window and the checks
 
