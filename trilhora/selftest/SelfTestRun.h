@@ -67,4 +67,30 @@ void runEditChecks (SelfTestRun& run);
     line. Leaves the engine out of studio mode, click on, outputs 0 and 2, no song. */
 void runCompactionChecks (SelfTestRun& run);
 
+/** The phone remote's server checks on a server of the run's own at 127.0.0.1 (first port
+    18765): 23 lines; then, on the same server with the controller's stream still open, the
+    fixed host name "trilhora-selftest.local" (two lines, an information line and an "INFO "
+    note; nothing without a LAN address) and the quick stop (two lines). Leaves no server,
+    stream or socket behind, whatever the checks decided. */
+void runPhoneChecks (SelfTestRun& run);
+
+/** The lyrics monitor's parts: 7 lines. */
+void runLyricsChecks (SelfTestRun& run);
+
+/** The update check's version order and answer reading: 3 lines, no request made. */
+void runVersionChecks (SelfTestRun& run);
+
+/** Chord rows typed over lyrics and the harmonic field: 10 lines. */
+void runChordRowChecks (SelfTestRun& run);
+
+/** Chords on the lyrics monitor and a chord window typed into (9 lines), then the transposer
+    and that same window transposed (8 lines). The window is gone afterwards. */
+void runChordWindowChecks (SelfTestRun& run);
+
+/** A chart pasted from a web site, the paste dialog and the chord window after it: 10 lines. */
+void runChartPasteChecks (SelfTestRun& run);
+
+/** Chart texts, charts in a library file of the folder and the chart screen: 19 lines. */
+void runChartScreenChecks (SelfTestRun& run);
+
 } // namespace tra

@@ -28,6 +28,13 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
         runRecordingChecks (run);
         runEditChecks (run);
         runCompactionChecks (run);
+        runPhoneChecks (run);
+        runLyricsChecks (run);
+        runVersionChecks (run);
+        runChordRowChecks (run);
+        runChordWindowChecks (run);
+        runChartPasteChecks (run);
+        runChartScreenChecks (run);
     }
     else
         report.recordCheck (false, "arquivos de tom gravados");

@@ -222,6 +222,33 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
         R"(FAIL verificacoes dos efeitos do estudio ainda nao disponiveis)",
     };
 
+    // The phone remote, lyrics, version and chord-chart groups run between the catalogue and the
+    // groups still missing, as the expected files of their network test list them. Whether the
+    // fixed ".local" name is announced and answered depends on this machine's network (the
+    // network test fixes it in a namespace of its own), so those lines are left out here.
+    {
+        const auto first = lines.indexOf ("OK   celular: servidor local inicia");
+        const auto last = lines.indexOf ("OK   cifras (tela): colado com Intro:, nbsp e notas minusculas -> transpoe tudo");
+        ASSERT_TRUE (first >= 0 && last > first) << text;
+        juce::StringArray block, wanted;
+
+        for (int i = first; i <= last; ++i)
+            if (! lines[i].contains ("nome fixo:") && ! lines[i].contains ("trilhora-selftest.local -> ") && ! lines[i].startsWith ("INFO "))
+                block.add (lines[i]);
+
+        const auto folder = juce::File (TRA_TEST_SOURCE_DIR).getChildFile ("tests/trilhora/selftest");
+        wanted.addLines (folder.getChildFile ("expected-phone-lines.txt").loadFileAsString()
+                         + folder.getChildFile ("expected-chart-lines.txt").loadFileAsString());
+        wanted.removeEmptyStrings (false);
+
+        for (int i = wanted.size(); --i >= 0;)
+            if (wanted[i].contains ("nome fixo:") || wanted[i].contains ("trilhora-selftest.local -> ") || wanted[i] == "@INFO@")
+                wanted.remove (i);
+
+        EXPECT_EQ (block.joinIntoString ("\n"), wanted.joinIntoString ("\n"));
+        lines.removeRange (first, last - first + 1);
+    }
+
     ASSERT_EQ (lines.size(), (int) std::size (expected) + 1) << text;
 
     for (int i = 0; i < (int) std::size (expected); ++i)
