@@ -60,7 +60,7 @@ void runRoutingChecks (SelfTestRun& run);
     "tomada2.wav" and the takes for the later groups, the engine in studio mode, paused. */
 void runRecordingChecks (SelfTestRun& run);
 
-/** The checks of the studio's audio edits: 8 lines (the effect checks join with the effects). */
+/** The checks of the studio's audio edits and of its effect chain: 13 lines. */
 void runEditChecks (SelfTestRun& run);
 
 /** The checks of compaction, studio utilities and the catalogue: 10 lines and one information
