@@ -28,10 +28,18 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
         runRecordingChecks (run);
         runEditChecks (run);
         runCompactionChecks (run);
+        // phone, host name, lyrics, version and chart groups go here
+        runStudioClickChecks (run);
+        runDrumMidiChecks (run);
+        runPianoRollChecks (run);
+        runDrumMachineChecks (run);
+        runInstrumentChecks (run);
+        run.identityHost.reset();
     }
     else
         report.recordCheck (false, "arquivos de tom gravados");
 
+    engine.unloadDrumHost();
     engine.stopRecording();
     engine.setStudioMode (false);
     engine.stop();
