@@ -60,9 +60,15 @@ namespace
             run.block (sleepMs);
     }
 
+    /** A path from the environment; a relative one is taken from the working directory. */
+    juce::File fileFromVariable (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
     bool namesExistingItem (const juce::String& path)
     {
-        return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
+        return path.isNotEmpty() && fileFromVariable (path).exists();
     }
 
     int noteOnCount (const Events& events, int note, bool only)
@@ -332,7 +338,7 @@ juce::File findSelfTestDrumPlugin()
 {
     for (const auto& candidate : drumPluginCandidates())
         if (namesExistingItem (candidate))
-            return juce::File (candidate);
+            return fileFromVariable (candidate);
 
     return {};
 }
@@ -476,8 +482,7 @@ void runInstrumentChecks (SelfTestRun& run)
     if (path.isEmpty())
         return;
 
-    // A relative value names nothing juce::File can stand for: it is taken as not found.
-    const auto instrument = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    const auto instrument = fileFromVariable (path);
 
     // 1: where only the drum machine is admitted, the instrument is refused.
     {
@@ -494,7 +499,7 @@ void runInstrumentChecks (SelfTestRun& run)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto loaded = engine.loadDrumHost (instrument, error, true);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    report.recordCheck (loaded, "instrumento VST3: abre " + juce::File::createFileWithoutCheckingPath (path).getFileName()
+    report.recordCheck (loaded, "instrumento VST3: abre " + instrument.getFileName()
                                     + " (" + decimals (seconds, 1) + " s) " + error);
 
     auto* host = engine.getDrumHost();
