@@ -29,10 +29,10 @@ bool runSelfTest (TrilhoraApplication& app, const juce::File& reportFile)
     return passed;
 }
 
-bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
+juce::StringArray generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 {
     if (! folder.isDirectory() && ! folder.createDirectory())
-        return false;
+        return { folder.getFullPathName() };
 
     // The demo library lives beside the pictures: the user's library file is never touched.
     auto& library = app.library;
@@ -60,7 +60,7 @@ bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
     library.shows.push_back (show);
     library.file.getParentDirectory().createDirectory();
     if (! library.save())
-        return false;
+        return { library.file.getFullPathName() };
 
     MainComponent main (library, app.engine, app.properties);
     main.phoneRemoteAllowed = false; // pictures only: no server on the network
@@ -69,15 +69,16 @@ bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder)
 
     const char* names[] = { "palco", "meus-vs", "template", "montar-show", "cifras", "configuracoes" };
 
-    bool allWritten = true;
+    juce::StringArray failed;
 
     for (int i = 0; i < MainComponent::numScreens; ++i)
     {
         main.showScreen (i);
-        allWritten &= renderComponentToPng (main, folder.getChildFile (juce::String ("tela-") + names[i] + ".png"));
+        if (! renderComponentToPng (main, folder.getChildFile (juce::String ("tela-") + names[i] + ".png")))
+            failed.add (juce::String ("tela-") + names[i] + ".png");
     }
 
-    return allWritten;
+    return failed;
 }
 
 } // namespace tra

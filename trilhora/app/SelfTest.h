@@ -19,7 +19,7 @@ class TrilhoraApplication;
 bool runSelfTest (TrilhoraApplication& app, const juce::File& reportFile);
 
 /** Builds a small demo library (in the output folder, never the user's) and writes a screenshot
-    of every screen of the main window into the folder. */
-bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder);
+    of every screen of the main window into the folder; the names of the files not written. */
+juce::StringArray generateSnapshots (TrilhoraApplication& app, const juce::File& folder);
 
 } // namespace tra
