@@ -9,6 +9,7 @@
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/app/SelfTest.h"
+#include "trilhora/app/Snapshots.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/UpdateCheck.h"
