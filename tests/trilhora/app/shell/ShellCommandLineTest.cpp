@@ -3,6 +3,7 @@
 
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/SelfTest.h"
+#include "trilhora/app/Snapshots.h"
 
 using namespace tra;
 
@@ -235,4 +236,36 @@ TEST (ShellImages, StoreImagesAreOpaqueAndIconKeepsItsAlpha)
     EXPECT_GT (inkIn ((int) layout.taglineY, (int) (layout.taglineY + layout.taglineHeight)), 100);
     EXPECT_EQ (inkIn ((int) (layout.logo.getBottom() + 2), (int) layout.wordmarkY - 2), 0);
     EXPECT_EQ (inkIn (0, (int) layout.top - 2), 0);
+}
+
+TEST (ShellSnapshots, DurationsComeBackAndCheckLinesAppendAsCrLf)
+{
+    Library library;
+    library.songs.resize (3);
+    library.songs[0].id = "a";
+    library.songs[0].durationSec = 95.0;
+    library.songs[1].id = "b";
+    library.songs[1].durationSec = 242.0;
+    const auto durations = recordDurations (library);
+
+    library.songs[0].durationSec = 60.0; // what loading the tones made of it
+    library.songs[2].id = "novo";
+    library.songs[2].durationSec = 12.0;
+    restoreDemoDurations (library, durations);
+    EXPECT_EQ (library.songs[0].durationSec, 95.0);
+    EXPECT_EQ (library.songs[1].durationSec, 242.0);
+    EXPECT_EQ (library.songs[2].durationSec, 0.0) << "a song missing from the map";
+
+    EXPECT_EQ (checkLine (true, "mute pelo celular\n"), "OK   mute pelo celular\n");
+    EXPECT_EQ (checkLine (false, "mute pelo celular\n"), "FAIL mute pelo celular\n");
+    EXPECT_EQ (rectangleText ({ -8, 0, 1240, 780 }), "-8 0 1240 780");
+
+    tra::test::TempFolder temp;
+    const auto file = temp / "remote-checks.txt";
+    ASSERT_TRUE (writeTextCrLf (file, "OK   a\nFAIL b\n"));
+    ASSERT_TRUE (appendTextCrLf (file, "OK   c\n"));
+    ASSERT_TRUE (appendTextCrLf (temp / "novo.txt", "x\n"));
+    EXPECT_EQ (file.loadFileAsString(), "OK   a\r\nFAIL b\r\nOK   c\r\n");
+    EXPECT_EQ ((temp / "novo.txt").loadFileAsString(), "x\r\n");
+    EXPECT_FALSE (appendTextCrLf ((temp / "falta").getChildFile ("x.txt"), "x\n"));
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's batch modes, run as a user would (under a display, with a private home):
-# logo export, device list and self-test in either order, missing arguments, snapshots.
+# logo export, device list and self-test in either order, missing arguments.
 set -u
 program=$(readlink -f "$1")
 source "$(dirname "$0")/script-support.sh"
@@ -136,23 +136,12 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "an unwritable self-test report ended with $rc"
 grep -q "não foi possível gravar o relatório /proc/relatorio.txt" "$work/err.txt" || fail "stderr does not name the unwritable report"
 
-# Images that cannot be written are a failure with a message, not an empty success.
-for option in --export-logo --snapshots; do
-    run "$option" /proc/x
-    rc=$?
-    [ "$rc" -eq 1 ] || fail "$option into /proc/x ended with $rc"
-    grep -q "não foi possível gravar" "$work/out.txt" || fail "$option into /proc/x gave no message"
-done
-
-# --snapshots with --scale 0.1 (clamped to 0.5): screenshots at half size, own settings file.
-run --snapshots shots --scale 0.1
+# An image folder that cannot be made is a failure with a message, not an empty success (the
+# screenshot run has a suite of its own: snapshots.sh).
+run --export-logo /proc/x
 rc=$?
-[ "$rc" -eq 0 ] || fail "--snapshots exit code $rc"
-size=$(identify -format '%wx%h' shots/tela-palco.png 2>/dev/null)
-[ "$size" = "720x440" ] || fail "snapshot at scale 0.5 is '$size'"
-[ -e "$XDG_CONFIG_HOME/TRILHORA/TRILHORA.settings" ] && fail "--snapshots touched the ordinary settings file"
-[ -e "$HOME/TRILHORA" ] && fail "settings folder in the home root"
-[ -e "$XDG_CONFIG_HOME/TRILHORA/library.json" ] && fail "--snapshots wrote the user's library"
+[ "$rc" -eq 1 ] || fail "--export-logo into /proc/x ended with $rc"
+grep -q "não foi possível gravar" "$work/out.txt" || fail "--export-logo into /proc/x gave no message"
 
 [ "$failures" -eq 0 ] && echo "batch modes: all checks passed"
 exit "$failures"
