@@ -22,6 +22,7 @@
 #include "trilhora/phone/RemoteDialog.h"
 #include "trilhora/selftest/DemoAudio.h"
 #include "trilhora/selftest/DemoLibrary.h"
+#include "trilhora/selftest/SelfTestFolder.h"
 #include "trilhora/studio/EffectsPanel.h"
 #include "trilhora/studio/RecordStudio.h"
 #include "trilhora/studio/midi/DrumEditor.h"
@@ -180,6 +181,11 @@ juce::StringArray SnapshotRun::run()
 
     main = nullptr;
     durations.clear();
+
+    // A fresh folder made in place of an unusable fixed one is never found again: not kept.
+    if (privateFolder.isDirectory() && ! demo::isFixedPrivateFolder (privateFolder))
+        removeSelfTestFolder (privateFolder);
+
     return missing;
 }
 

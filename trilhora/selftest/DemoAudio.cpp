@@ -25,10 +25,22 @@ bool isPrivateFolder (const juce::File& folder)
 }
 } // namespace
 
+namespace
+{
+juce::File fixedPrivateFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("trilhora-" + juce::String ((int) ::getuid()));
+}
+} // namespace
+
+bool isFixedPrivateFolder (const juce::File& folder)
+{
+    return folder == fixedPrivateFolder();
+}
+
 juce::File privateTempFolder()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("trilhora-" + juce::String ((int) ::getuid()));
+    const auto folder = fixedPrivateFolder();
     const auto path = folder.getFullPathName().toRawUTF8();
 
     // mkdir with 0700 makes it private in one step; a folder already there must be ours.

@@ -18,6 +18,10 @@ namespace tra::demo
     A non-existent File when no folder can be had. */
 juce::File privateTempFolder();
 
+/** True for the fixed per-user folder (kept between runs), false for a fresh one made because
+    the fixed one could not be used (the run then removes it at its end). */
+bool isFixedPrivateFolder (const juce::File& folder);
+
 /** The tone folder's name inside the private folder, the solo tone's and the library file's. */
 inline constexpr const char* toneFolderName = "trilhora-demo-audio";
 inline constexpr const char* soloToneName = "trilhora-demo-solo.wav";

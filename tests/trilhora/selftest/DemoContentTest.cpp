@@ -332,6 +332,7 @@ TEST (DemoTones, PrivateFolderIsThisUsersOnly)
     EXPECT_EQ (made, fixed);
     EXPECT_EQ (modeOf (made), 0700u);
     EXPECT_EQ (demo::privateTempFolder(), fixed) << "found again on the next run";
+    EXPECT_TRUE (demo::isFixedPrivateFolder (made));
 
     // A folder others may write into, or a link planted under the name, is not used.
     struct Case { const char* what; std::function<void()> plant; };
@@ -352,6 +353,7 @@ TEST (DemoTones, PrivateFolderIsThisUsersOnly)
         EXPECT_TRUE (other.isDirectory()) << c.what;
         EXPECT_EQ (modeOf (other), 0700u) << c.what;
         EXPECT_FALSE (other.isAChildOf (elsewhere.folder)) << c.what;
+        EXPECT_FALSE (demo::isFixedPrivateFolder (other)) << c.what;
         other.deleteRecursively (false);
     }
 

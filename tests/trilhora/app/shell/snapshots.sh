@@ -133,9 +133,14 @@ find "$TMPDIR" -name 'trilhora-demo-solo.wav' | grep -q . && fail "the second ru
 
 # One file of the table that cannot be written (a folder holds its name): exit 1, stderr names
 # it, and the files after it are still written.
-mkdir -p "shots3/05-montar-show.png/busy"
-run --snapshots shots3
+# This run also finds a file planted under the fixed temporary name: it works in a fresh
+# private folder instead and removes it at the end.
+mkdir -p "shots3/05-montar-show.png/busy" "$work/tmp2"
+echo planted >"$work/tmp2/trilhora-$(id -u)"
+TMPDIR=$work/tmp2 run --snapshots shots3
 rc=$?
+[ "$(cat "$work/tmp2/trilhora-$(id -u)")" = "planted" ] || fail "the planted file was changed"
+[ "$(ls -A "$work/tmp2" | wc -l)" -eq 1 ] || fail "the run left files in the temporary folder: $(ls -A "$work/tmp2")"
 [ "$rc" -eq 1 ] || fail "--snapshots with an unwritable file ended with $rc"
 grep -q "não foi possível gravar $work/shots3/05-montar-show.png" "$work/err.txt" || fail "stderr does not name the file: $(cat "$work/err.txt")"
 [ "$(grep -c 'não foi possível gravar' "$work/err.txt")" -eq 1 ] || fail "stderr names other files: $(cat "$work/err.txt")"
