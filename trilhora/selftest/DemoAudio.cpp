@@ -17,16 +17,19 @@ namespace
 bool isPrivateFolder (const juce::File& folder)
 {
     struct stat info {};
+    const auto path = folder.getFullPathName().toRawUTF8();
 
-    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+    if (::lstat (path, &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::getuid())
         return false;
 
-    return S_ISDIR (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
-} // namespace
+    // Nobody else could have written into a folder of ours that others may only read: it is
+    // closed again. One that others may write into is never trusted.
+    if ((info.st_mode & 022) != 0)
+        return false;
 
-namespace
-{
+    return (info.st_mode & 077) == 0 || ::chmod (path, 0700) == 0;
+}
+
 juce::File fixedPrivateFolder()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("trilhora-" + juce::String ((int) ::getuid()));

@@ -334,6 +334,11 @@ TEST (DemoTones, PrivateFolderIsThisUsersOnly)
     EXPECT_EQ (demo::privateTempFolder(), fixed) << "found again on the next run";
     EXPECT_TRUE (demo::isFixedPrivateFolder (made));
 
+    // Ours and readable by others (an older run's umask): closed again and used.
+    ::chmod (fixed.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (demo::privateTempFolder(), fixed);
+    EXPECT_EQ (modeOf (fixed), 0700u);
+
     // A folder others may write into, or a link planted under the name, is not used.
     struct Case { const char* what; std::function<void()> plant; };
     tra::test::TempFolder elsewhere;
