@@ -17,8 +17,6 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$work" || exit 1
 
-# The studio's effect checks are not part of this build yet; that line is not this test's.
-placeholder='verificacoes dos efeitos do estudio ainda nao disponiveis'
 info_pattern='^INFO o Windows (tambem abre o controle pelo nome fixo|nao resolveu o nome fixo neste teste \(o iPhone usa o proprio Bonjour\))$'
 
 run_selftest() {
@@ -43,7 +41,7 @@ expect_block() {
 }
 
 expect_other_checks_pass() {
-    grep '^FAIL ' "$work/report.lf" | grep -v "$placeholder" | head -5 >"$work/fails.txt"
+    grep '^FAIL ' "$work/report.lf" | head -5 >"$work/fails.txt"
     [ -s "$work/fails.txt" ] && fail "checks failed: $(cat "$work/fails.txt")"
     if grep -q '^FAIL ' "$work/report.lf"; then
         [ "$rc" -eq 1 ] || fail "a failed run ended with $rc"
@@ -103,8 +101,7 @@ time.sleep(300)' "$work/held" &
         grep -qx 'FAIL celular: servidor local inicia' "$work/report.lf" || fail "the failed start is not reported"
         tail -n 1 "$work/report.lf" | grep -qx 'RESULTADO: FALHOU' || fail "the report does not end with RESULTADO: FALHOU"
         # The run went on past the phone checks, and the chart checks did not suffer from them.
-        sed -n '/^\(OK  \|FAIL\) letra: separa/,$p' "$work/report.lf" | grep -v '^RESULTADO' | grep -v "$placeholder" \
-            | grep '^FAIL ' | head -3 >"$work/fails.txt"
+        sed -n '/^\(OK  \|FAIL\) letra: separa/,$p' "$work/report.lf" | grep '^FAIL ' | head -3 >"$work/fails.txt"
         [ -s "$work/fails.txt" ] && fail "later checks failed after the server's failed start: $(cat "$work/fails.txt")"
         grep -qx "$(tail -n 1 "$here/expected-chart-lines.txt")" "$work/report.lf" || fail "the run did not reach the last chart check"
         ;;
