@@ -174,6 +174,7 @@ void RecordStudio::restoreEngine()
         return;
 
     engineRestored = true;
+    midiEditorWindow.reset();
     closeInstrument();
 
     auto& engine = getEngine();
@@ -278,6 +279,16 @@ public:
     void closeButtonPressed() override
     {
         exitModalState (0);
+    }
+
+    // The studio is modal, but the instrument's window and the note editor it opened are part of
+    // it and take the mouse and the keys.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        if (auto* studio = dynamic_cast<RecordStudio*> (getContentComponent()))
+            return studio->isInStudioWindow (target);
+
+        return false;
     }
 };
 } // namespace
