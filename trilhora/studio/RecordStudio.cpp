@@ -130,6 +130,9 @@ void RecordStudio::updateLatencyLabel()
 //==============================================================================
 void RecordStudio::finish()
 {
+    if (askAboutEditorChanges())
+        return;
+
     if (recording)
         stopRecording();
 
@@ -278,6 +281,9 @@ public:
 
     void closeButtonPressed() override
     {
+        if (auto* studio = dynamic_cast<RecordStudio*> (getContentComponent()); studio != nullptr && studio->askAboutEditorChanges())
+            return;
+
         exitModalState (0);
     }
 

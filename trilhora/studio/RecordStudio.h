@@ -217,6 +217,9 @@ public:
     /** The note editor in the MIDI editor window, or nullptr. */
     DrumEditor* getMidiEditor() const;
     juce::DocumentWindow* getMidiEditorWindow() const noexcept { return midiEditorWindow.get(); }
+    /** With unsaved edits in the note editor: brings it to the front with its own question
+        (save, discard or cancel) and answers true, so closing the studio waits for the answer. */
+    bool askAboutEditorChanges();
     /** Whether the component lies in the instrument window or the MIDI editor window (they take
         input while the studio window is modal). */
     bool isInStudioWindow (const juce::Component* component) const;

@@ -55,6 +55,18 @@ DrumEditor* RecordStudio::getMidiEditor() const
     return nullptr;
 }
 
+bool RecordStudio::askAboutEditorChanges()
+{
+    auto* editor = getMidiEditor();
+
+    if (editor == nullptr || ! editor->hasUnsavedChanges())
+        return false;
+
+    midiEditorWindow->toFront (true);
+    editor->requestClose();
+    return true;
+}
+
 bool RecordStudio::isInStudioWindow (const juce::Component* component) const
 {
     if (component == nullptr)

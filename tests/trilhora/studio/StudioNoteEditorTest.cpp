@@ -1,7 +1,7 @@
 // The note editor opened from the studio: drum grid or piano roll by the track's instrument, one
 // window at a time, edits heard on the loaded instrument, "Salvar" as a new MIDI version, unsaved
-// edits holding the render back and falling silent on closing, the window going with the
-// instrument or the studio, and input reaching it while the studio window is modal.
+// edits holding back the render and "Concluir" and falling silent on closing, the window going
+// with the instrument or the studio, and input reaching it while the studio window is modal.
 #include "InstrumentTestSupport.h"
 
 #include "trilhora/studio/midi/DrumEditor.h"
@@ -111,9 +111,18 @@ TEST (StudioNoteEditor, TheDrumGridEditsAndSavesThePart)
     studio.renderMidiToAudio();
     EXPECT_EQ (renders, 1);
 
-    // Discarded edits fall silent once the editor has gone; the saved part plays again.
+    // "Concluir" with unsaved edits asks about them first and closes nothing yet.
     editor->addNote (8.0, 49);
     EXPECT_EQ (noteOnsOf (host->getPattern()), 4);
+    studio.finish();
+    EXPECT_FALSE (studio.isEngineRestored());
+    ASSERT_EQ (waitForAlert().title, "Editar bateria");
+    ASSERT_TRUE (answerAlert ("Cancelar"));
+    pumpFor (50);
+    ASSERT_EQ (studio.getMidiEditor(), editor);
+    EXPECT_TRUE (editor->hasUnsavedChanges());
+
+    // Discarded edits fall silent once the editor has gone; the saved part plays again.
     editor->requestClose();
     ASSERT_EQ (waitForAlert().title, "Editar bateria");
     ASSERT_TRUE (answerAlert ("Descartar"));
@@ -139,8 +148,8 @@ TEST (StudioNoteEditor, ThePianoRollAndWhereTheWindowGoes)
     EXPECT_EQ (studio.getMidiEditorWindow()->getName(), "Editar notas (piano roll) - " + baseName);
     EXPECT_EQ (studio.getStatusText(), "Dica: abra o " + baseName + utf8 (u8" (botão lá em cima) para ouvir as notas enquanto edita."));
 
-    // "Fechar" with nothing changed closes without asking.
-    studio.getMidiEditor()->requestClose();
+    // The window's close button with nothing changed closes without asking.
+    studio.getMidiEditorWindow()->closeButtonPressed();
     ASSERT_TRUE (pumpUntil ([&studio] { return studio.getMidiEditorWindow() == nullptr; }));
     EXPECT_EQ (findOnDesktop<juce::AlertWindow>(), nullptr);
 
