@@ -363,7 +363,7 @@ private:
     void mixToEngine (const Song& mix);
     double tapNow() const;
     int findMarker (const juce::String& id) const;
-    /** The work area the instrument and editor windows are placed in (Algorithms of placement). */
+    /** The work area the instrument window and the note editor window are placed in. */
     juce::Rectangle<int> windowArea() const;
     void askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
                      std::function<void (const juce::File&)> answer);
