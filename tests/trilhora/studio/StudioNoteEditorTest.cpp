@@ -209,9 +209,18 @@ TEST (StudioNoteEditor, TakesInputWhileTheStudioIsModal)
     juce::DocumentWindow other ("outra", juce::Colours::black, juce::DocumentWindow::closeButton, true);
     EXPECT_TRUE (other.isCurrentlyBlockedByAnotherModalComponent());
 
-    // The window as the musician sees it over the studio.
+    // The window as the musician sees it over the studio: both drawn where they stand on screen.
     pumpFor (200);
     savePng (window->createComponentSnapshot (window->getLocalBounds()), "studio-note-editor-window");
+    const auto screen = studioWindow->getScreenBounds().getUnion (window->getScreenBounds());
+    juce::Image desktop (juce::Image::RGB, screen.getWidth(), screen.getHeight(), true);
+    {
+        juce::Graphics g (desktop);
+
+        for (juce::Component* w : { (juce::Component*) studioWindow, (juce::Component*) window })
+            g.drawImageAt (w->createComponentSnapshot (w->getLocalBounds()), w->getScreenX() - screen.getX(), w->getScreenY() - screen.getY());
+    }
+    savePng (desktop, "studio-note-editor-over-studio");
 
     studio->finish();
     EXPECT_TRUE (pumpUntil ([] { return findStudioWindow() == nullptr; }));
