@@ -43,7 +43,8 @@ for entry in "02-palco.png 2880x1760" "03-meus-vs.png 2880x1760" "02b-palco-subf
              "09b-cifra.png 1240x860" "09c-cifra-transposta.png 1240x860" "09d-colar-cifra.png 1100x780" \
              "09-marcacoes-e-letra.png 1320x800" "07d-catalogo.png 980x640" "02c-marcacoes.png 1180x680" \
              "04c-gravar.png 1280x780" "04d-efeitos.png 1000x760" "04g-gravar-bateria-midi.png 1280x780" \
-             "04i-gravar-instrumento.png 1280x780" "05d-cifra-tela-cheia.png 1600x900"; do
+             "04i-gravar-instrumento.png 1280x780" "05d-cifra-tela-cheia.png 1600x900" \
+             "04h-editor-bateria.png 1240x680" "04j-piano-roll.png 1240x760"; do
     set -- $entry
     size=$(identify -format '%wx%h' "shots/$1" 2>/dev/null)
     [ "$size" = "$2" ] || fail "$1 is '$size', expected $2"
