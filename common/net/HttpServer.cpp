@@ -223,7 +223,9 @@ void HttpServer::run()
             if (c->address == address)
                 ++fromAddress;
 
-        if ((int) connections.size() >= limits.maxConnections || fromAddress >= limits.maxConnectionsPerAddress)
+        const auto perAddress = address == "127.0.0.1" ? limits.maxConnectionsFromLoopback : limits.maxConnectionsPerAddress;
+
+        if ((int) connections.size() >= limits.maxConnections || fromAddress >= perAddress)
         {
             socket->close();
             continue;

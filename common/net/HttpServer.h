@@ -34,6 +34,9 @@ public:
         juce::int64 bodyLimit = 65536;      ///< largest Content-Length read
         int maxConnections = 48;            ///< live connections, event streams included
         int maxConnectionsPerAddress = 8;   ///< so a few addresses cannot take every slot
+        int maxConnectionsFromLoopback = 8; ///< the same for 127.0.0.1, the computer itself (no
+                                            ///< phone comes from there): a server whose own
+                                            ///< checks talk to it over loopback raises it
         int reservedSlots = 4;              ///< of maxConnections, kept for privileged requests
                                             ///< (see hasRoomForUnprivileged)
         int sendTimeoutMs = 10000;          ///< one send waiting for a peer that does not read

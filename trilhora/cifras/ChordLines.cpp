@@ -335,6 +335,16 @@ juce::String keepChordColumns (const juce::String& oldRow, const juce::String& n
         return toString (row);
     }
 
+    // One note letter typed right in front of a chord lands on that chord's column: it takes the
+    // place of the chord's first letter instead of pushing the chord off its syllable.
+    if (d == 1 && caret >= 1 && caret < length && (isRootLetter (row[(size_t) caret - 1]) || isLowerRootLetter (row[(size_t) caret - 1]))
+        && isTokenCharacter (row[(size_t) caret]) && (caret == 1 || row[(size_t) caret - 2] == U' ')
+        && before.compare ((size_t) caret - 1, Text::npos, row, (size_t) caret, Text::npos) == 0)
+    {
+        row.erase ((size_t) caret, 1);
+        return toString (row);
+    }
+
     if (d > 0)
     {
         int run = 0;

@@ -81,7 +81,9 @@ std::vector<WordSpan> splitWords (const juce::String& text);
     one before it; an empty span when there is none. */
 WordSpan tokenSpanAt (const juce::String& row, int caret);
 
-/** After an edit of a chord row, moves the chords right of the caret back to their columns. */
+/** After an edit of a chord row, moves the chords right of the caret back to their columns. A
+    note letter typed right in front of a chord replaces that chord's first letter, so that the
+    chord stays on its column. */
 juce::String keepChordColumns (const juce::String& oldRow, const juce::String& newRow, int caret);
 
 /** Places a chord at a column of a row, replacing the token there and pushing what follows

@@ -200,6 +200,11 @@ std::vector<LyricsView::LyricLine> LyricsView::partsFromJson (const juce::var& p
     return result;
 }
 
+juce::Colour LyricsView::partColour (int partIndex)
+{
+    return partIndex >= 0 && partIndex % 2 == 1 ? oddPartColour : juce::Colours::white;
+}
+
 //==============================================================================
 std::vector<LyricsView::Piece> LyricsView::wrapLyricLine (const juce::String& text, const juce::String& chordLine, const juce::Font& lyricsFont,
                                                           float width, const juce::Font& chordFont, bool withChords)
@@ -743,7 +748,7 @@ void LyricsView::paintLines (juce::Graphics& g)
             continue;
 
         const bool dimmed = currentPart >= 0 && line.partIndex != currentPart;
-        const auto base = (line.partIndex >= 0 && line.partIndex % 2 == 1) ? oddPartColour : juce::Colours::white;
+        const auto base = partColour (line.partIndex);
         const float textAlpha = dimmed ? 0.35f : 1.0f;
         const float chordAlpha = dimmed ? 0.3f : 1.0f;
 

@@ -76,6 +76,13 @@ public:
 
     void setShowChords (bool shouldShow);
 
+    /** Puts the scroll position at its target at once (no animation) and repaints. */
+    void settleScroll()
+    {
+        scrollY = scrollTarget;
+        repaint();
+    }
+
     //==============================================================================
     /** Which part the marker now playing names: exact matches first, else prefix matches; the
         occurrence-th of them (the last when there are fewer), -1 when none. */
@@ -93,6 +100,10 @@ public:
 
     /** Lines of the band state's "parts" array. */
     static std::vector<LyricLine> partsFromJson (const juce::var& parts, juce::StringArray& partNames);
+
+    /** The colour of a lyric part's lines: white for even indexes (and lines before the first
+        part), yellow for odd ones, so neighbouring parts stand apart. */
+    static juce::Colour partColour (int partIndex);
 
     //==============================================================================
     // State, public for the window and the checks

@@ -11,10 +11,18 @@ namespace
     }
 }
 
+RemoteServer::Limits RemoteServer::defaultLimits()
+{
+    Limits limits;
+    limits.maxConnectionsFromLoopback = 24;
+    return limits;
+}
+
 RemoteServer::RemoteServer()
     : common::HttpServer ("TRILHORA controle remoto"),
       clock ([] { return juce::Time::currentTimeMillis(); })
 {
+    setLimits (defaultLimits());
 }
 
 RemoteServer::~RemoteServer()

@@ -50,6 +50,11 @@ public:
     static constexpr size_t kickedLimit = 256;
     static constexpr int streamWakeMs = 5000;
 
+    /** The main program's limits: the common ones, and 24 connections from the computer itself,
+        so that the self-test's run over loopback (its streams, and those it just closed and the
+        server has not yet noticed) always gets in. LAN addresses keep the common cap. */
+    static Limits defaultLimits();
+
     RemoteServer();
     ~RemoteServer() override;
 

@@ -16,6 +16,11 @@ void SelfTestReport::addInformation (const juce::String& line)
     text << "     " << line << "\n";
 }
 
+void SelfTestReport::addNote (const juce::String& line)
+{
+    text << line << "\n";
+}
+
 juce::String SelfTestReport::finalText() const
 {
     return text + (passed ? "RESULTADO: OK\n" : "RESULTADO: FALHOU\n");

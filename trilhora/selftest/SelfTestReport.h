@@ -19,6 +19,10 @@ public:
     /** Appends an information line (five blanks in front). */
     void addInformation (const juce::String& text);
 
+    /** Appends a line as it stands, at the left margin (a note that is neither a check nor an
+        information line, and changes nothing). */
+    void addNote (const juce::String& text);
+
     /** The lines so far (LF line ends). */
     const juce::String& getText() const noexcept    { return text; }
 

@@ -28,14 +28,24 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
         runRecordingChecks (run);
         runEditChecks (run);
         runCompactionChecks (run);
+        runPhoneChecks (run);
+        runLyricsChecks (run);
+        runVersionChecks (run);
+        runChordRowChecks (run);
+        runChordWindowChecks (run);
+        runChartPasteChecks (run);
+        runChartScreenChecks (run);
+        runStudioClickChecks (run);
+        runDrumMidiChecks (run);
+        runPianoRollChecks (run);
+        runDrumMachineChecks (run);
+        runInstrumentChecks (run);
+        run.identityHost.reset();
     }
     else
         report.recordCheck (false, "arquivos de tom gravados");
 
-    // The studio's effect checks come with the effect chain, which this build lacks: a run that
-    // passed would claim checks it never made.
-    report.recordCheck (false, "verificacoes dos efeitos do estudio ainda nao disponiveis");
-
+    engine.unloadDrumHost();
     engine.stopRecording();
     engine.setStudioMode (false);
     engine.stop();

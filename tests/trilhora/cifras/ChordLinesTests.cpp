@@ -171,6 +171,11 @@ TEST (ChordLines, KeepChordColumns)
         { "C#m", "C", 1, "C" },                      // nothing follows: nothing to keep
         { "C  G", "C  G", 1, "C  G" },               // no change in length
         { u8"B°   E", u8"B°7   E", 3, u8"B°7  E" },   // "°" is one character
+        { "E    B", "E    bB", 6, "E    b" },        // a letter typed on a chord's column takes its place
+        { "E    B", "eE    B", 1, "e    B" },          // also at the start of the row
+        { "E    C#m", "E    aC#m", 6, "E    a#m" },    // only the first letter is replaced
+        { "E    B", "E    #B", 6, "E    #B" },        // not a note letter: typed in front as before
+        { "EB", "EcB", 2, "EcB" },                   // inside a token: no chord starts there
     };
 
     for (const auto& c : cases)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tra;
 using namespace tra::test;
 
@@ -274,6 +276,43 @@ TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
     idle.remove (0);
     juce::Thread::sleep (700);   // the two closed ones are read as failed and reaped
     EXPECT_EQ (get (f.port, "/m").status, 200);
+}
+
+TEST (RemoteHttp, TheComputerItselfGetsMoreConnectionsThanAPhoneAddress)
+{
+    // The program's own limits: its self-test talks to the server over loopback, several
+    // streams open and more just closed, while a LAN address keeps the common cap.
+    auto limits = RemoteServer::defaultLimits();
+    limits.requestTimeoutMs = 4000;
+    ServerFixture f (testPort (52), limits);
+    ASSERT_TRUE (f.started);
+    ASSERT_EQ (limits.maxConnectionsFromLoopback, 24);
+    ASSERT_EQ (limits.maxConnectionsPerAddress, 8);
+
+    std::vector<int> idle;
+
+    for (int i = 0; i < 8; ++i)
+        idle.push_back (connectFrom ("127.0.0.2", f.port));
+
+    for (int i = 0; i < 23; ++i)
+        idle.push_back (connectFrom ("127.0.0.1", f.port));
+
+    ASSERT_EQ (std::count (idle.begin(), idle.end(), -1), 0);
+    juce::Thread::sleep (200);
+
+    EXPECT_EQ (getFrom ("127.0.0.1", f.port, "/m").status, 200) << "the 24th from the computer itself";
+    const auto phone = getFrom ("127.0.0.2", f.port, "/m");
+    EXPECT_TRUE (phone.closed);
+    EXPECT_EQ (phone.raw.getSize(), 0u) << "the 9th from one LAN address";
+
+    idle.push_back (connectFrom ("127.0.0.1", f.port));
+    juce::Thread::sleep (200);
+    const auto extra = getFrom ("127.0.0.1", f.port, "/m");
+    EXPECT_EQ (extra.raw.getSize(), 0u) << "the 25th from the computer itself";
+
+    for (auto fd : idle)
+        if (fd >= 0)
+            ::close (fd);
 }
 
 TEST (RemoteHttp, ConnectionLimitClosesNewOnesAtOnce)

@@ -217,7 +217,6 @@ void DrumEditor::setFirstNoteLength (double beats)
 
     pushUndo();
     notes.front().length = juce::jmax (beats, 0.01);
-    defaultLength = notes.front().length;
     notesChanged (true);
 }
 
@@ -381,6 +380,14 @@ void DrumEditor::selectAll()
 {
     for (auto& n : notes)
         n.selected = true;
+
+    notesChanged (false);
+}
+
+void DrumEditor::selectWhere (const std::function<bool (const Note&)>& accept)
+{
+    for (auto& n : notes)
+        n.selected = accept (n);
 
     notesChanged (false);
 }

@@ -56,6 +56,8 @@ public:
     void changeVelocity (int delta);
     void quantize (double strength);
     void selectAll();
+    /** Marks selected exactly the notes the test accepts (the others unselected). */
+    void selectWhere (const std::function<bool (const Note&)>& accept);
     void undo();
     void redo();
     void pushUndo();
@@ -96,7 +98,8 @@ public:
     static double gridStepForId (int id) noexcept;
     void setGridStep (double beats);
 
-    /** Sets the length of the first note (as a resize of it would). */
+    /** Sets the length of the first note, undoably. Unlike a resize by the mouse it leaves the
+        length of the next added note alone. */
     void setFirstNoteLength (double beats);
 
     double getDefaultLength() const noexcept { return defaultLength; }
