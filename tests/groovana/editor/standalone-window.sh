@@ -76,5 +76,9 @@ wait "$pid"
 rc=$?
 pid=
 [ "$rc" -eq 0 ] || fail "the program quit with exit code $rc"
-! grep -q "JUCE Assertion failure" "$home/stderr" || { grep "JUCE Assertion" "$home/stderr"; fail "framework assertions"; }
+# JUCE 8.0.12's device manager asserts on a machine without an ALSA sequencer (a container
+# without /dev/snd): a note about the machine, not about the program.
+assertions=$(grep "JUCE Assertion failure" "$home/stderr")
+[ -e /dev/snd/seq ] || assertions=$(grep -v "juce_Midi_linux.cpp" <<<"$assertions")
+[ -z "$assertions" ] || { echo "$assertions"; fail "framework assertions"; }
 echo "standalone window, settings and second start as expected"

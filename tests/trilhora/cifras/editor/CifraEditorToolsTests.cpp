@@ -251,7 +251,7 @@ TEST_F (CifraEditorTools, TheTargetKeyMenuListsElevenKeys)
     window.setVisible (true);
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     findButton (editor, "Para o tom...")->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }));
     EXPECT_EQ (findOnDesktop<juce::AlertWindow>(), nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     window.removeFromDesktop();
