@@ -324,7 +324,8 @@ void MainComponent::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (E::text));
     g.setFont (editorFont (24.0f, juce::Font::bold));
-    g.drawText ("GROOVANA", juce::Rectangle<int> (44, 0, 126, 64), juce::Justification::centredLeft, true);
+    // Squeezed a little where the name is wider than its place, never cut to "GROOVA...".
+    g.drawFittedText ("GROOVANA", juce::Rectangle<int> (44, 0, 126, 64), juce::Justification::centredLeft, 1, 0.85f);
 
     const int band = juce::jmin (h, statusHeight);
     g.setColour (juce::Colour (E::band));
