@@ -6,7 +6,7 @@ target_include_directories (tra_test_main PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOU
 # tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource]): one test executable
 # whose cases CTest runs one by one (in parallel where allowed).
 function (tra_add_test name)
-    cmake_parse_arguments (ARG "" "LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "" "LOCK;NETNS;NETNS_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
 
     # While a suite is being written its list may name files that are not there yet: outside
     # CI that suite waits (with a warning) instead of breaking everybody's configure.
@@ -33,6 +33,21 @@ function (tra_add_test name)
     if (ARG_LOCK)
         list (APPEND props RESOURCE_LOCK "${ARG_LOCK}")
     endif()
+
+    # NETNS mode: the whole executable is one CTest test (NETNS_TEST names it), run through the
+    # network namespace runner (cmake/NetnsTests.cmake) instead of one test per case.
+    if (ARG_NETNS)
+        set (netns_props MODE ${ARG_NETNS} COMMAND $<TARGET_FILE:${name}>)
+        if (ARG_LABELS)
+            list (APPEND netns_props LABELS ${ARG_LABELS})
+        endif()
+        if (ARG_LOCK)
+            list (APPEND netns_props LOCK ${ARG_LOCK})
+        endif()
+        tra_add_netns_test (${ARG_NETNS_TEST} ${netns_props})
+        return()
+    endif()
+
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
