@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace tra
 {
 
@@ -10,26 +14,54 @@ namespace
 {
 constexpr int minimumRingFrames = 2048;
 
-/** dest[i] += source[i] * (start + (first + i) * step); returns the largest |source[i]|. One
-    pass, so the frames are read once for the mix and the meter. */
-float addRampAndPeak (float* dest, const float* source, int n, float start, float step, int first) noexcept
+/** Mixes and meters in one pass over the frames: dest[i] += source[i] * gain (with Ramp, gain
+    = start + (first + i) * step; without it, start), and returns the largest |source[i]|.
+    Without Add only the meter runs. The same arithmetic as the scalar ramp, lane by lane, so
+    the result does not depend on where the vector part ends. */
+template <bool Ramp, bool Add>
+float mixAndMeter (float* dest, const float* source, int n, float start, float step, int first) noexcept
 {
+    int i = 0;
     float peak = 0.0f;
 
-    for (int i = 0; i < n; ++i)
+#if defined(__SSE2__)
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 start4 = _mm_set1_ps (start);
+    const __m128 step4 = _mm_set1_ps (step);
+    const __m128 four = _mm_set1_ps (4.0f);
+    __m128 index = _mm_setr_ps ((float) first, (float) (first + 1), (float) (first + 2), (float) (first + 3));
+    __m128 peak4 = _mm_setzero_ps();
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 s = _mm_loadu_ps (source + i);
+        peak4 = _mm_max_ps (peak4, _mm_and_ps (s, absMask));
+
+        if constexpr (Add)
+        {
+            const __m128 gain = Ramp ? _mm_add_ps (start4, _mm_mul_ps (index, step4)) : start4;
+            _mm_storeu_ps (dest + i, _mm_add_ps (_mm_loadu_ps (dest + i), _mm_mul_ps (s, gain)));
+        }
+
+        if constexpr (Ramp)
+            index = _mm_add_ps (index, four);
+    }
+
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, peak4);
+    peak = juce::jmax (juce::jmax (lanes[0], lanes[1]), juce::jmax (lanes[2], lanes[3]));
+#endif
+
+    for (; i < n; ++i)
     {
         const float s = source[i];
-        dest[i] += s * (start + (float) (first + i) * step);
         peak = juce::jmax (peak, std::abs (s));
+
+        if constexpr (Add)
+            dest[i] += s * (Ramp ? start + (float) (first + i) * step : start);
     }
 
     return peak;
-}
-
-float peakOf (const float* data, int n) noexcept
-{
-    const auto range = juce::FloatVectorOperations::findMinAndMax (data, n);
-    return juce::jmax (-range.getStart(), range.getEnd());
 }
 } // namespace
 
@@ -156,16 +188,16 @@ float VoiceReadAhead::addNextFrames (float* left, float* right, int n, float sta
         if (count <= 0)
             return;
 
-        if (! flat)
-            peak = juce::jmax (peak, addRampAndPeak (out + done, in, count, startGain, step, done));
-        else
-        {
-            // A constant gain (the common case): the vector routines, the meter from the source.
-            if (! common::exactlyEqual (startGain, 0.0f))
-                juce::FloatVectorOperations::addWithMultiply (out + done, in, startGain, count);
+        float p;
 
-            peak = juce::jmax (peak, peakOf (in, count));
-        }
+        if (! flat)
+            p = mixAndMeter<true, true> (out + done, in, count, startGain, step, done);
+        else if (! common::exactlyEqual (startGain, 0.0f))
+            p = mixAndMeter<false, true> (out + done, in, count, startGain, 0.0f, 0);
+        else
+            p = mixAndMeter<false, false> (out + done, in, count, 0.0f, 0.0f, 0);
+
+        peak = juce::jmax (peak, p);
     };
 
     for (int c = 0; c < numChannels; ++c)
