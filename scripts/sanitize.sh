@@ -25,9 +25,14 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$top/scripts/ubsan-suppressions.txt:${UBSAN_OPTIONS:-}"
 
 # A private JACK server on its dummy driver, as scripts/test.sh has one.
-export JACK_DEFAULT_SERVER="trilhora-asan-$$"
+# Only the end-to-end suites reach it (tests/JackSupport.h takes TRA_TEST_JACK_SERVER): every
+# other test that lists audio devices finds no server at once. Fifteen processes opening and
+# closing JACK clients on one server at the same time can leave libjack's client close
+# waiting for ever.
+export TRA_TEST_JACK_SERVER="trilhora-asan-$$"
+export JACK_DEFAULT_SERVER="trilhora-asan-nenhum-$$"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$build/jackd.log" 2>&1 &
+jackd -n "$TRA_TEST_JACK_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$build/jackd.log" 2>&1 &
 jack_pid=$!
 trap 'kill "$jack_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
 sleep 1

@@ -1,9 +1,11 @@
 // The JACK device of the end-to-end suites: scripts/test.sh starts a private server on its dummy
-// driver and exports JACK_DEFAULT_SERVER; without a reachable server a case is skipped, or fails
-// under CI (CI=true).
+// driver and names it in TRA_TEST_JACK_SERVER (the other tests see no server); without a
+// reachable server a case is skipped, or fails under CI (CI=true).
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+
+#include <cstdlib>
 
 namespace tra::test
 {
@@ -24,6 +26,10 @@ struct JackDevice
 inline JackDevice findJackDevice (juce::AudioDeviceManager& manager)
 {
     JackDevice found;
+
+    // The test script's server, for this process only (the JACK library reads the name at each open).
+    if (const auto server = juce::SystemStats::getEnvironmentVariable ("TRA_TEST_JACK_SERVER", {}); server.isNotEmpty())
+        setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
 
     for (auto* type : manager.getAvailableDeviceTypes())
         if (type->getTypeName() == "JACK")

@@ -39,12 +39,22 @@ void sortEvents (std::vector<Event>& events)
         return a.isNoteOff() && ! b.isNoteOff(); });
 }
 
+double secondsToBeats (double seconds, double bpm, double offsetSeconds) noexcept
+{
+    return (seconds - offsetSeconds) * bpm / 60.0;
+}
+
+double beatsToSeconds (double beats, double bpm, double offsetSeconds) noexcept
+{
+    return beats * 60.0 / bpm + offsetSeconds;
+}
+
 std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, double bpm, double offsetSeconds)
 {
     std::vector<Event> result (events);
 
     for (auto& e : result)
-        e.time = (e.time - offsetSeconds) * bpm / 60.0;
+        e.time = secondsToBeats (e.time, bpm, offsetSeconds);
 
     sortEvents (result);
     return result;

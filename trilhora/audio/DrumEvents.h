@@ -50,6 +50,10 @@ Event makeEvent (const juce::MidiMessage& message, double time);
 /** Stable sort by time; at equal times every note-off comes before anything else. */
 void sortEvents (std::vector<Event>& events);
 
+/** Song seconds to beats counted from the click offset, and back. */
+double secondsToBeats (double seconds, double bpm, double offsetSeconds) noexcept;
+double beatsToSeconds (double beats, double bpm, double offsetSeconds) noexcept;
+
 std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, double bpm, double offsetSeconds);
 std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to);
 double quantizeTime (double time, double grid, double strength);

@@ -11,6 +11,9 @@ namespace tra
     owner only (mode 0700); a non-existent File when it cannot be made. */
 juce::File createSelfTestFolder();
 
+/** The same with another name: "<prefix>-XXXXXX", mode 0700, in the system's temporary folder. */
+juce::File createPrivateTempFolder (const juce::String& prefix);
+
 /** Deletes the folder with what is in it, following no link inside it (a link goes, not what
     it points at). */
 bool removeSelfTestFolder (const juce::File& folder);

@@ -16,8 +16,10 @@
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/selftest/ToneWav.h"
+#include "trilhora/studio/fx/EffectChain.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tra
 {
@@ -880,6 +882,73 @@ void runEditChecks (SelfTestRun& run)
         report.recordCheck (near (punched.at (0.12), 0.3) && near (punched.at (0.175), 0.9) && near (punched.at (0.22), 0.3),
                             "editar: regravar selecao troca so o trecho selecionado");
     }
+
+    // The effect chain on one-second buffers at 48 kHz, measured in their second half (the
+    // filters have settled there), then on a stretch of a file, then the suggested presets.
+    const auto u = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const auto twoPi = 2.0 * juce::MathConstants<double>::pi;
+    const auto tone = [twoPi] (std::function<double (double)> shape)
+    {
+        juce::AudioBuffer<float> buffer (1, 48000);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, (float) shape (i / 48000.0));
+
+        return buffer;
+    };
+    const auto peakOf = [] (const juce::AudioBuffer<float>& buffer, int from, int to)
+    {
+        to = juce::jmin (to, buffer.getNumSamples());
+        return to > from ? buffer.getMagnitude (0, from, to - from) : 0.0f;
+    };
+    const auto cleanOnly = u (u8"Sem efeito (só limpar)");
+
+    {
+        auto settings = fx::presetSettings (cleanOnly);
+        settings.lowCutHz = 150.0f;
+        settings.compOn = false;
+        settings.limiterOn = false;
+        auto hum = tone ([twoPi] (double t) { return 0.5 * std::sin (twoPi * 30.0 * t) + 0.3 * std::sin (twoPi * 1000.0 * t); });
+        fx::render (hum, 48000.0, settings, 120.0, false);
+        const auto peak = peakOf (hum, 24000, 48000);
+        report.recordCheck (peak > 0.25f && peak < 0.42f, "efeitos: corte de graves tira o ronco (pico " + decimals (peak, 2) + ")");
+    }
+
+    {
+        auto settings = fx::presetSettings (cleanOnly);
+        settings.limiterOn = true;
+        settings.limiterCeilingDb = -1.0f;
+        settings.lowCutOn = false;
+        auto loud = tone ([twoPi] (double t) { return 1.6 * std::sin (twoPi * 440.0 * t); });
+        fx::render (loud, 48000.0, settings, 120.0, false);
+        const auto peak = peakOf (loud, 24000, 48000);
+        report.recordCheck (peak > 0.7f && peak < 0.93f, "efeitos: limitador nunca deixa estourar (pico " + decimals (peak, 2) + ")");
+    }
+
+    {
+        auto burst = tone ([twoPi] (double t) { return t < 2000.0 / 48000.0 ? 0.5 * std::sin (twoPi * 440.0 * t) : 0.0; });
+        fx::render (burst, 48000.0, fx::presetSettings ("Voz principal"), 120.0, true);
+        report.recordCheck (burst.getNumSamples() > 48000 && peakOf (burst, 14400, 24000) > 0.0005f,
+                            "efeitos: reverb/delay ganham cauda no fim");
+    }
+
+    {
+        Edited applied;
+        const auto path = fx::applyToFile (formats, v1, fx::presetSettings ("Baixo"), 120.0, run.folder.getChildFile ("fx-trecho.wav"), 0.1, 0.2);
+
+        if (path.isNotEmpty() && ! juce::File (path).isDirectory())
+            applied.audio = readWhole (juce::File (path), applied.rate);
+
+        double sourceRate = 0.0;
+        const auto source = readWhole (v1, sourceRate);
+        report.recordCheck (near (applied.at (0.05), 0.3) && near (applied.at (0.35), 0.3)
+                                && applied.audio.getNumSamples() == source.getNumSamples(),
+                            "efeitos: aplicar so no trecho selecionado (o resto fica igual)");
+    }
+
+    report.recordCheck (fx::presetFor ("Vozes", "Voz 1") == "Voz principal" && fx::presetFor ("Cavaquinho", "Cavaco") == "Cavaquinho"
+                            && fx::presetFor ("Guia", u (u8"REGÊNCIA")) == u (u8"Regência"),
+                        "efeitos: preset sugerido pelo instrumento");
 }
 
 //==============================================================================

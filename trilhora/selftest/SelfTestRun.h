@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trilhora/audio/AudioEngine.h"
+#include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/Take.h"
 #include "trilhora/model/Song.h"
 #include "trilhora/selftest/SelfTestReport.h"
@@ -40,6 +41,7 @@ struct SelfTestRun
     Take studioTake;                                // the stereo take of the studio checks
     Take secondTake;                                // take 2, punched into version 1
     juce::AudioBuffer<float> output { 2, 512 };
+    std::unique_ptr<GroovanaHost> identityHost;     // the host that refused a WAV file; lives to the end
 };
 
 /** Formats a value with the given decimals, as the descriptions show them. */
@@ -60,11 +62,39 @@ void runRoutingChecks (SelfTestRun& run);
     "tomada2.wav" and the takes for the later groups, the engine in studio mode, paused. */
 void runRecordingChecks (SelfTestRun& run);
 
-/** The checks of the studio's audio edits: 8 lines (the effect checks join with the effects). */
+/** The checks of the studio's audio edits and of its effect chain: 13 lines. */
 void runEditChecks (SelfTestRun& run);
 
 /** The checks of compaction, studio utilities and the catalogue: 10 lines and one information
     line. Leaves the engine out of studio mode, click on, outputs 0 and 2, no song. */
 void runCompactionChecks (SelfTestRun& run);
+
+/** The studio's lone click and the drum plug-in identity rules: 4 lines. Leaves the engine out
+    of studio mode, paused, and run.identityHost alive. */
+void runStudioClickChecks (SelfTestRun& run);
+
+/** Drum parts in MIDI files and the drum editor: 8 lines. Leaves "bateria.mid". */
+void runDrumMidiChecks (SelfTestRun& run);
+
+/** The piano roll, the track's MIDI part and instrument in the song, live instrument messages
+    and rendered files: 7 lines. */
+void runPianoRollChecks (SelfTestRun& run);
+
+/** The drum plug-in's candidate paths in search order: "TRILHORA_GROOVANA_VST3", the default
+    install location, then the local build under the home folder
+    (~/trilhora/build-run/groovana/plugin/Groovana_artefacts/RelWithDebInfo/VST3/Groovana.vst3,
+    where scripts/run.sh builds it in a clone at ~/trilhora). */
+juce::StringArray drumPluginCandidates();
+
+/** The first candidate that names an existing file or folder; a non-existent File when none. */
+juce::File findSelfTestDrumPlugin();
+
+/** Groovana hosted in the drum slot: 10 lines, or only the line that it was not found. Leaves
+    the drum slot empty. */
+void runDrumMachineChecks (SelfTestRun& run);
+
+/** Another maker's VST3 instrument from "TRILHORA_TEST_INSTRUMENT" in the drum slot: 7 lines,
+    none when the variable is empty. Leaves the drum slot empty and no render file. */
+void runInstrumentChecks (SelfTestRun& run);
 
 } // namespace tra

@@ -208,6 +208,11 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
         R"(OK   editar: duplicar o trecho no cursor)",
         R"(OK   editar: fade in suave ao longo da selecao)",
         R"(OK   editar: regravar selecao troca so o trecho selecionado)",
+        R"(OK   efeitos: corte de graves tira o ronco \(pico 0\.(2[6-9]|3[0-9]|4[01])\))",
+        R"(OK   efeitos: limitador nunca deixa estourar \(pico 0\.(7[1-9]|8[0-9]|9[0-2])\))",
+        R"(OK   efeitos: reverb/delay ganham cauda no fim)",
+        R"(OK   efeitos: aplicar so no trecho selecionado \(o resto fica igual\))",
+        R"(OK   efeitos: preset sugerido pelo instrumento)",
         R"(OK   compactar: FLAC sem perda e menor \([0-9]+ KB de [0-9]+ KB\))",
         R"(OK   compactar: MP3 do Windows em sincronia com as outras faixas \(-?[0-9]+ amostras\))",
         R"(     mp3: atraso compensado [0-9]+ amostras; clique em 7[12][0-9]{3} \(original 72000\))",
@@ -219,15 +224,17 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
         R"(OK   fora do estudio: musica sem audio nao toca)",
         R"(OK   catalogo \(vitrine\): le os VS do site com preco e contato do produtor)",
         R"(OK   catalogo: preco em reais)",
-        R"(FAIL verificacoes dos efeitos do estudio ainda nao disponiveis)",
     };
 
-    ASSERT_EQ (lines.size(), (int) std::size (expected) + 1) << text;
+    ASSERT_GT (lines.size(), (int) std::size (expected)) << text;
 
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_TRUE (std::regex_match (lines[i].toStdString(), std::regex (expected[i]))) << lines[i];
 
-    // The groups this build lacks are a failure, never a silent pass.
-    EXPECT_FALSE (passed);
-    EXPECT_TRUE (lines[lines.size() - 1] == "RESULTADO: FALHOU") << text;
+    // The later groups (their own suites check their lines) pass too, and so does the run.
+    for (int i = (int) std::size (expected); i < lines.size() - 1; ++i)
+        EXPECT_TRUE (lines[i].startsWith ("OK   ") || lines[i].startsWith ("     ")) << lines[i];
+
+    EXPECT_TRUE (passed) << text;
+    EXPECT_EQ (lines[lines.size() - 1], "RESULTADO: OK") << text;
 }

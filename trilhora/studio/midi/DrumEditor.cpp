@@ -217,7 +217,6 @@ void DrumEditor::setFirstNoteLength (double beats)
 
     pushUndo();
     notes.front().length = juce::jmax (beats, 0.01);
-    defaultLength = notes.front().length;
     notesChanged (true);
 }
 

@@ -96,7 +96,8 @@ public:
     static double gridStepForId (int id) noexcept;
     void setGridStep (double beats);
 
-    /** Sets the length of the first note (as a resize of it would). */
+    /** Sets the length of the first note, undoably. Unlike a resize by the mouse it leaves the
+        length of the next added note alone. */
     void setFirstNoteLength (double beats);
 
     double getDefaultLength() const noexcept { return defaultLength; }

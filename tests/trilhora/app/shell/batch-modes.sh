@@ -88,7 +88,7 @@ TMPDIR=$work/tmp xvfb-run -a "$program" --selftest "$work/dois.txt" >/dev/null 2
 wait "$first"
 for report in um dois; do
     grep -c '^OK   ' "$work/$report.txt" >"$work/$report.ok" 2>/dev/null
-    grep '^FAIL ' "$work/$report.txt" | grep -v 'efeitos do estudio ainda nao disponiveis' | head -3 | grep -q . \
+    grep '^FAIL ' "$work/$report.txt" | head -3 | grep -q . \
         && fail "a self-test run beside another failed: $(grep '^FAIL ' "$work/$report.txt" | head -3)"
 done
 cmp -s "$work/um.ok" "$work/dois.ok" || fail "two self-test runs at once passed different checks"

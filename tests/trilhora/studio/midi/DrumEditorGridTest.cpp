@@ -157,6 +157,7 @@ TEST (DrumEditorGrid, PianoRollResizeAndDefaultLength)
 
     rig->setFirstNoteLength (0.25);
     EXPECT_DOUBLE_EQ (rig->getNotes()[0].length, 0.25);
+    EXPECT_DOUBLE_EQ (rig->getDefaultLength(), 1.5) << "only a resize by the mouse sets the next note's length";
 }
 
 TEST (DrumEditorGrid, BandSelectionAndTheVelocityStrip)
