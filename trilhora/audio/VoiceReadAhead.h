@@ -31,7 +31,7 @@ class VoiceReadAhead : public juce::AudioSource, private juce::TimeSliceClient
 {
 public:
     static constexpr int numChannels = 2;
-    static constexpr int maxChunkFrames = 32768; // what one time slice reads at most
+    static constexpr int maxChunkFrames = 32768; // what one slice reads once the first frames are in
     static constexpr int idleMs = 20;            // the next look when the ring is (nearly) full
     static constexpr int refillFrames = 8192;    // the room that makes a full ring worth topping up
 
