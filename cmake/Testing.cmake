@@ -35,3 +35,6 @@ function (tra_add_test name)
     endif()
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# Tests that run in a private network namespace (skipped where none can be made).
+include (${CMAKE_CURRENT_LIST_DIR}/NetnsTests.cmake)

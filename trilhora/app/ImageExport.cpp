@@ -13,26 +13,21 @@ bool writePng (const juce::Image& image, const juce::File& file)
     if (! image.isValid())
         return false;
 
-    const auto parent = file.getParentDirectory();
-
-    if (! parent.isDirectory() && ! parent.createDirectory())
-        return false;
-
-    if (file.exists() && ! file.deleteFile())
-        return false;
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
 
     juce::PNGImageFormat png;
     bool written = false;
 
     {
-        juce::FileOutputStream stream (file);
+        juce::FileOutputStream stream (file, 16384);
 
         if (stream.openedOk())
             written = png.writeImageToStream (image, stream) && (stream.flush(), stream.getStatus().wasOk());
     }
 
     if (! written)
-        file.deleteFile();
+        file.deleteFile(); // no half-written picture under its name
 
     return written;
 }
@@ -50,88 +45,108 @@ juce::Image renderAppIcon (int size)
     return image;
 }
 
+StoreImageLayout storeImageLayout (int width, int height, float logoFraction, bool withWordmark, bool withTagline)
+{
+    const auto w = (float) width, h = (float) height;
+    StoreImageLayout layout;
+    layout.logoSize = w * logoFraction;
+    layout.wordmarkHeight = withWordmark ? 0.13f * w : 0.0f;
+    layout.taglineHeight = withTagline ? 0.045f * w : 0.0f;
+    layout.gap = withWordmark ? 0.05f * w : 0.0f;
+    layout.blockHeight = layout.logoSize + layout.gap + layout.wordmarkHeight
+                         + (withTagline ? layout.gap / 2.0f + layout.taglineHeight : 0.0f);
+    layout.top = (h - layout.blockHeight) / 2.0f;
+    layout.logo = { (w - layout.logoSize) / 2.0f, layout.top, layout.logoSize, layout.logoSize };
+    layout.wordmarkY = layout.top + layout.logoSize + layout.gap;
+    layout.taglineY = layout.wordmarkY + layout.wordmarkHeight + layout.gap / 2.0f;
+    return layout;
+}
+
+juce::Colour storeTopColour()
+{
+    return Palette::background.brighter (0.06f);
+}
+
+juce::Colour storeBottomColour()
+{
+    return Palette::background.darker (0.25f);
+}
+
+float glyphBoxWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Rectangle<float> box;
+    bool any = false;
+
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const auto bounds = glyphs.getGlyph (i).getBounds();
+
+        if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+            continue;
+
+        box = any ? box.getUnion (bounds) : bounds;
+        any = true;
+    }
+
+    return box.getWidth();
+}
+
 namespace
 {
-/** The word mark in its two runs (gradient on the first two letters), centred in the area. */
-void drawWordmark (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight)
+/** The word mark in two runs, the first two letters in the gradient, centred on the width. */
+void drawWordmark (juce::Graphics& g, float width, float y, float height)
 {
     const juce::String word (LogoComponent::productWord);
-    const auto first = word.substring (0, 2), rest = word.substring (2);
+    const auto head = word.substring (0, 2), tail = word.substring (2);
 
-    auto font = makeFont (fontHeight, juce::Font::bold).withExtraKerningFactor (0.04f);
-    const auto w1 = measureGlyphWidth (font, first);
-    const auto w2 = measureGlyphWidth (font, rest);
-    const auto total = w1 + w2 + 2.0f;
-    const auto x0 = area.getCentreX() - total / 2.0f;
+    const auto font = makeFont (0.82f * height, juce::Font::bold).withExtraKerningFactor (0.04f);
+    const auto wHead = glyphBoxWidth (font, head);
+    const auto wAll = glyphBoxWidth (font, word);
+    const auto x0 = (width - wAll) / 2.0f;
+    const auto split = juce::jmin (wAll + 4.0f, wHead + 2.0f);
 
     g.setFont (font);
-    g.setGradientFill (juce::ColourGradient (Palette::pressed (Palette::accent), x0, area.getY(), Palette::cyan, x0 + w1 + 2.0f, area.getBottom(), false));
-    g.drawText (first, juce::Rectangle<float> (x0, area.getY(), w1 + 2.0f, area.getHeight()), juce::Justification::centredLeft, false);
+    g.setGradientFill (juce::ColourGradient (Palette::accent.brighter (0.25f), x0, y, Palette::cyan, x0 + split, y + height, false));
+    g.drawText (head, juce::Rectangle<float> (x0, y, split, height), juce::Justification::centredLeft, false);
 
     g.setColour (Palette::text);
-    g.drawText (rest, juce::Rectangle<float> (x0 + w1 + 2.0f, area.getY(), w2 + 4.0f, area.getHeight()), juce::Justification::centredLeft, false);
+    g.drawText (tail, juce::Rectangle<float> (x0 + split, y, wAll + 4.0f - split, height), juce::Justification::centredLeft, false);
 }
 } // namespace
 
-juce::Image renderStoreImage (int width, int height, float logoScale, bool withWordmark, bool withTagline)
+juce::Image renderStoreImage (int width, int height, float logoFraction, bool withWordmark, bool withTagline)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
-    juce::Graphics g (image);
-    g.fillAll (Palette::background);
-
+    juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), false);
     const auto w = (float) image.getWidth(), h = (float) image.getHeight();
-    const auto side = juce::jlimit (1.0f, juce::jmin (w, h), logoScale * juce::jmin (w, h));
+    juce::Graphics g (image);
 
-    // Text sizes follow the icon, shrunk when the word would not fit the image's width.
-    auto wordHeight = withWordmark ? side * 0.26f : 0.0f;
+    g.setGradientFill (juce::ColourGradient (storeTopColour(), 0.0f, 0.0f, storeBottomColour(), 0.0f, h, false));
+    g.fillAll();
 
-    if (withWordmark)
-    {
-        const auto width100 = measureGlyphWidth (makeFont (100.0f, juce::Font::bold).withExtraKerningFactor (0.04f),
-                                                 LogoComponent::productWord);
-        if (width100 > 0.0f)
-            wordHeight = juce::jmin (wordHeight, 100.0f * w * 0.86f / width100);
-    }
-
-    auto taglineHeight = withTagline ? juce::jmax (10.0f, wordHeight * 0.28f) : 0.0f;
-
-    if (withTagline)
-    {
-        const auto width100 = measureGlyphWidth (makeFont (100.0f), LogoComponent::tagline);
-        if (width100 > 0.0f)
-            taglineHeight = juce::jmin (taglineHeight, 100.0f * w * 0.9f / width100);
-    }
-
-    const auto gap = side * 0.10f;
-    const auto total = side + (withWordmark ? gap + wordHeight * 1.2f : 0.0f) + (withTagline ? gap * 0.5f + taglineHeight * 1.3f : 0.0f);
-    auto y = (h - total) / 2.0f;
+    const auto layout = storeImageLayout (image.getWidth(), image.getHeight(), logoFraction, withWordmark, withTagline);
 
     if (auto icon = createAppIconDrawable())
-        icon->drawWithin (g, juce::Rectangle<float> ((w - side) / 2.0f, y, side, side), juce::RectanglePlacement::centred, 1.0f);
-
-    y += side;
+        icon->drawWithin (g, layout.logo, juce::RectanglePlacement::centred, 1.0f);
 
     if (withWordmark)
-    {
-        y += gap;
-        drawWordmark (g, juce::Rectangle<float> (0.0f, y, w, wordHeight * 1.2f), wordHeight);
-        y += wordHeight * 1.2f;
-    }
+        drawWordmark (g, w, layout.wordmarkY, layout.wordmarkHeight);
 
     if (withTagline)
     {
-        y += gap * 0.5f;
         g.setColour (Palette::textMuted);
-        g.setFont (makeFont (taglineHeight));
-        g.drawText (LogoComponent::tagline, juce::Rectangle<float> (0.0f, y, w, taglineHeight * 1.3f), juce::Justification::centred, false);
+        g.setFont (makeFont (0.8f * layout.taglineHeight));
+        g.drawText (LogoComponent::tagline, juce::Rectangle<float> (0.0f, layout.taglineY, w, layout.taglineHeight),
+                    juce::Justification::centred, false);
     }
 
     return image;
 }
 
-bool writeStoreImage (const juce::File& folder, int width, int height, float logoScale, bool withWordmark, bool withTagline, const juce::String& name)
+bool writeStoreImage (const juce::File& folder, int width, int height, float logoFraction, bool withWordmark, bool withTagline, const juce::String& name)
 {
-    return writePng (renderStoreImage (width, height, logoScale, withWordmark, withTagline), folder.getChildFile (name));
+    return writePng (renderStoreImage (width, height, logoFraction, withWordmark, withTagline), folder.getChildFile (name));
 }
 
 bool renderComponentToPng (juce::Component& component, const juce::File& file, float scale)

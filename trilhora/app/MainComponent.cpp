@@ -250,10 +250,13 @@ void MainComponent::enterApp()
             currentVsFolderOverride = juce::File (folder).getFullPathName();
     }
 
-    context.library->load();
+    if (! snapshotMode)
+    {
+        context.library->load();
 
-    if (context.library->foundDamagedFile())
-        tellDamagedLibrary (*context.library);
+        if (context.library->foundDamagedFile())
+            tellDamagedLibrary (*context.library);
+    }
 
     logo.setVisible (true);
 
@@ -261,7 +264,7 @@ void MainComponent::enterApp()
         button->setVisible (true);
 
     applyOutputRouting (context);
-    if (phoneRemoteAllowed)
+    if (phoneRemoteAllowed && ! snapshotMode)
         remoteControl->activate();
 
     showScreen (context.library->songs.empty() && context.library->shows.empty() ? libraryIndex : liveIndex);

@@ -56,6 +56,10 @@ public:
     /** False for the picture generator: the phone remote then never starts. */
     bool phoneRemoteAllowed = true;
 
+    /** The screenshot run: enterApp keeps the library as it is (no load, migration or save)
+        and never starts the phone remote. */
+    bool snapshotMode = false;
+
     /** Library, routing, phone remote and the first screen; runs once, posted by the constructor. */
     void enterApp();
 

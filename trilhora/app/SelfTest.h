@@ -1,6 +1,5 @@
 /*
-    The built-in self-test of "--selftest" and the screenshot generator of "--snapshots".
-    The checks themselves are in trilhora/selftest.
+    The built-in self-test of "--selftest"; the checks themselves are in trilhora/selftest.
 
     Includes: the application object. Threads: message thread (inside initialise).
 */
@@ -17,9 +16,5 @@ class TrilhoraApplication;
     BOM); true only when every check passed and the report was written. A report that cannot
     be written is named on stderr. */
 bool runSelfTest (TrilhoraApplication& app, const juce::File& reportFile);
-
-/** Builds a small demo library (in the output folder, never the user's) and writes a screenshot
-    of every screen of the main window into the folder. */
-bool generateSnapshots (TrilhoraApplication& app, const juce::File& folder);
 
 } // namespace tra

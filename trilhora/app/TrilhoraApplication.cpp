@@ -9,6 +9,7 @@
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/app/SelfTest.h"
+#include "trilhora/app/Snapshots.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/UpdateCheck.h"
@@ -151,10 +152,17 @@ bool writeTextCrLf (const juce::File& file, const juce::String& text)
     return temp.overwriteTargetFileWithTemporary();
 }
 
-bool exportLogoImages (const juce::File& folder)
+juce::StringArray exportLogoImages (const juce::File& folder)
 {
-    // Every image is attempted; one that cannot be written fails the export.
-    bool allWritten = writePng (renderAppIcon (512), folder.getChildFile ("icon.png"));
+    juce::StringArray failed;
+    const auto note = [&failed] (bool written, const char* name)
+    {
+        if (! written)
+            failed.add (name);
+    };
+
+    // Without the icon drawable there is no icon to write; that counts as not written.
+    note (writePng (renderAppIcon (512), folder.getChildFile ("icon.png")), "icon.png");
 
     LogoComponent logo (true);
     logo.setSize (1100, 200);
@@ -167,11 +175,21 @@ bool exportLogoImages (const juce::File& folder)
         logo.paintEntireComponent (g, false);
     }
 
-    allWritten &= writePng (image, folder.getChildFile ("logo.png"));
-    allWritten &= writeStoreImage (folder, 1080, 1080, 0.46f, true, true, "store-1x1-1080.png");
-    allWritten &= writeStoreImage (folder, 720, 1080, 0.62f, true, true, "store-2x3-720x1080.png");
-    allWritten &= writeStoreImage (folder, 300, 300, 0.72f, false, false, "store-icon-300.png");
-    return allWritten;
+    note (writePng (image, folder.getChildFile ("logo.png")), "logo.png");
+    note (writeStoreImage (folder, 1080, 1080, 0.46f, true, true, "store-1x1-1080.png"), "store-1x1-1080.png");
+    note (writeStoreImage (folder, 720, 1080, 0.62f, true, true, "store-2x3-720x1080.png"), "store-2x3-720x1080.png");
+    note (writeStoreImage (folder, 300, 300, 0.72f, false, false, "store-icon-300.png"), "store-icon-300.png");
+    return failed;
+}
+
+bool reportUnwrittenFiles (const juce::String& mode, const juce::File& folder, const juce::StringArray& names)
+{
+    for (const auto& name : names)
+        std::cerr << (mode + juce::String::fromUTF8 (u8": não foi possível gravar ")
+                      + (juce::File::isAbsolutePath (name) ? name : folder.getChildFile (name).getFullPathName())).toStdString()
+                  << std::endl;
+
+    return names.isEmpty();
 }
 
 //==============================================================================
@@ -249,11 +267,8 @@ void TrilhoraApplication::runBatchMode (const juce::String& mode, const juce::St
     {
         const auto folder = optionPath (tokens, exportLogoOption);
 
-        if (! exportLogoImages (folder))
-        {
-            reportError (juce::String::fromUTF8 (u8"não foi possível gravar as imagens do logotipo em ") + folder.getFullPathName());
+        if (! reportUnwrittenFiles (exportLogoOption, folder, exportLogoImages (folder)))
             setApplicationReturnValue (1);
-        }
         return;
     }
 
@@ -291,11 +306,8 @@ void TrilhoraApplication::runBatchMode (const juce::String& mode, const juce::St
 
     const auto folder = optionPath (tokens, snapshotsOption);
 
-    if (! generateSnapshots (*this, folder))
-    {
-        reportError (juce::String::fromUTF8 (u8"não foi possível gravar as capturas de tela em ") + folder.getFullPathName());
+    if (! reportUnwrittenFiles (snapshotsOption, folder, generateSnapshots (*this, folder)))
         setApplicationReturnValue (1);
-    }
 }
 
 void TrilhoraApplication::startInteractive()

@@ -45,8 +45,12 @@ juce::String describeDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& typ
     file; true when written. */
 bool writeTextCrLf (const juce::File& file, const juce::String& text);
 
-/** The images of "--export-logo" into the folder; false when one of them could not be written. */
-bool exportLogoImages (const juce::File& folder);
+/** The images of "--export-logo" into the folder, each attempted; the names of those that could
+    not be written (empty when all were). */
+juce::StringArray exportLogoImages (const juce::File& folder);
+
+/** Names each file that could not be written on stderr; true when there was none. */
+bool reportUnwrittenFiles (const juce::String& mode, const juce::File& folder, const juce::StringArray& names);
 
 class TrilhoraApplication : public juce::JUCEApplication
 {

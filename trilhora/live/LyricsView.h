@@ -76,6 +76,13 @@ public:
 
     void setShowChords (bool shouldShow);
 
+    /** Puts the scroll position at its target at once (no animation) and repaints. */
+    void settleScroll()
+    {
+        scrollY = scrollTarget;
+        repaint();
+    }
+
     //==============================================================================
     /** Which part the marker now playing names: exact matches first, else prefix matches; the
         occurrence-th of them (the last when there are fewer), -1 when none. */

@@ -130,6 +130,9 @@ void RecordStudio::updateLatencyLabel()
 //==============================================================================
 void RecordStudio::finish()
 {
+    if (askAboutEditorChanges())
+        return;
+
     if (recording)
         stopRecording();
 
@@ -174,6 +177,7 @@ void RecordStudio::restoreEngine()
         return;
 
     engineRestored = true;
+    midiEditorWindow.reset();
     closeInstrument();
 
     auto& engine = getEngine();
@@ -277,7 +281,20 @@ public:
 
     void closeButtonPressed() override
     {
+        if (auto* studio = dynamic_cast<RecordStudio*> (getContentComponent()); studio != nullptr && studio->askAboutEditorChanges())
+            return;
+
         exitModalState (0);
+    }
+
+    // The studio is modal, but the instrument's window and the note editor it opened are part of
+    // it and take the mouse and the keys.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        if (auto* studio = dynamic_cast<RecordStudio*> (getContentComponent()))
+            return studio->isInStudioWindow (target);
+
+        return false;
     }
 };
 } // namespace

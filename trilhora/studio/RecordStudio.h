@@ -35,6 +35,7 @@ namespace tra
 {
 
 class AudioEngine;
+class DrumEditor;
 
 /** Item id of a track's MIDI part in the studio's versions and chooser. */
 extern const juce::String groovanaTrackId;
@@ -211,8 +212,24 @@ public:
     void refreshInstrumentButtons();
     void reloadPatternFromMidi();
     juce::DocumentWindow* getInstrumentWindow() const noexcept { return instrumentWindow.get(); }
+    /** The drum grid or piano roll of the track's MIDI part, in a window of its own (at most one). */
     void openMidiEditor();
-    juce::Component* getMidiEditor() { return nullptr; }
+    /** The note editor in the MIDI editor window, or nullptr. */
+    DrumEditor* getMidiEditor() const;
+    juce::DocumentWindow* getMidiEditorWindow() const noexcept { return midiEditorWindow.get(); }
+    /** With unsaved edits in the note editor: brings it to the front with its own question
+        (save, discard or cancel) and answers true, so closing the studio waits for the answer. */
+    bool askAboutEditorChanges();
+    /** Whether the component lies in the instrument window or the MIDI editor window (they take
+        input while the studio window is modal). */
+    bool isInStudioWindow (const juce::Component* component) const;
+
+    /** Asks for a file or bundle folder: a title, the folder to start in and the file pattern;
+        the answer (juce::File() for a cancel) reaches the callback, now or later. */
+    using FileAsker = std::function<void (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                          std::function<void (const juce::File&)> answer)>;
+    /** Replaces the system's file chooser (tests answer it themselves). */
+    void setFileAsker (FileAsker asker) { fileAsker = std::move (asker); }
 
     // MIDI recording and versions of the MIDI part
     void startMidiRecording();
@@ -346,6 +363,10 @@ private:
     void mixToEngine (const Song& mix);
     double tapNow() const;
     int findMarker (const juce::String& id) const;
+    /** The work area the instrument window and the note editor window are placed in. */
+    juce::Rectangle<int> windowArea() const;
+    void askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                     std::function<void (const juce::File&)> answer);
 
     //==============================================================================
     // Instrument part buttons
@@ -386,6 +407,8 @@ private:
     bool midiRecording = false;
     double midiTakeStart = 0.0;
     juce::File instrumentScanFolder;
+    std::unique_ptr<juce::DocumentWindow> midiEditorWindow;
+    FileAsker fileAsker;
     Renderer renderer;
     double panelSelectionStart = -1.0, panelSelectionEnd = -1.0;
     EffectsWriter effectsWriter;
@@ -434,6 +457,9 @@ struct InstrumentEditorFit
 };
 
 InstrumentEditorFit fitInstrumentEditor (int width, int height, bool resizable, juce::Rectangle<int> area, int scrollBarThickness);
+
+/** Centres a window in the area (less its native frame), no larger than the area and kept inside it. */
+void placeWindowInArea (juce::Component& window, juce::Rectangle<int> area);
 
 /** Where the studio window goes on a work area, and the smallest size it may take. */
 struct StudioWindowGeometry

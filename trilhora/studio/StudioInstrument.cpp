@@ -3,6 +3,7 @@
 // window, the instrument menu, the pattern it plays along, recording MIDI into versions of the
 // part, and rendering the part to a generated audio sub-track.
 #include "trilhora/studio/RecordStudio.h"
+#include "trilhora/studio/midi/DrumEditor.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -55,19 +56,7 @@ public:
             onClose();
     }
 
-    /** Centred in the area less the frame, kept inside it. */
-    void place()
-    {
-        auto free = area;
-
-        if (auto* peer = getPeer())
-            if (auto frame = peer->getFrameSizeIfPresent())
-                free = frame->subtractedFrom (free);
-
-        const int w = juce::jmin (getWidth(), free.getWidth());
-        const int h = juce::jmin (getHeight(), free.getHeight());
-        setBounds (juce::Rectangle<int> (w, h).withCentre (free.getCentre()).constrainedWithin (free));
-    }
+    void place() { placeWindowInArea (*this, area); }
 
     juce::Rectangle<int> area;
 
@@ -75,6 +64,19 @@ private:
     std::function<void()> onClose;
 };
 } // namespace
+
+void placeWindowInArea (juce::Component& window, juce::Rectangle<int> area)
+{
+    auto free = area;
+
+    if (auto* peer = window.getPeer())
+        if (auto frame = peer->getFrameSizeIfPresent())
+            free = frame->subtractedFrom (free);
+
+    const int w = juce::jmin (window.getWidth(), free.getWidth());
+    const int h = juce::jmin (window.getHeight(), free.getHeight());
+    window.setBounds (juce::Rectangle<int> (w, h).withCentre (free.getCentre()).constrainedWithin (free));
+}
 
 InstrumentEditorFit fitInstrumentEditor (int width, int height, bool resizable, juce::Rectangle<int> area, int scrollBarThickness)
 {
@@ -146,6 +148,44 @@ bool RecordStudio::ownInstrumentLoaded() const
     return ! host->isDrumMachine() && samePath (host->getPluginPath(), song.tracks[(size_t) trackIndex].plugin);
 }
 
+juce::Rectangle<int> RecordStudio::windowArea() const
+{
+    // The display that shows the studio (the one under the mouse while the studio is not on
+    // screen), else the main one; a fixed area when there is no display at all.
+    juce::Rectangle<int> area (0, 0, 1280, 720);
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+
+    if (auto* top = getTopLevelComponent(); top != nullptr && top->isOnDesktop() && top->isShowing())
+        display = displays.getDisplayForRect (top->getScreenBounds());
+    else
+        display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display != nullptr)
+        area = display->userArea;
+
+    return area.reduced (8);
+}
+
+void RecordStudio::askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                               std::function<void (const juce::File&)> answer)
+{
+    if (fileAsker)
+    {
+        fileAsker (title, start, pattern, std::move (answer));
+        return;
+    }
+
+    // Bundles are folders on Linux: the chooser takes files and folders alike.
+    auto chooser = std::make_shared<juce::FileChooser> (title, start, pattern);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::canSelectDirectories,
+                          [chooser, answer = std::move (answer)] (const juce::FileChooser& fc) { answer (fc.getResult()); });
+}
+
 bool RecordStudio::openInstrument()
 {
     auto& engine = getEngine();
@@ -208,23 +248,18 @@ bool RecordStudio::openInstrument()
                                                   }
                                                   else if (result == 2)
                                                   {
-                                                      auto chooser = std::make_shared<juce::FileChooser> (
-                                                          utf8 (u8"Onde está o Groovana.vst3?"), GroovanaHost::getDefaultDrumPluginPath().getParentDirectory(),
-                                                          "*.vst3");
-                                                      chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                                                                | juce::FileBrowserComponent::canSelectDirectories,
-                                                                            [safe, chooser] (const juce::FileChooser& fc)
-                                                                            {
-                                                                                const auto chosen = fc.getResult();
+                                                      safe->askForFile (utf8 (u8"Onde está o Groovana.vst3?"),
+                                                                        GroovanaHost::getDefaultDrumPluginPath().getParentDirectory(), "*.vst3",
+                                                                        [safe] (const juce::File& chosen)
+                                                                        {
+                                                                            if (safe == nullptr || chosen == juce::File() || ! chosen.exists())
+                                                                                return;
 
-                                                                                if (safe == nullptr || ! chosen.exists())
-                                                                                    return;
+                                                                            if (auto* s = safe->settings())
+                                                                                s->setValue (settingsKeys::groovanaPath, chosen.getFullPathName());
 
-                                                                                if (auto* s = safe->settings())
-                                                                                    s->setValue (settingsKeys::groovanaPath, chosen.getFullPathName());
-
-                                                                                safe->openInstrument();
-                                                                            });
+                                                                            safe->openInstrument();
+                                                                        });
                                                   }
                                               });
                 return false;
@@ -244,22 +279,7 @@ bool RecordStudio::openInstrument()
 
     if (host != nullptr && host->getPlugin() != nullptr)
     {
-        juce::Rectangle<int> area (0, 0, 1280, 720);
-        const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const juce::Displays::Display* display = nullptr;
-
-        if (auto* top = getTopLevelComponent(); top != nullptr && top->isOnDesktop() && top->isShowing())
-            display = displays.getDisplayForRect (top->getScreenBounds());
-        else
-            display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
-
-        if (display == nullptr)
-            display = displays.getPrimaryDisplay();
-
-        if (display != nullptr)
-            area = display->userArea;
-
-        area = area.reduced (8);
+        const auto area = windowArea();
 
         juce::Component::SafePointer<RecordStudio> safe (this);
         auto window = std::make_unique<GroovanaWindow> (host->isDrumMachine() ? juce::String ("Groovana") : host->getPluginName(), area,
@@ -368,6 +388,7 @@ void RecordStudio::setInstrument (const juce::String& path)
     if (! samePath (path, track().plugin))
     {
         getEngine().stop();
+        midiEditorWindow.reset();
         closeInstrument();
         track().plugin = path;
 
@@ -453,18 +474,22 @@ void RecordStudio::instrumentMenuChosen (int item, const juce::Array<juce::File>
     }
     else if (item == 3)
     {
-        auto chooser = std::make_shared<juce::FileChooser> ("Escolha o instrumento VST3 (ex.: Kontakt 7.vst3)", getInstrumentScanFolder(),
-                                                            "*.vst3");
         juce::Component::SafePointer<RecordStudio> safe (this);
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::canSelectDirectories,
-                              [safe, chooser] (const juce::FileChooser& fc)
-                              {
-                                  const auto chosen = fc.getResult();
+        auto flag = alive;
+        askForFile ("Escolha o instrumento VST3 (ex.: Kontakt 7.vst3)", getInstrumentScanFolder(), "*.vst3",
+                    [safe, flag] (const juce::File& chosen)
+                    {
+                        if (! flag->load() || safe == nullptr || chosen == juce::File() || ! chosen.exists()
+                            || ! chosen.hasFileExtension ("vst3"))
+                            return;
 
-                                  if (safe != nullptr && chosen.exists() && chosen.hasFileExtension ("vst3"))
-                                      safe->setInstrument (chosen.getFullPathName());
-                              });
+                        // The drum machine's own bundle is the Groovana choice, as in the menu: loaded
+                        // as another instrument it would never count as the track's own.
+                        if (chosen.getFileNameWithoutExtension().equalsIgnoreCase ("Groovana"))
+                            safe->setInstrument ({});
+                        else
+                            safe->setInstrument (chosen.getFullPathName());
+                    });
     }
     else if (item >= 100 && item - 100 < candidates.size())
     {
@@ -532,20 +557,6 @@ void RecordStudio::reloadPatternFromMidi()
         host->setPattern (std::make_shared<const std::vector<drums::Event>> (readMidiFile (juce::File (midi))));
     else
         host->setPattern (nullptr);
-}
-
-void RecordStudio::openMidiEditor()
-{
-    // The note editor window arrives with the MIDI note editor; until then the button only
-    // makes sure the MIDI part is chosen and its instrument plays live.
-    if (recording)
-        return;
-
-    if (currentItemId != groovanaTrackId)
-        selectMidiPart();
-
-    listenLive = true;
-    applyListenMode();
 }
 
 //==============================================================================
@@ -698,6 +709,12 @@ void RecordStudio::renderMidiToAudio()
                                                      u8"clique em \"Gerar áudio do instrumento\" de novo.")
                                        : utf8 (u8"O Groovana foi aberto. Confira o kit (os sons de cada peça) na janela dele e "
                                                u8"clique em \"Gerar áudio da bateria\" de novo."));
+        return;
+    }
+
+    if (auto* editor = getMidiEditor(); editor != nullptr && editor->hasUnsavedChanges())
+    {
+        showMessageBox (title, utf8 (u8"Salve (ou descarte) as mudanças no editor da bateria antes de gerar o áudio."));
         return;
     }
 

@@ -2,91 +2,12 @@
 // the drum machine, the instrument menu over a folder, a bundle that is no instrument, the
 // states kept when switching, MIDI takes (count-in only, a punch in the middle checked with
 // mido, the first save's "Original"), and rendering the part to a generated sub-track.
-#include "StudioTestSupport.h"
+#include "InstrumentTestSupport.h"
 
 #include "common/platform/DesktopOpen.h"
-#include "trilhora/audio/GroovanaHost.h"
-#include "trilhora/audio/MidiPartFile.h"
-
-#include <cstdlib>
 
 namespace tra::test
 {
-
-namespace
-{
-const juce::File groovanaBundle { TRA_FIXTURE_GROOVANA };
-const juce::File synthBundle { TRA_FIXTURE_SYNTH };
-const juce::File effectBundle { TRA_FIXTURE_EFFECT };
-
-/** Sets or clears an environment variable for one scope. */
-struct ScopedEnv
-{
-    ScopedEnv (const char* nameIn, const juce::String& value) : name (nameIn)
-    {
-        if (value.isEmpty())
-            ::unsetenv (name);
-        else
-            ::setenv (name, value.toRawUTF8(), 1);
-    }
-
-    ~ScopedEnv() { ::unsetenv (name); }
-
-    const char* name;
-};
-
-/** A drum track "Bateria" (no sub-tracks) whose drum machine is the fixture bundle. */
-struct InstrumentRig : StudioRig
-{
-    InstrumentRig()
-    {
-        settings.user().setValue (settingsKeys::groovanaPath, groovanaBundle.getFullPathName());
-    }
-
-    Song drumSong (const juce::String& midi = {})
-    {
-        auto s = song ({});
-        s.tracks[0].id = "bateria";
-        s.tracks[0].name = "Bateria";
-        s.tracks[0].midi = midi;
-        return s;
-    }
-
-    /** Queues a note on and off for the host's MIDI input, as a controller would. */
-    void playNote (int note)
-    {
-        auto* host = engine.getDrumHost();
-        ASSERT_NE (host, nullptr);
-        const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-        auto on = juce::MidiMessage::noteOn (10, note, (juce::uint8) 100);
-        on.setTimeStamp (now);
-        auto off = juce::MidiMessage::noteOff (10, note);
-        off.setTimeStamp (now);
-        host->getCollector().addMessageToQueue (on);
-        host->getCollector().addMessageToQueue (off);
-    }
-
-    ScopedEnv env { "TRILHORA_GROOVANA_VST3", {} };
-};
-
-drums::Event note (double beat, int key, bool on)
-{
-    return drums::makeEvent (on ? juce::MidiMessage::noteOn (10, key, (juce::uint8) 100) : juce::MidiMessage::noteOff (10, key), beat);
-}
-
-/** Note-on beats of a MIDI file, read by mido (times in beats at 480 or whatever the file says). */
-juce::StringArray midoNoteOns (const juce::File& file)
-{
-    const auto script = "import mido,sys\n"
-                        "m=mido.MidiFile(sys.argv[1]);t=0\n"
-                        "for tr in m.tracks:\n"
-                        "  t=0\n"
-                        "  for e in tr:\n"
-                        "    t+=e.time\n"
-                        "    if e.type=='note_on' and e.velocity>0: print('%d@%.2f'%(e.note,t/m.ticks_per_beat))\n";
-    return juce::StringArray::fromLines (runTool ({ systemPython(), "-c", script, file.getFullPathName() }).trim());
-}
-} // namespace
 
 TEST (StudioInstrument, FindingTheDrumMachine)
 {
@@ -203,6 +124,123 @@ TEST (StudioInstrument, TheMenuListsTheFoldersBundlesAndRefusesAnEffect)
     EXPECT_EQ (alert.title, "Instrumento");
     EXPECT_TRUE (alert.message.endsWith ("(ou volte para o Groovana).")) << alert.message;
     EXPECT_EQ (studio.getCurrentItemId(), groovanaTrackId);
+    EXPECT_FALSE (rig.engine.hasDrumHost());
+}
+
+TEST (StudioInstrument, LookingForTheDrumMachineByHand)
+{
+    if (GroovanaHost::getDefaultDrumPluginPath().exists())
+        GTEST_SKIP() << "a drum machine is installed at " << GroovanaHost::getDefaultDrumPluginPath().getFullPathName()
+                     << ", so opening never asks for one";
+
+    InstrumentRig rig;
+    auto& studio = rig.open (rig.drumSong());
+    FakeChooser chooser;
+    studio.setFileAsker (chooser.asker());
+    const auto missing = (rig.vs / "nada.vst3").getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        juce::File chosen;
+        juce::String storedPath;
+        bool loads;
+    };
+
+    for (const auto& c : { Case { "cancel", {}, missing, false },
+                           Case { "an instrument that is not the drum machine", synthBundle, synthBundle.getFullPathName(), false },
+                           Case { "the drum machine", groovanaBundle, groovanaBundle.getFullPathName(), true } })
+    {
+        SCOPED_TRACE (c.what);
+        rig.settings.user().setValue (settingsKeys::groovanaPath, missing);
+        ASSERT_FALSE (studio.openInstrument());
+        ASSERT_EQ (waitForAlert().title, "Groovana");
+        ASSERT_TRUE (answerAlert (utf8 (u8"Procurar o Groovana...")));
+        ASSERT_TRUE (pumpUntil ([&chooser] { return chooser.asked(); }));
+        EXPECT_EQ (chooser.title, utf8 (u8"Onde está o Groovana.vst3?"));
+        chooser.choose (c.chosen);
+
+        EXPECT_EQ (rig.settings.user().getValue (settingsKeys::groovanaPath), c.storedPath);
+        EXPECT_EQ (rig.engine.hasDrumHost(), c.loads);
+
+        if (c.loads)
+        {
+            EXPECT_TRUE (rig.engine.getDrumHost()->isDrumMachine());
+            EXPECT_NE (studio.getInstrumentWindow(), nullptr);
+            EXPECT_EQ (studio.getInstrumentWindowButton().getButtonText(), "Groovana: ligado (abrir)");
+        }
+        else if (c.chosen != juce::File())
+        {
+            // The setting now names the wrong bundle, and opening says so again.
+            EXPECT_EQ (waitForAlert().title, "Groovana");
+            closeAllAlerts();
+        }
+        else
+        {
+            EXPECT_EQ (findOnDesktop<juce::AlertWindow>(), nullptr);
+        }
+    }
+}
+
+TEST (StudioInstrument, ChoosingAnotherInstrumentByHand)
+{
+    InstrumentRig rig;
+    auto& studio = rig.open (rig.drumSong());
+    const auto folder = rig.vs / "vst3";
+    folder.createDirectory();
+    studio.setInstrumentScanFolder (folder);
+    FakeChooser chooser;
+    studio.setFileAsker (chooser.asker());
+    const auto notABundle = rig.vs / "Sons";
+    notABundle.createDirectory();
+
+    enum class Host { none, drumMachine, other };
+
+    struct Case
+    {
+        const char* what;
+        juce::File chosen;
+        juce::String plugin;
+        Host host;
+        juce::String alertTitle;
+    };
+
+    // In this order: each case starts where the one before it left the track.
+    for (const auto& c : { Case { "cancel", {}, {}, Host::none, {} },
+                           Case { "an instrument", synthBundle, synthBundle.getFullPathName(), Host::other, {} },
+                           Case { "a folder that is no bundle", notABundle, synthBundle.getFullPathName(), Host::other, {} },
+                           Case { "the drum machine's bundle", groovanaBundle, {}, Host::drumMachine, {} },
+                           Case { "an effect", effectBundle, effectBundle.getFullPathName(), Host::none, "Instrumento" } })
+    {
+        SCOPED_TRACE (c.what);
+        studio.instrumentMenuChosen (3, {});
+        ASSERT_TRUE (chooser.asked());
+        EXPECT_EQ (chooser.title, "Escolha o instrumento VST3 (ex.: Kontakt 7.vst3)");
+        EXPECT_EQ (chooser.start, folder);
+        EXPECT_EQ (chooser.pattern, "*.vst3");
+        chooser.choose (c.chosen);
+
+        EXPECT_EQ (studio.getSong().tracks[0].plugin, c.plugin);
+        auto* host = rig.engine.getDrumHost();
+        EXPECT_EQ (host != nullptr && host->isLoaded(), c.host != Host::none);
+
+        if (host != nullptr && host->isLoaded())
+        {
+            EXPECT_EQ (host->isDrumMachine(), c.host == Host::drumMachine);
+        }
+
+        if (c.alertTitle.isNotEmpty())
+        {
+            EXPECT_EQ (waitForAlert().title, c.alertTitle);
+            closeAllAlerts();
+        }
+    }
+
+    // An answer that comes after the studio closed changes nothing.
+    studio.instrumentMenuChosen (3, {});
+    ASSERT_TRUE (chooser.asked());
+    rig.studio.reset();
+    chooser.choose (synthBundle);
     EXPECT_FALSE (rig.engine.hasDrumHost());
 }
 
@@ -423,6 +461,82 @@ TEST (StudioInstrument, RenderingThePartToAudio)
     studio.toggleListenSource();
     EXPECT_TRUE (studio.getLastMix().tracks[0].subs[0].mute);
     EXPECT_EQ (studio.getListenButton().getButtonText(), "Ouvindo: MIDI ao vivo (Groovana)");
+}
+
+TEST (StudioInstrument, RenderingThroughTheBuiltDrumMachine)
+{
+    const juce::File bundle { TRA_GROOVANA_BUNDLE };
+
+    if (! bundle.isDirectory())
+        GTEST_SKIP() << "Groovana.vst3 is not built at " << bundle.getFullPathName();
+
+    // The drum machine reads its kits from the user's Documents: a private home with one kit
+    // whose kick and snare are short sine bursts.
+    TempFolder home;
+    ScopedEnv homeEnv ("HOME", home.folder.getFullPathName());
+    ScopedEnv configEnv ("XDG_CONFIG_HOME", home.folder.getChildFile (".config").getFullPathName());
+    ScopedEnv documentsEnv ("XDG_DOCUMENTS_DIR", {});
+    const auto kit = home.folder.getChildFile ("Documents/Groovana/Audios/Acustico");
+
+    for (const char* piece : { "Bumbo", "Caixa" })
+    {
+        const auto sample = kit.getChildFile (piece).getChildFile ("som.wav");
+        sample.getParentDirectory().createDirectory();
+        writeWav24 (sample, 1, 4410, [] (int, int i) { return 0.6f * std::sin ((float) i * 0.05f); }, 44100.0);
+    }
+
+    InstrumentRig rig;
+    rig.settings.user().setValue (settingsKeys::groovanaPath, bundle.getFullPathName());
+
+    // Hits up to beat 12 (6 s at 120 bpm), past the 4 s of audio the song has.
+    const auto part = rig.files.getChildFile ("parte.mid");
+    std::vector<drums::Event> events;
+
+    for (int beat = 0; beat <= 12; beat += 2)
+    {
+        events.push_back (note (beat, beat % 4 == 0 ? 36 : 38, true));
+        events.push_back (note (beat + 0.25, beat % 4 == 0 ? 36 : 38, false));
+    }
+
+    ASSERT_TRUE (writeMidiFile (events, 120.0, 4, 4, part));
+    auto song = rig.song ({ { "Guia", 4.0 } });
+    song.tracks[0].id = "bateria";
+    song.tracks[0].name = "Bateria";
+    song.tracks[0].midi = part.getFullPathName();
+    auto& studio = rig.open (song);
+    studio.selectMidiPart();
+
+    studio.renderMidiToAudio();
+    EXPECT_TRUE (waitForAlert().message.startsWith ("O Groovana foi aberto. Confira o kit"));
+    closeAllAlerts();
+    ASSERT_TRUE (rig.engine.hasDrumHost());
+    EXPECT_TRUE (rig.engine.getDrumHost()->isDrumMachine());
+    EXPECT_EQ (rig.engine.getDrumHost()->getPluginName(), "Groovana");
+
+    // The kit loads in the background: until it has, a render is silent and says so.
+    for (int attempt = 0; attempt < 20 && rig.changes.empty(); ++attempt)
+    {
+        studio.renderMidiToAudio();
+        pumpUntil ([&rig] { return ! rig.changes.empty() || findOnDesktop<juce::AlertWindow>() != nullptr; }, 20000);
+        closeAllAlerts();
+        pumpFor (250);
+    }
+
+    ASSERT_FALSE (rig.changes.empty()) << "the drum machine never sounded";
+    const auto& subs = studio.getSong().tracks[0].subs;
+    ASSERT_EQ (subs.size(), 2u);
+    EXPECT_EQ (subs[1].name, "GROOVANA (GERADA)");
+    const juce::File file (subs[1].file);
+    EXPECT_EQ (file.getFileName(), "GROOVANA-GERADA-v1.wav");
+    EXPECT_EQ (soxi ("-b", file), "24");
+    EXPECT_EQ (soxi ("-c", file), "2");
+    EXPECT_EQ (soxi ("-r", file), "48000");
+    // The last event (beat 12.25, 6.125 s) is later than the song's 4 s; then 3 s more.
+    EXPECT_NEAR (soxi ("-D", file).getDoubleValue(), 9.125, 0.01);
+
+    const auto stat = runTool ({ "sox", file.getFullPathName(), "-n", "stat" });
+    const auto peak = stat.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue();
+    EXPECT_GT (peak, 0.05) << stat;
 }
 
 } // namespace tra::test

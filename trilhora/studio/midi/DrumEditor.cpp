@@ -384,6 +384,14 @@ void DrumEditor::selectAll()
     notesChanged (false);
 }
 
+void DrumEditor::selectWhere (const std::function<bool (const Note&)>& accept)
+{
+    for (auto& n : notes)
+        n.selected = accept (n);
+
+    notesChanged (false);
+}
+
 void DrumEditor::saveChanges()
 {
     if (onSave)

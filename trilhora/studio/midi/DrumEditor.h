@@ -56,6 +56,8 @@ public:
     void changeVelocity (int delta);
     void quantize (double strength);
     void selectAll();
+    /** Marks selected exactly the notes the test accepts (the others unselected). */
+    void selectWhere (const std::function<bool (const Note&)>& accept);
     void undo();
     void redo();
     void pushUndo();

@@ -3,6 +3,7 @@
 
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/SelfTest.h"
+#include "trilhora/app/Snapshots.h"
 
 using namespace tra;
 
@@ -178,7 +179,36 @@ TEST (ShellImages, WritePngMakesTheFolderAndReplaces)
     EXPECT_FALSE (writePng ({}, temp / "vazio.png"));
 }
 
-TEST (ShellImages, StoreImagesAndIcon)
+TEST (ShellImages, StoreImageLayoutFollowsTheWidth)
+{
+    struct Case { int w, h; float fraction; bool words; float logo, x, top, wordmarkY, taglineY, block; };
+    const Case cases[] = {
+        { 300, 300, 0.72f, false, 216.0f, 42.0f, 42.0f, 258.0f, 258.0f, 216.0f },
+        { 1080, 1080, 0.46f, true, 496.8f, 291.6f, 156.6f, 707.4f, 874.8f, 766.8f },
+        { 720, 1080, 0.62f, true, 446.4f, 136.8f, 226.8f, 709.2f, 820.8f, 626.4f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto layout = storeImageLayout (c.w, c.h, c.fraction, c.words, c.words);
+        EXPECT_NEAR (layout.logoSize, c.logo, 0.01f) << c.w;
+        EXPECT_NEAR (layout.logo.getX(), c.x, 0.01f) << c.w;
+        EXPECT_NEAR (layout.top, c.top, 0.01f) << c.w;
+        EXPECT_NEAR (layout.logo.getY(), c.top, 0.01f) << c.w;
+        EXPECT_NEAR (layout.wordmarkY, c.wordmarkY, 0.01f) << c.w;
+        EXPECT_NEAR (layout.taglineY, c.taglineY, 0.01f) << c.w;
+        EXPECT_NEAR (layout.blockHeight, c.block, 0.01f) << c.w;
+    }
+
+    const auto store = storeImageLayout (1080, 1080, 0.46f, true, true);
+    EXPECT_NEAR (store.gap, 54.0f, 0.01f);
+    EXPECT_NEAR (store.wordmarkHeight, 140.4f, 0.01f);
+    EXPECT_NEAR (store.taglineHeight, 48.6f, 0.01f);
+    EXPECT_EQ (storeTopColour(), juce::Colour (0xff191b20));
+    EXPECT_EQ (storeBottomColour(), juce::Colour (0xff090b0f));
+}
+
+TEST (ShellImages, StoreImagesAreOpaqueAndIconKeepsItsAlpha)
 {
     const tra::test::ScopedLookAndFeel laf;
     const auto icon = renderAppIcon (512);
@@ -189,6 +219,53 @@ TEST (ShellImages, StoreImagesAndIcon)
     const auto store = renderStoreImage (720, 1080, 0.62f, true, true);
     EXPECT_EQ (store.getWidth(), 720);
     EXPECT_EQ (store.getHeight(), 1080);
-    EXPECT_EQ (store.getPixelAt (2, 2), Palette::background);
-    EXPECT_NE (store.getPixelAt (360, 400), Palette::background); // the icon sits in the middle
+    EXPECT_EQ (store.getFormat(), juce::Image::RGB);
+    EXPECT_FALSE (store.hasAlphaChannel());
+    EXPECT_NE (store.getPixelAt (360, 450), store.getPixelAt (2, 450)); // the icon sits in the middle
+    // The word mark sits in its box below the logo, the tagline below it; the sides stay plain.
+    const auto layout = storeImageLayout (720, 1080, 0.62f, true, true);
+    const auto inkIn = [&store] (int top, int bottom)
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < store.getWidth(); x += 2)
+                count += store.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT (inkIn ((int) layout.wordmarkY, (int) (layout.wordmarkY + layout.wordmarkHeight)), 500);
+    EXPECT_GT (inkIn ((int) layout.taglineY, (int) (layout.taglineY + layout.taglineHeight)), 100);
+    EXPECT_EQ (inkIn ((int) (layout.logo.getBottom() + 2), (int) layout.wordmarkY - 2), 0);
+    EXPECT_EQ (inkIn (0, (int) layout.top - 2), 0);
+}
+
+TEST (ShellSnapshots, DurationsComeBackAndCheckLinesAppendAsCrLf)
+{
+    Library library;
+    library.songs.resize (3);
+    library.songs[0].id = "a";
+    library.songs[0].durationSec = 95.0;
+    library.songs[1].id = "b";
+    library.songs[1].durationSec = 242.0;
+    const auto durations = recordDurations (library);
+
+    library.songs[0].durationSec = 60.0; // what loading the tones made of it
+    library.songs[2].id = "novo";
+    library.songs[2].durationSec = 12.0;
+    restoreDemoDurations (library, durations);
+    EXPECT_EQ (library.songs[0].durationSec, 95.0);
+    EXPECT_EQ (library.songs[1].durationSec, 242.0);
+    EXPECT_EQ (library.songs[2].durationSec, 0.0) << "a song missing from the map";
+
+    EXPECT_EQ (checkLine (true, "mute pelo celular\n"), "OK   mute pelo celular\n");
+    EXPECT_EQ (checkLine (false, "mute pelo celular\n"), "FAIL mute pelo celular\n");
+    EXPECT_EQ (rectangleText ({ -8, 0, 1240, 780 }), "-8 0 1240 780");
+
+    tra::test::TempFolder temp;
+    const auto file = temp / "remote-checks.txt";
+    ASSERT_TRUE (writeTextCrLf (file, "OK   a\nFAIL b\n"));
+    ASSERT_TRUE (appendTextCrLf (file, "OK   c\n"));
+    ASSERT_TRUE (appendTextCrLf (temp / "novo.txt", "x\n"));
+    EXPECT_EQ (file.loadFileAsString(), "OK   a\r\nFAIL b\r\nOK   c\r\n");
+    EXPECT_EQ ((temp / "novo.txt").loadFileAsString(), "x\r\n");
+    EXPECT_FALSE (appendTextCrLf ((temp / "falta").getChildFile ("x.txt"), "x\n"));
 }

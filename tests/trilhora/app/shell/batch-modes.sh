@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's batch modes, run as a user would (under a display, with a private home):
-# logo export, device list and self-test in either order, missing arguments, snapshots.
+# logo export, device list and self-test in either order, missing arguments.
 set -u
 program=$(readlink -f "$1")
 source "$(dirname "$0")/script-support.sh"
@@ -25,6 +25,39 @@ alpha=$(identify -format '%A' "$work/logo dir/icon.png")
 case "$alpha" in Blend|True|true) ;; *) fail "icon.png has no alpha channel ($alpha)";; esac
 corner=$(convert "$work/logo dir/icon.png" -format '%[fx:int(255*p{0,0}.a)]' info:)
 [ "$corner" = "0" ] || fail "icon.png corner is not transparent ($corner)"
+# The store images are RGB without alpha; their rows run from FF191B20 at the top to FF090B0F.
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+near() { # near "#RRGGBB" "#RRGGBB": every channel within 1
+    local a=$1 b=$2 i
+    for i in 1 3 5; do
+        local d=$(( 16#${a:$i:2} - 16#${b:$i:2} ))
+        [ "${d#-}" -le 1 ] || return 1
+    done
+}
+for entry in "store-1x1-1080.png 1080" "store-2x3-720x1080.png 1080" "store-icon-300.png 300"; do
+    set -- $entry
+    image="$work/logo dir/$1"
+    channels=$(identify -format '%[channels]' "$image")
+    [ "$channels" = "srgb" ] || fail "$1 has channels '$channels', expected srgb without alpha"
+    top=$(pixel "$image" 3 0); bottom=$(pixel "$image" 3 $(( $2 - 1 )))
+    near "$top" "#191B20" || fail "$1 top row is $top"
+    near "$bottom" "#090B0F" || fail "$1 bottom row is $bottom"
+done
+# A second export replaces every file.
+touch -d '2001-01-01' "$work/logo dir"/*.png
+run --export-logo "$work/logo dir"
+[ -z "$(find "$work/logo dir" -name '*.png' ! -newermt '2002-01-01')" ] || fail "a second export left an old image"
+
+# One image that cannot be written (a folder holds its name): the others are still written,
+# the exit code is 1 and stderr names that file.
+mkdir -p "$work/blocked/store-icon-300.png/busy"
+xvfb-run -a "$program" --export-logo "$work/blocked" >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+[ "$rc" -eq 1 ] || fail "--export-logo with an unwritable image ended with $rc"
+grep -q "não foi possível gravar $work/blocked/store-icon-300.png" "$work/err.txt" || fail "stderr does not name the unwritable image: $(cat "$work/err.txt")"
+for name in icon.png logo.png store-1x1-1080.png store-2x3-720x1080.png; do
+    [ -s "$work/blocked/$name" ] || fail "$name was not written beside the unwritable image"
+done
 
 # The export opens no audio device (no PCM, no sound server connection) when strace can tell.
 if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
@@ -103,23 +136,12 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "an unwritable self-test report ended with $rc"
 grep -q "não foi possível gravar o relatório /proc/relatorio.txt" "$work/err.txt" || fail "stderr does not name the unwritable report"
 
-# Images that cannot be written are a failure with a message, not an empty success.
-for option in --export-logo --snapshots; do
-    run "$option" /proc/x
-    rc=$?
-    [ "$rc" -eq 1 ] || fail "$option into /proc/x ended with $rc"
-    grep -q "não foi possível gravar" "$work/out.txt" || fail "$option into /proc/x gave no message"
-done
-
-# --snapshots with --scale 0.1 (clamped to 0.5): screenshots at half size, own settings file.
-run --snapshots shots --scale 0.1
+# An image folder that cannot be made is a failure with a message, not an empty success (the
+# screenshot run has a suite of its own: snapshots.sh).
+run --export-logo /proc/x
 rc=$?
-[ "$rc" -eq 0 ] || fail "--snapshots exit code $rc"
-size=$(identify -format '%wx%h' shots/tela-palco.png 2>/dev/null)
-[ "$size" = "720x440" ] || fail "snapshot at scale 0.5 is '$size'"
-[ -e "$XDG_CONFIG_HOME/TRILHORA/TRILHORA.settings" ] && fail "--snapshots touched the ordinary settings file"
-[ -e "$HOME/TRILHORA" ] && fail "settings folder in the home root"
-[ -e "$XDG_CONFIG_HOME/TRILHORA/library.json" ] && fail "--snapshots wrote the user's library"
+[ "$rc" -eq 1 ] || fail "--export-logo into /proc/x ended with $rc"
+grep -q "não foi possível gravar" "$work/out.txt" || fail "--export-logo into /proc/x gave no message"
 
 [ "$failures" -eq 0 ] && echo "batch modes: all checks passed"
 exit "$failures"
