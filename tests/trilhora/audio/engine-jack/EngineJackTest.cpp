@@ -45,25 +45,11 @@ juce::File writeSong (const juce::File& folder, double seconds)
 
 TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
 {
-    ::setenv ("JACK_NO_START_SERVER", "1", 1); // never start a server of our own by accident
-
     AudioEngine engine;
     auto& manager = engine.getDeviceManager();
     engine.initialise (nullptr);
 
-    const auto jack = findJackDevice (manager);
-    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
-
-    if (jack.output.isEmpty())
-    {
-        if (jackRequired())
-            FAIL() << jack.problem;
-
-        GTEST_SKIP() << jack.problem;
-    }
-
-    const auto error = openJackDevice (manager, jack, 4, 0);
-    ASSERT_TRUE (error.isEmpty()) << error;
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
 
     auto* device = manager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
@@ -121,24 +107,11 @@ TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
 {
     // Playing starts once every voice holds its first half second; the disk thread must fill
     // the rest of all 64 read-aheads before they run dry, on a device running in real time.
-    ::setenv ("JACK_NO_START_SERVER", "1", 1);
 
     AudioEngine engine;
     auto& manager = engine.getDeviceManager();
     engine.initialise (nullptr);
-    const auto jack = findJackDevice (manager);
-    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
-
-    if (jack.output.isEmpty())
-    {
-        if (jackRequired())
-            FAIL() << jack.problem;
-
-        GTEST_SKIP() << jack.problem;
-    }
-
-    const auto error = openJackDevice (manager, jack, 4, 0);
-    ASSERT_TRUE (error.isEmpty()) << error;
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
     engine.setOutputs (0, 2);
     engine.setCountInBars (0);
 
