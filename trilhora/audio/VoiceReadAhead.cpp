@@ -132,6 +132,16 @@ void VoiceReadAhead::countMissed (juce::int64 position, int n, int ready) noexce
         missedFrames.fetch_add (inFile - ready, std::memory_order_relaxed);
 }
 
+VoiceReadAhead::ReadSpan VoiceReadAhead::beginRead (int n) noexcept
+{
+    const auto word = consumer.load (std::memory_order_relaxed);
+    const auto position = positionOf (word);
+    const int ready = readableFrames (word, n);
+    countMissed (position, n, ready);
+    const int slot = (int) (position % ringFrames);
+    return { word, position, ready, slot, juce::jmin (ready, ringFrames - slot) };
+}
+
 void VoiceReadAhead::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
     const int n = info.numSamples;
@@ -139,12 +149,7 @@ void VoiceReadAhead::getNextAudioBlock (const juce::AudioSourceChannelInfo& info
     if (n <= 0)
         return;
 
-    const auto word = consumer.load (std::memory_order_relaxed);
-    const auto position = positionOf (word);
-    const int ready = readableFrames (word, n);
-    countMissed (position, n, ready);
-    const int slot = (int) (position % ringFrames);
-    const int first = juce::jmin (ready, ringFrames - slot);
+    const auto [word, position, ready, slot, first] = beginRead (n);
     const int channels = info.buffer->getNumChannels();
 
     for (int c = 0; c < channels; ++c)
@@ -170,12 +175,7 @@ float VoiceReadAhead::addNextFrames (float* left, float* right, int n, float sta
     if (n <= 0)
         return 0.0f;
 
-    const auto word = consumer.load (std::memory_order_relaxed);
-    const auto position = positionOf (word);
-    const int ready = readableFrames (word, n);
-    countMissed (position, n, ready);
-    const int slot = (int) (position % ringFrames);
-    const int first = juce::jmin (ready, ringFrames - slot);
+    const auto [word, position, ready, slot, first] = beginRead (n);
     const float step = (endGain - startGain) / (float) n;
     const bool flat = common::exactlyEqual (startGain, endGain);
     float peak = 0.0f;

@@ -104,6 +104,18 @@ private:
     /** Consumer: counts the file's frames of a block of n from position beyond the ready ones. */
     void countMissed (juce::int64 position, int n, int ready) noexcept;
 
+    /** Where the audio thread's next n frames lie: the consumer word, its position, how many
+        frames are ready, the ring slot of the first and how many lie before the ring's end.
+        Counts the frames that are not ready as missed. */
+    struct ReadSpan
+    {
+        juce::uint64 word;
+        juce::int64 position;
+        int ready, slot, first;
+    };
+
+    ReadSpan beginRead (int n) noexcept;
+
     int useTimeSlice() override;
     void fill (juce::int64 from, int numFrames);
     void takeChannelPointers() noexcept;
