@@ -17,15 +17,8 @@ function (tra_add_netns_test name)
 
     add_test (NAME ${name} COMMAND bash ${TRA_NETNS_RUNNER} ${ARG_MODE} ${ARG_COMMAND})
 
-    set (props SKIP_RETURN_CODE 77
-               SKIP_REGULAR_EXPRESSION "run-in-netns: SKIPPED:"
-               ENVIRONMENT "TRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-artifacts")
-    if (ARG_LABELS)
-        list (APPEND props LABELS "${ARG_LABELS}")
-    endif()
-    if (ARG_LOCK)
-        list (APPEND props RESOURCE_LOCK "${ARG_LOCK}")
-    endif()
+    tra_common_test_properties (props "${ARG_LABELS}" "${ARG_LOCK}")
+    list (APPEND props SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "run-in-netns: SKIPPED:")
     if (ARG_TIMEOUT)
         list (APPEND props TIMEOUT "${ARG_TIMEOUT}")
     endif()
