@@ -3,10 +3,23 @@ add_library (tra_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
 target_link_libraries (tra_test_main PUBLIC juce_shared GTest::gtest GTest::gmock PRIVATE tra_warnings)
 target_include_directories (tra_test_main PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 
-# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource]): one test executable
+# The properties every test of ours has: where it writes what it shows, its labels, its lock.
+function (tra_common_test_properties out labels lock)
+    set (props ENVIRONMENT "TRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-artifacts")
+    if (labels)
+        list (APPEND props LABELS "${labels}")
+    endif()
+    if (lock)
+        list (APPEND props RESOURCE_LOCK "${lock}")
+    endif()
+    set (${out} "${props}" PARENT_SCOPE)
+endfunction()
+
+# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource]
+#               [NETNS mode NETNS_TEST test-name]): one test executable
 # whose cases CTest runs one by one (in parallel where allowed).
 function (tra_add_test name)
-    cmake_parse_arguments (ARG "" "LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "" "LOCK;NETNS;NETNS_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
 
     # While a suite is being written its list may name files that are not there yet: outside
     # CI that suite waits (with a warning) instead of breaking everybody's configure.
@@ -26,13 +39,16 @@ function (tra_add_test name)
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE tra_test_main ${ARG_LINKS} tra_warnings)
     target_compile_definitions (${name} PRIVATE TRA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    set (props ENVIRONMENT "TRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-artifacts")
-    if (ARG_LABELS)
-        list (APPEND props LABELS "${ARG_LABELS}")
+
+    # NETNS mode: the whole executable is one CTest test (NETNS_TEST names it), run through the
+    # network namespace runner (cmake/NetnsTests.cmake) instead of one test per case.
+    if (ARG_NETNS)
+        tra_add_netns_test (${ARG_NETNS_TEST} MODE ${ARG_NETNS} COMMAND $<TARGET_FILE:${name}>
+                            LABELS ${ARG_LABELS} LOCK ${ARG_LOCK})
+        return()
     endif()
-    if (ARG_LOCK)
-        list (APPEND props RESOURCE_LOCK "${ARG_LOCK}")
-    endif()
+
+    tra_common_test_properties (props "${ARG_LABELS}" "${ARG_LOCK}")
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 

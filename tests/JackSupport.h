@@ -27,7 +27,9 @@ inline JackDevice findJackDevice (juce::AudioDeviceManager& manager)
 {
     JackDevice found;
 
-    // The test script's server, for this process only (the JACK library reads the name at each open).
+    // The test script's server, for this process only (the JACK library reads the name at each
+    // open); never one started by the library itself.
+    setenv ("JACK_NO_START_SERVER", "1", 1);
     if (const auto server = juce::SystemStats::getEnvironmentVariable ("TRA_TEST_JACK_SERVER", {}); server.isNotEmpty())
         setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
 
@@ -70,7 +72,45 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& manager, const Jac
         setup.inputChannels.setRange (0, numInputs, true);
 
     setup.outputChannels.setRange (0, numOutputs, true);
-    return manager.setAudioDeviceSetup (setup, true);
+    const auto error = manager.setAudioDeviceSetup (setup, true);
+
+    // The device connects its ports to the server's own, and learns of each connection through a
+    // message: until those have arrived it may count fewer active channels than it has.
+    if (error.isEmpty())
+    {
+        const auto connected = [&manager, numOutputs, numInputs]
+        {
+            auto* open = manager.getCurrentAudioDevice();
+            return open != nullptr && open->getActiveOutputChannels().countNumberOfSetBits() == numOutputs
+                   && open->getActiveInputChannels().countNumberOfSetBits() == numInputs;
+        };
+
+        for (int waited = 0; waited < 3000 && ! connected(); waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return error;
 }
 
 } // namespace tra::test
+
+/** In a test body: finds the JACK device of the manager and opens it with the given numbers of
+    outputs and inputs, or ends the test: skipped without a server (failed under CI), failed
+    when the device does not open. */
+#define TRA_OPEN_JACK_DEVICE_OR_SKIP(manager, numOutputs, numInputs)                                  \
+    do                                                                                                \
+    {                                                                                                 \
+        const auto jackFound = ::tra::test::findJackDevice (manager);                                 \
+        ASSERT_NE (jackFound.type, nullptr) << "this build has no JACK device type";                 \
+                                                                                                      \
+        if (jackFound.output.isEmpty())                                                               \
+        {                                                                                             \
+            if (::tra::test::jackRequired())                                                          \
+                FAIL() << jackFound.problem;                                                          \
+                                                                                                      \
+            GTEST_SKIP() << jackFound.problem;                                                        \
+        }                                                                                             \
+                                                                                                      \
+        const auto jackError = ::tra::test::openJackDevice (manager, jackFound, numOutputs, numInputs); \
+        ASSERT_TRUE (jackError.isEmpty()) << jackError;                                               \
+    } while (false)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <dirent.h>
@@ -68,19 +69,23 @@ void printAllStacks()
 class Watchdog : public testing::EmptyTestEventListener
 {
 public:
-    explicit Watchdog (int seconds) : limitSeconds (seconds)
+    // The thread is detached and outlives the listener (deleted at exit): it owns the state
+    // it reads together with the listener.
+    explicit Watchdog (int seconds) : state (std::make_shared<State>())
     {
-        std::thread ([this]
+        state->limitSeconds = seconds;
+
+        std::thread ([s = state]
                      {
                          for (;;)
                          {
                              std::this_thread::sleep_for (std::chrono::seconds (1));
-                             const auto started = startedAt.load();
+                             const auto started = s->startedAt.load();
 
-                             if (started > 0 && time (nullptr) - started > limitSeconds)
+                             if (started > 0 && time (nullptr) - started > s->limitSeconds)
                              {
                                  fprintf (stderr, "\n*** %s ran for more than %d s: the stacks of its threads follow\n",
-                                          current.c_str(), limitSeconds);
+                                          s->current.c_str(), s->limitSeconds);
                                  fflush (stderr);
                                  printAllStacks();
                                  fflush (stderr);
@@ -93,16 +98,21 @@ public:
 
     void OnTestStart (const testing::TestInfo& info) override
     {
-        current = std::string (info.test_suite_name()) + "." + info.name();
-        startedAt = time (nullptr);
+        state->current = std::string (info.test_suite_name()) + "." + info.name();
+        state->startedAt = time (nullptr);
     }
 
-    void OnTestEnd (const testing::TestInfo&) override { startedAt = 0; }
+    void OnTestEnd (const testing::TestInfo&) override { state->startedAt = 0; }
 
 private:
-    const int limitSeconds;
-    std::atomic<time_t> startedAt { 0 };
-    std::string current;
+    struct State
+    {
+        int limitSeconds = 0;
+        std::atomic<time_t> startedAt { 0 };
+        std::string current;
+    };
+
+    std::shared_ptr<State> state;
 };
 } // namespace
 

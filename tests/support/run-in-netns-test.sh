@@ -72,7 +72,19 @@ for bin in none refused; do
     [ "$rc" -eq 77 ] || fail "with unshare $bin the runner ended with $rc"
     grep -q "^run-in-netns: SKIPPED: " <<<"$out" || fail "with unshare $bin no skip marker: $out"
     grep -q "^ran$" <<<"$out" && fail "with unshare $bin the command ran outside a namespace"
+
+    # loopback-or-here runs the command all the same, on this machine's network, and says so.
+    out=$(PATH="$work/bin-$bin" "$(command -v bash)" "$runner" loopback-or-here bash -c 'echo "ran mode=$TRA_NETNS_MODE"; exit 4' 2>&1)
+    rc=$?
+    [ "$rc" -eq 4 ] || fail "loopback-or-here with unshare $bin ended with $rc: $out"
+    grep -q "^ran mode=here$" <<<"$out" || fail "loopback-or-here with unshare $bin did not run the command here: $out"
+    grep -q "SKIPPED" <<<"$out" && fail "loopback-or-here with unshare $bin printed the skip marker: $out"
 done
+
+# loopback-or-here where a namespace can be made: loopback only, like loopback.
+out=$(bash "$runner" loopback-or-here bash -c 'echo "mode=$TRA_NETNS_MODE"; ip -4 -o addr show' 2>&1)
+grep -q "^mode=loopback-or-here$" <<<"$out" || fail "loopback-or-here did not run in a namespace: $out"
+[ "$(grep -c ' inet ' <<<"$out")" -eq 1 ] || fail "loopback-or-here has other addresses: $out"
 
 [ "$failures" -eq 0 ] && echo "network namespace runner: all checks passed"
 exit "$failures"

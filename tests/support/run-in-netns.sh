@@ -9,6 +9,11 @@
 #   full      loopback up; a veth pair (veth0, veth1), both ends up, veth0 with the address
 #             $TRA_NETNS_ADDRESS (default 10.77.0.1/24); a route for 224.0.0.0/4 over veth0
 #   loopback  loopback up, nothing else: a computer without a LAN address
+#   loopback-or-here
+#             loopback where a namespace can be made; elsewhere the command runs on the
+#             machine's own network instead of being skipped (TRA_NETNS_MODE=here). For whole
+#             runs that merely meet the network on their way and must not be lost where
+#             namespaces are not allowed.
 #
 # The command sees TRA_NETNS_MODE (the mode) and TRA_NETNS_IP (the LAN address, empty in
 # loopback mode). The script exits with the command's status. When no namespace can be made
@@ -17,15 +22,25 @@
 # (cmake/NetnsTests.cmake: tra_add_netns_test).
 set -u
 
-skip() { echo "run-in-netns: SKIPPED: $*"; exit 77; }
-
 mode=${1:-}
-[ $# -ge 2 ] || { echo "usage: run-in-netns.sh full|loopback command [argument...]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: run-in-netns.sh full|loopback|loopback-or-here command [argument...]" >&2; exit 2; }
 shift
 case "$mode" in
-    full|loopback) ;;
-    *) echo "run-in-netns: unknown mode '$mode' (full or loopback)" >&2; exit 2 ;;
+    full|loopback|loopback-or-here) ;;
+    *) echo "run-in-netns: unknown mode '$mode' (full, loopback or loopback-or-here)" >&2; exit 2 ;;
 esac
+command=("$@")
+inside=no
+
+skip() {
+    if [ "$mode" = loopback-or-here ] && [ "$inside" = no ]; then
+        echo "run-in-netns: no private network ($*): running on this machine's network" >&2
+        export TRA_NETNS_MODE=here TRA_NETNS_IP=""
+        exec "${command[@]}"
+    fi
+    echo "run-in-netns: SKIPPED: $*"
+    exit 77
+}
 
 if [ "${TRA_NETNS_INSIDE:-}" != "$mode" ]; then
     command -v unshare >/dev/null 2>&1 || skip "unshare is not installed (util-linux)"
@@ -44,6 +59,7 @@ fi
 
 # Inside the new namespace.
 unset TRA_NETNS_INSIDE
+inside=yes
 ip link set lo up 2>/dev/null || skip "the loopback interface cannot be brought up"
 export TRA_NETNS_MODE=$mode TRA_NETNS_IP=""
 

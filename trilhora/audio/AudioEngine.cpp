@@ -11,8 +11,6 @@
 #include "trilhora/model/Helpers.h"
 #include "common/platform/JackClientName.h"
 
-#include <thread>
-
 namespace tra
 {
 
@@ -134,34 +132,17 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
     voice->subIndex = subIndex;
 
     const int readAhead = (int) (voice->fileSampleRate * readAheadSeconds);
-    voice->readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    voice->buffering = std::make_unique<juce::BufferingAudioSource> (voice->readerSource.get(), readAheadThread, false, readAhead, 2, true);
-    voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->buffering.get(), false, 2);
+    const int prefill = (int) (voice->fileSampleRate * prefillSeconds);
+    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, prefill);
+    voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->readAhead.get(), false, 2);
     voice->setDeviceRate (rate);
     return voice;
 }
 
-void AudioEngine::prepareVoices (const VoiceList& list, double rate, int busLength)
+void AudioEngine::prepareVoice (Voice& voice, double rate, int busLength)
 {
-    // Preparing a voice prefills its read-ahead and waits for it in small sleeps, so the voices
-    // are prepared side by side: the disk reader then fills them all in one go.
-    std::atomic<size_t> next { 0 };
-    auto work = [&]
-    {
-        for (size_t i = next++; i < list.size(); i = next++)
-            list[i]->resampler->prepareToPlay (busLength, rate);
-    };
-
-    std::vector<std::thread> helpers;
-    const size_t numHelpers = juce::jmin ((size_t) maxPrepareThreads, list.size()) - (list.empty() ? 0 : 1);
-
-    for (size_t i = 0; i < numHelpers; ++i)
-        helpers.emplace_back (work);
-
-    work();
-
-    for (auto& helper : helpers)
-        helper.join();
+    voice.resampler->prepareToPlay (busLength, rate); // sizes the read-ahead for its requests
+    voice.readAhead->prepareToPlay (busLength, voice.fileSampleRate);
 }
 
 juce::StringArray AudioEngine::loadSong (const Song& song)
@@ -191,6 +172,9 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
 
             if (auto voice = openVoice (sub, t, s, rate, error))
             {
+                // The disk thread starts on this voice while the next ones open.
+                prepareVoice (*voice, rate, busLength);
+                voice->readAhead->start (readAheadThread);
                 longest = juce::jmax (longest, (double) voice->fileLengthSamples / voice->fileSampleRate);
                 newVoices.push_back (std::move (voice));
             }
@@ -201,7 +185,20 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
         }
     }
 
-    prepareVoices (newVoices, rate, busLength);
+    // Playing starts once every voice holds its first half second (the disk thread fills the
+    // rest meanwhile), but a disk or a file that does not deliver never holds the load up: such
+    // a voice plays silence until its frames arrive.
+    if (! readAheadThread.isThreadRunning())
+        readAheadThread.startThread (juce::Thread::Priority::high);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) prefillTimeoutMs;
+
+    for (auto& voice : newVoices)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        const int prefill = (int) (voice->fileSampleRate * prefillSeconds);
+        voice->readAhead->waitUntilBuffered (prefill, now < deadline ? (int) (deadline - now) : 0);
+    }
 
     // The new voices get their mix and start at their full level before the audio thread can
     // see them; from then on their applied gain belongs to the audio thread alone.
@@ -317,7 +314,7 @@ void AudioEngine::stopTransport() noexcept
 
 void AudioEngine::seekVoice (Voice& voice, double seconds)
 {
-    voice.buffering->setNextReadPosition ((juce::int64) (seconds * voice.fileSampleRate));
+    voice.readAhead->setNextReadPosition ((juce::int64) (seconds * voice.fileSampleRate));
     voice.resampler->flushBuffers();
 }
 
@@ -392,36 +389,28 @@ void AudioEngine::seek (double seconds)
     if (playing)
         return;
 
-    // Stopped: let the read-ahead catch up, so the first block after play comes from memory.
-    juce::AudioBuffer<float> probe (2, seekWaitSamples);
-    const juce::AudioSourceChannelInfo info (&probe, 0, seekWaitSamples);
+    // Stopped: let the read-ahead catch up, so the first block after play comes from memory;
+    // the wait is one for all voices together.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) seekWaitMs;
 
     for (auto& voice : voices)
     {
-        if (voice->buffering->getTotalLength() <= 0)
-            continue;
-
-        if ((juce::int64) (target * voice->fileSampleRate) >= voice->fileLengthSamples)
-            continue;
-
-        voice->buffering->waitForNextAudioBlockReady (info, (juce::uint32) seekWaitMs);
+        const auto now = juce::Time::getMillisecondCounter();
+        voice->readAhead->waitUntilBuffered (seekWaitSamples, now < deadline ? (int) (deadline - now) : 0);
     }
 }
 
 bool AudioEngine::waitForReadAhead (int numSamples, int timeoutMs)
 {
     bool ready = true;
-    juce::AudioBuffer<float> probe;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
 
     for (auto& voice : voices)
     {
+        // The resampler asks for a few frames more than the ratio gives.
         const int needed = (int) std::ceil (numSamples * voice->fileSampleRate / sampleRate) + 4;
-
-        if (probe.getNumSamples() < needed)
-            probe.setSize (2, needed);
-
-        const juce::AudioSourceChannelInfo info (&probe, 0, needed);
-        ready = voice->buffering->waitForNextAudioBlockReady (info, (juce::uint32) juce::jmax (0, timeoutMs)) && ready;
+        const auto now = juce::Time::getMillisecondCounter();
+        ready = voice->readAhead->waitUntilBuffered (needed, now < deadline ? (int) (deadline - now) : 0) && ready;
     }
 
     return ready;
@@ -442,6 +431,16 @@ float AudioEngine::getTrackLevel (int trackIndex) const
             result = juce::jmax (result, voice->level.load());
 
     return result;
+}
+
+juce::int64 AudioEngine::getReadAheadMisses() const
+{
+    juce::int64 total = 0;
+
+    for (const auto& voice : voices)
+        total += voice->readAhead->getMissedFrames();
+
+    return total;
 }
 
 float AudioEngine::getSubLevel (int trackIndex, int subIndex) const

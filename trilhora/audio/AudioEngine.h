@@ -1,5 +1,6 @@
 // AudioEngine: Trilhora's one real-time player. It plays the loaded song as one voice per
-// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader" -> resampler),
+// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader" -> resampler when
+// the file's rate differs from the device's),
 // with volumes, mute, solo and regions, a transport with count-in, the click, spoken cues, test
 // tones and the hosted drum machine, and routes the PA bus and the monitor bus to the device's
 // outputs (a PA pair and an in-ear monitor pair, or both folded onto one pair in split mode).
@@ -18,6 +19,7 @@
 #include "common/util/ExactlyEqual.h"
 #include "trilhora/audio/ReleasePool.h"
 #include "trilhora/audio/Take.h"
+#include "trilhora/audio/VoiceReadAhead.h"
 #include "trilhora/model/Song.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -83,10 +85,11 @@ public:
     static constexpr int inputCopyChannels = 8;
     static constexpr int minimumInputCopyLength = 8192;
     static constexpr double readAheadSeconds = 3.0;
+    static constexpr double prefillSeconds = 0.5; // what loadSong waits for in every voice
+    static constexpr int prefillTimeoutMs = 1000; // loadSong never waits longer than this
     static constexpr int seekWaitSamples = 2048;
     static constexpr int seekWaitMs = 400;
     static constexpr int threadStopTimeoutMs = 2000;
-    static constexpr int maxPrepareThreads = 8;
     static constexpr int recordFifoSamples = 65536;
     static constexpr int recordStreamBufferBytes = 32768;
     static constexpr int recordSilenceSamples = 4096;
@@ -192,6 +195,10 @@ public:
     float getTrackLevel (int trackIndex) const;
     float getSubLevel (int trackIndex, int subIndex) const;
     float getOutputLevel() const noexcept { return outputLevel; }
+
+    /** Frames that the loaded song's voices played as silence because the disk had not read
+        them yet (after a seek while playing, or when the disk falls behind). */
+    juce::int64 getReadAheadMisses() const;
 
     //==============================================================================
     // Routing, test tones and the click alone
@@ -314,11 +321,10 @@ public:
 private:
     //==============================================================================
     /** The playback chain of one sub-track file. Members go in reverse order: the resampler
-        before the read-ahead source, and that before the reader source. */
+        before the read-ahead it reads. */
     struct Voice
     {
-        std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-        std::unique_ptr<juce::BufferingAudioSource> buffering;
+        std::unique_ptr<VoiceReadAhead> readAhead; // owns the file's reader
         std::unique_ptr<juce::ResamplingAudioSource> resampler;
         double fileSampleRate = 44100.0;
         juce::int64 fileLengthSamples = 0;
@@ -332,22 +338,13 @@ private:
         std::atomic<bool> resample { true };
 
         /** Sets the resampling ratio for the device's rate. At equal rates the resampler would
-            hand its input through unchanged, so the callback reads the read-ahead directly;
-            the ratio only changes before a seek, which empties the resampler. */
+            hand its input through unchanged, so the callback mixes straight from the
+            read-ahead; the ratio only changes before a seek, which empties the resampler. */
         void setDeviceRate (double deviceRate)
         {
             const double ratio = fileSampleRate / deviceRate;
             resampler->setResamplingRatio (ratio);
             resample = ! common::exactlyEqual (ratio, 1.0);
-        }
-
-        /** The end of the chain the callback reads. */
-        juce::AudioSource& output() noexcept
-        {
-            if (resample.load (std::memory_order_relaxed))
-                return *resampler;
-
-            return *buffering;
         }
     };
 
@@ -355,7 +352,7 @@ private:
 
     int getBusLength() const noexcept { return juce::jmax (2 * blockSize, minimumBusLength); }
     std::unique_ptr<Voice> openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, juce::String& error);
-    void prepareVoices (const VoiceList& list, double rate, int busLength);
+    void prepareVoice (Voice& voice, double rate, int busLength);
     void applyMix (const VoiceList& list, const Song& song);
     void seekVoice (Voice& voice, double seconds);
     void stopTransport() noexcept;

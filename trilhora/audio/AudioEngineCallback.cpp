@@ -101,7 +101,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         for (auto& voice : voices)
         {
             voice->setDeviceRate (sampleRate);
-            voice->resampler->prepareToPlay (busLength, sampleRate);
+            prepareVoice (*voice, sampleRate, busLength);
         }
 
         if (drumHost != nullptr)
@@ -567,18 +567,31 @@ void AudioEngine::mixVoices (int o, int u) noexcept
 
     for (auto& voice : voices)
     {
-        voice->output().getNextAudioBlock (info);
-
         const auto regions = std::atomic_load (&voice->regions);
         const float r = regions != nullptr && ! regions->empty() ? regionGainAt (*regions, chunkEnd) : 1.0f;
         const float target = r * voice->gain.load();
         auto& destination = voice->monitor ? monitorBus : paBus;
+        float* left = destination.getWritePointer (0, o);
+        float* right = destination.getWritePointer (1, o);
+        float peak;
 
-        for (int ch = 0; ch < 2; ++ch)
-            addWithRamp (destination.getWritePointer (ch, o), scratchBus.getReadPointer (ch), u, voice->appliedGain, target);
+        if (voice->resample.load (std::memory_order_relaxed))
+        {
+            voice->resampler->getNextAudioBlock (info);
+
+            for (int ch = 0; ch < 2; ++ch)
+                addWithRamp (ch == 0 ? left : right, scratchBus.getReadPointer (ch), u, voice->appliedGain, target);
+
+            peak = juce::jmax (peakOf (scratchBus.getReadPointer (0), u), peakOf (scratchBus.getReadPointer (1), u));
+        }
+        else
+        {
+            // At the device's rate: mixed and metered straight from the read-ahead, in one pass.
+            peak = voice->readAhead->addNextFrames (left, right, u, voice->appliedGain, target);
+        }
 
         voice->appliedGain = target;
-        voice->level = juce::jmax (peakOf (scratchBus.getReadPointer (0), u), peakOf (scratchBus.getReadPointer (1), u)) * target;
+        voice->level = peak * target;
     }
 }
 

@@ -1,6 +1,6 @@
 // Build step: draws the drum machine's desktop icon (dark tile, four pads) into a hicolor icon
 // theme tree, at the sizes desktops use: <root>/hicolor/<n>x<n>/apps/groovana.png
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 
@@ -35,6 +35,9 @@ juce::Image drawIcon (int size)
 
 int main (int argc, char** argv)
 {
+    // Fonts and the other shared objects of the drawing code are freed before the program ends.
+    const juce::ScopedJuceInitialiser_GUI framework;
+
     if (argc != 2)
     {
         std::cerr << "usage: groovana_make_icons <icons folder>\n";

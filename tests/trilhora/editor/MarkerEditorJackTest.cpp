@@ -30,24 +30,11 @@ double soxDifference (const juce::File& a, const juce::File& b, double from, dou
 
 TEST (MarkerEditorJack, ATakeReplacesOnlyItsStretchOfTheOldCue)
 {
-    ::setenv ("JACK_NO_START_SERVER", "1", 1);
-
     EditorFixture f;
     f.engine.audioDeviceStopped();
     f.engine.initialise (nullptr);
     auto& manager = f.engine.getDeviceManager();
-    const auto jack = findJackDevice (manager);
-    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
-
-    if (jack.output.isEmpty())
-    {
-        if (jackRequired())
-            FAIL() << jack.problem;
-
-        GTEST_SKIP() << jack.problem;
-    }
-
-    ASSERT_TRUE (openJackDevice (manager, jack, 4, 2).isEmpty());
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 2);
     f.engine.setOutputs (0, 2);
     f.engine.setCountInBars (0);
     f.engine.setClickEnabled (false);

@@ -26,15 +26,6 @@ juce::File writeTwoHits (InstrumentRig& rig)
     return part;
 }
 
-juce::DialogWindow* findStudioWindow()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            if (w->getName().startsWith ("Gravar e editar - "))
-                return w;
-
-    return nullptr;
-}
 } // namespace
 
 TEST (StudioNoteEditor, TheDrumGridEditsAndSavesThePart)

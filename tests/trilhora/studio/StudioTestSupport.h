@@ -172,4 +172,15 @@ inline juce::String subFile (const Song& song, int track, int sub)
     return song.tracks[(size_t) track].subs[(size_t) sub].file;
 }
 
+/** The studio window on the desktop, or null. */
+inline juce::DialogWindow* findStudioWindow()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (w->getName().startsWith ("Gravar e editar - "))
+                return w;
+
+    return nullptr;
+}
+
 } // namespace tra::test

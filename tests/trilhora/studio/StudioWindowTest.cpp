@@ -20,16 +20,6 @@ int countStudioWindows()
     return n;
 }
 
-juce::DialogWindow* findStudioWindow()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            if (w->getName().startsWith ("Gravar e editar - "))
-                return w;
-
-    return nullptr;
-}
-
 /** A song without audio files (tempo changes do not ask). */
 Song songWithoutAudio (double bpm = 100.0)
 {

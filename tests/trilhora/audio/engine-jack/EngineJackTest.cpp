@@ -45,25 +45,11 @@ juce::File writeSong (const juce::File& folder, double seconds)
 
 TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
 {
-    ::setenv ("JACK_NO_START_SERVER", "1", 1); // never start a server of our own by accident
-
     AudioEngine engine;
     auto& manager = engine.getDeviceManager();
     engine.initialise (nullptr);
 
-    const auto jack = findJackDevice (manager);
-    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
-
-    if (jack.output.isEmpty())
-    {
-        if (jackRequired())
-            FAIL() << jack.problem;
-
-        GTEST_SKIP() << jack.problem;
-    }
-
-    const auto error = openJackDevice (manager, jack, 4, 0);
-    ASSERT_TRUE (error.isEmpty()) << error;
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
 
     auto* device = manager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
@@ -114,6 +100,57 @@ TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
     EXPECT_GT (loudestEngine, 0.4f);
     EXPECT_GT (loudestDevice, 0.01); // what the device itself was handed
 
+    engine.unloadSong();
+}
+
+TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
+{
+    // Playing starts once every voice holds its first half second; the disk thread must fill
+    // the rest of all 64 read-aheads before they run dry, on a device running in real time.
+
+    AudioEngine engine;
+    auto& manager = engine.getDeviceManager();
+    engine.initialise (nullptr);
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
+    engine.setOutputs (0, 2);
+    engine.setCountInBars (0);
+
+    TempFolder temp;
+    const auto file = writeSong (temp.folder, 3.0).getFullPathName();
+    Song song;
+    song.id = "stems";
+
+    for (int t = 0; t < 16; ++t)
+    {
+        Track track;
+        track.name = "Faixa " + juce::String (t + 1);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            Sub sub;
+            sub.name = "Stem " + juce::String (k + 1);
+            sub.file = file;
+            sub.volume = 1.0f / 64.0f;
+            track.subs.push_back (sub);
+        }
+
+        song.tracks.push_back (track);
+    }
+
+    ASSERT_TRUE (engine.loadSong (song).isEmpty());
+    ASSERT_EQ (engine.getNumVoices(), 64);
+    engine.play();
+
+    float loudest = 0.0f;
+    const bool ended = pumpUntil ([&]
+                                  {
+        loudest = juce::jmax (loudest, engine.getOutputLevel());
+        return engine.takeReachedEnd(); },
+                                  15000);
+
+    EXPECT_TRUE (ended) << "the song did not reach its end; position " << engine.getPosition();
+    EXPECT_EQ (engine.getReadAheadMisses(), 0);
+    EXPECT_GT (loudest, 0.4f);
     engine.unloadSong();
 }
 

@@ -13,8 +13,6 @@ namespace tra::test
 
 TEST (LiveJack, TwoSongShowPlaysThroughWithAutoNext)
 {
-    ::setenv ("JACK_NO_START_SERVER", "1", 1);
-
     ScopedLookAndFeel lf;
     TempFolder folder;
     TempSettings settings;
@@ -25,18 +23,7 @@ TEST (LiveJack, TwoSongShowPlaysThroughWithAutoNext)
     engine.initialise (nullptr);
     auto& manager = engine.getDeviceManager();
 
-    const auto jack = findJackDevice (manager);
-    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
-
-    if (jack.output.isEmpty())
-    {
-        if (jackRequired())
-            FAIL() << jack.problem;
-
-        GTEST_SKIP() << jack.problem;
-    }
-
-    ASSERT_TRUE (openJackDevice (manager, jack, 4, 0).isEmpty());
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
     engine.setOutputs (0, 2);
 
     for (auto* id : { "a", "b" })

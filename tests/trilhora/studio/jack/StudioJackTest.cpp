@@ -11,12 +11,9 @@ namespace tra::test
 
 TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
 {
-    ::setenv ("JACK_NO_START_SERVER", "1", 1); // never start a server of our own by accident
-
     ScopedLookAndFeel lookAndFeel;
     TempFolder vs;
-    const auto savedVsFolder = currentVsFolderOverride;
-    currentVsFolderOverride = vs.folder.getFullPathName();
+    const juce::ScopedValueSetter<juce::String> vsFolder (currentVsFolderOverride, vs.folder.getFullPathName());
     TempSettings settings;
     settings.user().setValue (settingsKeys::studioCountIn, (int) 0);
     settings.user().setValue (settingsKeys::studioSnap, false);
@@ -24,21 +21,7 @@ TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
     AudioEngine engine;
     engine.initialise (nullptr);
     auto& manager = engine.getDeviceManager();
-    const auto jack = findJackDevice (manager);
-    ASSERT_NE (jack.type, nullptr) << "this build has no JACK device type";
-
-    if (jack.output.isEmpty())
-    {
-        currentVsFolderOverride = savedVsFolder;
-
-        if (jackRequired())
-            FAIL() << jack.problem;
-
-        GTEST_SKIP() << jack.problem;
-    }
-
-    const auto error = openJackDevice (manager, jack, 4, 2);
-    ASSERT_TRUE (error.isEmpty()) << error;
+    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 2);
     ASSERT_EQ (engine.getActiveInputNames().size(), 2);
     engine.setOutputs (0, 2);
 
@@ -96,7 +79,6 @@ TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
 
     EXPECT_FALSE (engine.isStudioMode());
     manager.closeAudioDevice();
-    currentVsFolderOverride = savedVsFolder;
 }
 
 } // namespace tra::test

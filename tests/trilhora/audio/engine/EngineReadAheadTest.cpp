@@ -1,0 +1,233 @@
+// The voices' read-ahead: frames come out sample-exact through seeks, ring wraps and reads that
+// outrun the disk thread, and never stale (a frame not buffered yet is silence, never a frame
+// from before a seek); a file whose reader never delivers holds up neither the load nor the
+// transport.
+#include "EngineTestSupport.h"
+
+#include "common/util/ExactlyEqual.h"
+#include "trilhora/audio/VoiceReadAhead.h"
+
+#include <thread>
+
+namespace tra::test
+{
+
+namespace
+{
+/** Never zero, and different at every frame of the fixtures: a stale or shifted frame shows. */
+float frameValue (int channel, int i)
+{
+    return (channel == 0 ? 0.25f : -0.5f) + 0.0001f * (float) (i % 4001) + 0.01f * (float) (i / 4001);
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+
+/** A format whose reader blocks in every read until the gate opens, like a file on a stalled
+    network mount. Its frames are a constant 0.5. */
+struct StalledFormat : public juce::AudioFormat
+{
+    explicit StalledFormat (juce::WaitableEvent& g) :
+        juce::AudioFormat ("Parado", ".parado"), gate (g) {}
+
+    struct Reader : public juce::AudioFormatReader
+    {
+        Reader (juce::InputStream* in, juce::WaitableEvent& g) :
+            juce::AudioFormatReader (in, "Parado"), gate (g)
+        {
+            sampleRate = 48000.0;
+            bitsPerSample = 32;
+            lengthInSamples = 96000;
+            numChannels = 2;
+            usesFloatingPointData = true;
+        }
+
+        bool readSamples (int* const* dest, int numDest, int offset, juce::int64, int num) override
+        {
+            gate.wait (-1);
+
+            for (int c = 0; c < numDest; ++c)
+                if (dest[c] != nullptr)
+                    juce::FloatVectorOperations::fill (reinterpret_cast<float*> (dest[c]) + offset, 0.5f, num);
+
+            return true;
+        }
+
+        juce::WaitableEvent& gate;
+    };
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in, gate); }
+
+#if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
+    std::unique_ptr<juce::AudioFormatWriter> createWriterFor (std::unique_ptr<juce::OutputStream>&, const juce::AudioFormatWriterOptions&) override
+    {
+        return {};
+    }
+#else
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+#endif
+    using juce::AudioFormat::createWriterFor;
+
+    juce::WaitableEvent& gate;
+};
+} // namespace
+
+TEST (VoiceReadAhead, FramesAreExactThroughSeeksWrapsAndUnderrunsAndNeverStale)
+{
+    // A ring of 2048 frames over a 20000-frame file wraps every few blocks. Half the blocks are
+    // read without waiting for the disk thread, so some find their frames missing; one in
+    // twelve seeks somewhere, sometimes past the end. Every frame out must be the file's frame
+    // at the consumer's position or silence, and silence only where the consumer did not wait.
+    constexpr int length = 20000;
+    TempFolder temp;
+    juce::TimeSliceThread disk ("leitura");
+    disk.startThread();
+
+    struct Case
+    {
+        const char* what;
+        int channels;
+    };
+
+    for (auto c : { Case { "stereo", 2 }, Case { "mono (both channels)", 1 } })
+    {
+        SCOPED_TRACE (c.what);
+        auto wav = writeWav (temp / (juce::String (c.channels) + ".wav"), c.channels, 48000.0, length, frameValue);
+        VoiceReadAhead readAhead (openWav (wav), 2048, 512);
+        readAhead.start (disk);
+
+        juce::Random random (11 + c.channels);
+        juce::AudioBuffer<float> out (2, 1500);
+        juce::int64 position = 0;
+        int exact = 0, silent = 0, wrong = 0;
+
+        for (int block = 0; block < 3000; ++block)
+        {
+            if (random.nextInt (12) == 0)
+            {
+                position = random.nextInt (length + 3000);
+                readAhead.setNextReadPosition (position);
+            }
+
+            const int n = 1 + random.nextInt (1500);
+            const bool waited = random.nextBool();
+            const int path = random.nextInt (3); // copy, flat gain of 1, ramp from 0.5 to 1
+
+            if (waited)
+            {
+                ASSERT_TRUE (readAhead.waitUntilBuffered (n, 5000));
+            }
+
+            out.clear();
+            float peak = -1.0f;
+
+            if (path == 0)
+                readAhead.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, n));
+            else
+                peak = readAhead.addNextFrames (out.getWritePointer (0), out.getWritePointer (1), n, path == 1 ? 1.0f : 0.5f, 1.0f);
+
+            float expectedPeak = 0.0f;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto frame = position + i;
+                    const float file = frame < length ? frameValue (c.channels == 1 ? 0 : ch, (int) frame) : 0.0f;
+                    const float gain = path == 2 ? 0.5f + (float) i * (0.5f / (float) n) : 1.0f;
+                    const float got = out.getSample (ch, i);
+
+                    if (common::exactlyEqual (got, 0.0f) && ! common::exactlyEqual (file, 0.0f))
+                    {
+                        ++silent;
+
+                        if (waited)
+                            ADD_FAILURE() << "frame " << frame << " missing after the wait";
+                    }
+                    else if (std::abs (got - file * gain) <= 1.0e-6f)
+                    {
+                        ++exact;
+
+                        if (! common::exactlyEqual (got, 0.0f))
+                            expectedPeak = juce::jmax (expectedPeak, std::abs (file));
+                    }
+                    else if (++wrong < 5)
+                    {
+                        ADD_FAILURE() << "block " << block << ", channel " << ch << ", frame " << frame << ": " << got << " instead of " << file * gain;
+                    }
+                }
+            }
+
+            if (path != 0)
+            {
+                EXPECT_EQ (peak, expectedPeak) << "block " << block;
+            }
+
+            position += n;
+            EXPECT_EQ (readAhead.getNextReadPosition(), position);
+        }
+
+        EXPECT_EQ (wrong, 0);
+        EXPECT_GT (exact, 1000000) << "most frames came from the ring";
+        EXPECT_GT (silent, 0) << "some reads outran the disk thread";
+        EXPECT_EQ (readAhead.getMissedFrames() * 2, silent) << "every frame played as silence is counted as missed";
+    }
+}
+
+TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
+{
+    TempFolder temp;
+    juce::WaitableEvent gate (true);
+    auto stalled = temp / "parado.parado";
+    ASSERT_TRUE (stalled.replaceWithText ("x"));
+    auto music = writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000);
+
+    std::unique_ptr<EngineRig> rig = std::make_unique<EngineRig> (2);
+    rig->engine.getFormatManager().registerFormat (new StalledFormat (gate), false);
+    const auto song = makeSong ({ makeTrack ("T", { makeSub ("Parado", stalled), makeSub ("Banda", music) }) });
+
+    juce::WaitableEvent loaded;
+    juce::StringArray errors;
+    std::thread loader ([&]
+                        { errors = rig->engine.loadSong (song); loaded.signal(); });
+    const bool returned = loaded.wait (20000);
+
+    if (! returned)
+        gate.signal(); // lets a hung load finish before the verdict
+
+    loader.join();
+    ASSERT_TRUE (returned) << "loadSong waited for a file that never delivers";
+    EXPECT_TRUE (errors.isEmpty());
+    ASSERT_EQ (rig->engine.getNumVoices(), 2);
+
+    // The song plays on while the disk is stuck: whatever is not buffered is silence, and the
+    // transport keeps its time.
+    rig->engine.play();
+    juce::AudioBuffer<float> out (2, 4096);
+    rig->renderBlock (out, 0, 4096);
+    EXPECT_EQ (rig->engine.getPositionSamples(), 4096);
+    EXPECT_TRUE (rig->engine.isPlaying());
+
+    // Once the disk delivers, both voices play from where the song is.
+    gate.signal();
+    ASSERT_TRUE (rig->engine.waitForReadAhead (4096, 5000));
+    out.clear();
+    rig->renderBlock (out, 0, 4096);
+    EXPECT_EQ (peak (out, 0), 0.75f);
+    EXPECT_EQ (out.getSample (0, 0), 0.75f);
+    EXPECT_EQ (rig->engine.getPositionSamples(), 8192);
+    rig.reset();
+}
+
+} // namespace tra::test
