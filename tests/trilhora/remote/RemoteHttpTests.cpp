@@ -294,21 +294,32 @@ TEST (RemoteHttp, TheComputerItselfGetsMoreConnectionsThanAPhoneAddress)
     for (int i = 0; i < 8; ++i)
         idle.push_back (connectFrom ("127.0.0.2", f.port));
 
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < 24; ++i)
         idle.push_back (connectFrom ("127.0.0.1", f.port));
 
     ASSERT_EQ (std::count (idle.begin(), idle.end(), -1), 0);
     juce::Thread::sleep (200);
 
-    EXPECT_EQ (getFrom ("127.0.0.1", f.port, "/m").status, 200) << "the 24th from the computer itself";
+    // Full from both: no connection of the test has closed yet, so the counts are exact.
+    const auto extra = getFrom ("127.0.0.1", f.port, "/m");
+    EXPECT_EQ (extra.raw.getSize(), 0u) << "the 25th from the computer itself";
     const auto phone = getFrom ("127.0.0.2", f.port, "/m");
     EXPECT_TRUE (phone.closed);
     EXPECT_EQ (phone.raw.getSize(), 0u) << "the 9th from one LAN address";
 
-    idle.push_back (connectFrom ("127.0.0.1", f.port));
-    juce::Thread::sleep (200);
-    const auto extra = getFrom ("127.0.0.1", f.port, "/m");
-    EXPECT_EQ (extra.raw.getSize(), 0u) << "the 25th from the computer itself";
+    // One of the computer's own goes: its place is free once the server has seen it close
+    // (a request that comes before that is turned away like the 25th).
+    ::close (idle.back());
+    idle.pop_back();
+    int status = 0;
+
+    for (int attempt = 0; attempt < 40 && status != 200; ++attempt)
+    {
+        juce::Thread::sleep (50);
+        status = getFrom ("127.0.0.1", f.port, "/m").status;
+    }
+
+    EXPECT_EQ (status, 200) << "the 24th from the computer itself";
 
     for (auto fd : idle)
         if (fd >= 0)
