@@ -3,6 +3,7 @@
 // zbarimg), sending a message, the people list with ten phones, and a picture of each tab.
 #include "trilhora/model/Library.h"
 #include "trilhora/phone/RemoteDialog.h"
+#include "trilhora/remote/LoopbackRemote.h"
 #include "trilhora/ui/UiTestSupport.h"
 
 namespace tra
@@ -39,15 +40,7 @@ protected:
     void make (int slot)
     {
         port = dialogPort (slot);
-        settings.user().setValue (RemoteControl::keyPort, port);
-        common::MdnsResponder::Options mdns;
-        mdns.bindAddress = "127.0.0.1";
-        mdns.port = port + 11;
-        mdns.groupAddress = "127.0.0.1";
-        mdns.groupPort = port + 11;
-        mdns.addresses = [] { return juce::StringArray ("127.0.0.1"); };
-        remote = std::make_unique<RemoteControl> (&library, &settings.user(), &stage, mdns);
-        remote->getServer().setBindAddress ("127.0.0.1");
+        remote = makeLoopbackRemote (library, settings.user(), stage, port);
         remote->activate();
         ASSERT_TRUE (remote->setEnabled (true));
         ASSERT_TRUE (remote->getMdns().isRunning());

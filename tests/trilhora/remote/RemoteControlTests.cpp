@@ -1,6 +1,8 @@
 // The phone-remote bridge over a fake stage, its server on 127.0.0.1 and curl as the phone:
 // commands, state pushes, status reports, ports, code renewal, codes, messages, producers, the
 // settings file's mode, the lyrics monitor and the windows it opened.
+#include "LoopbackRemote.h"
+#include "SettingsSupport.h"
 #include "TestSupport.h"
 
 #include "common/net/AccessCode.h"
@@ -18,25 +20,6 @@ using namespace tra::test;
 
 namespace
 {
-/** A settings store in a temporary folder, shaped like the program's. */
-struct TempSettings
-{
-    TempSettings()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Trilhora";
-        options.filenameSuffix = ".settings";
-        options.folderName = folder.folder.getFullPathName();
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        properties.setStorageParameters (options);
-    }
-
-    juce::PropertiesFile& user() { return *properties.getUserSettings(); }
-
-    TempFolder folder;
-    juce::ApplicationProperties properties;
-};
-
 /** Ports of this suite: a block of 12 per case, away from the server suites' blocks (24000..,
     25500.., and the drum machine's 27000..). */
 int bridgePort (int slot)
@@ -118,15 +101,7 @@ protected:
     void make (int slot)
     {
         port = bridgePort (slot);
-        settings.user().setValue (RemoteControl::keyPort, port);
-        common::MdnsResponder::Options mdns;
-        mdns.bindAddress = "127.0.0.1";
-        mdns.port = port + 11; // the block's last port: the server never gets that far here
-        mdns.groupAddress = "127.0.0.1";
-        mdns.groupPort = port + 11;
-        mdns.addresses = [] { return juce::StringArray ("127.0.0.1"); };
-        remote = std::make_unique<RemoteControl> (&library, &settings.user(), &stage, mdns);
-        remote->getServer().setBindAddress ("127.0.0.1");
+        remote = makeLoopbackRemote (library, settings.user(), stage, port);
     }
 
     juce::String adminCode() { return settings.user().getValue (RemoteControl::keyAdminCode); }

@@ -7,6 +7,7 @@
 
 #include <type_traits>
 
+#include "SettingsSupport.h"
 #include "TestSupport.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 
@@ -88,26 +89,6 @@ inline int colourDistance (juce::Colour a, juce::Colour b)
 #define EXPECT_COLOUR_NEAR(actual, expected, tolerance) \
     EXPECT_LE (::tra::test::colourDistance ((actual), (expected)), (tolerance)) \
         << "actual " << (actual).toDisplayString (true) << " expected " << (expected).toDisplayString (true)
-
-/** A settings store in a temporary folder, shaped like the program's (XML, ".settings"). */
-struct TempSettings
-{
-    TempSettings()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Trilhora";
-        options.filenameSuffix = ".settings";
-        options.folderName = folder.folder.getFullPathName();
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.millisecondsBeforeSaving = 3000;
-        properties.setStorageParameters (options);
-    }
-
-    juce::PropertiesFile& user() { return *properties.getUserSettings(); }
-
-    TempFolder folder;
-    juce::ApplicationProperties properties;
-};
 
 //==============================================================================
 /** An audio device that only pretends: fixed channel names, no audio thread. */
