@@ -6,12 +6,13 @@ Usage: check-layers.py <source root>
 Layers, bottom to top (docs/ARCHITECTURE.md draws them):
   common/*                      nothing of either program
   trilhora/model, trilhora/cifras (chord text)   model
-  trilhora/audio, trilhora/remote                services over the model
+  trilhora/audio, trilhora/remote, trilhora/update   services over the model
   trilhora/ui                   the UI kit
   trilhora/audio/ui, trilhora/cifras/editor       widgets several screens share
   any other trilhora/<folder>   a screen: the layers below and its own folder
                                 (also trilhora/cifras/screens, the chart screens)
-  trilhora/app, trilhora/selftest                 the program on top
+  trilhora/app, trilhora/selftest                 the program on top (only trilhora/app
+                                                  itself includes trilhora/app)
   groovana/*                    never trilhora/; the engine (engine, rhythm) below the rest
 Only quoted includes of the form "top/folder/..." are checked; tests are not.
 """
@@ -24,7 +25,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".mm")
 
 MODEL = {"trilhora/model", "trilhora/cifras"}
-SERVICES = MODEL | {"trilhora/audio", "trilhora/remote"}
+SERVICE_FOLDERS = {"trilhora/audio", "trilhora/remote", "trilhora/update"}
+SERVICES = MODEL | SERVICE_FOLDERS
 UI = SERVICES | {"trilhora/ui"}
 WIDGETS = {"trilhora/audio/ui", "trilhora/cifras/editor"}
 NESTED_SCREENS = {"trilhora/cifras/screens"}  # screens that live inside a lower folder
@@ -60,14 +62,14 @@ def allowed (source, target):
         return False
     if source == "trilhora/cifras":
         return target == "trilhora/model"
-    if source in ("trilhora/audio", "trilhora/remote"):
+    if source in SERVICE_FOLDERS:
         return target in MODEL
     if source == "trilhora/ui":
         return target in SERVICES
     if source in WIDGETS:
         return target in UI
     if source in PROGRAM:
-        return True
+        return target != "trilhora/app"
     # A screen: everything below it, never another screen nor the program.
     return target in UI or target in WIDGETS
 

@@ -25,10 +25,13 @@ cases = [
     ("groovana/engine/Planted.h", "trilhora/model/Library.h", False),
     ("groovana/engine/Planted.h", "groovana/plugin/PluginProcessor.h", False),
     ("trilhora/ui/Planted.h", "../app/MainComponent.h", False),
+    ("trilhora/selftest/Planted.h", "trilhora/app/MainComponent.h", False),
+    ("trilhora/update/Planted.h", "trilhora/ui/Palette.h", False),
     ("trilhora/live/Planted.h", "trilhora/audio/ui/WaveformView.h", True),
     ("trilhora/ui/Planted.h", "trilhora/audio/AudioEngine.h", True),
     ("groovana/plugin/Planted.h", "common/net/HttpServer.h", True),
     ("trilhora/app/Planted.h", "trilhora/live/LiveScreen.h", True),
+    ("trilhora/selftest/Planted.h", "trilhora/update/UpdateCheck.h", True),
 ]
 
 def run_check (tree):

@@ -13,7 +13,7 @@
 #include "trilhora/cifras/editor/CifraEditor.h"
 #include "trilhora/editor/MarkerEditor.h"
 #include "trilhora/editor/SongEditorScreen.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"

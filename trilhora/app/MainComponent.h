@@ -10,7 +10,7 @@
 
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/LogoComponent.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,7 +5,7 @@
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"

@@ -4,7 +4,7 @@
 #include "trilhora/app/LiveRemoteStage.h"
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/MidiPartFile.h"
 #include "trilhora/audio/WaveformService.h"

@@ -12,7 +12,7 @@
 #include "trilhora/app/Snapshots.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 
 #include <iostream>
 

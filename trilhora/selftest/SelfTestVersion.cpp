@@ -3,7 +3,7 @@
 #include "trilhora/selftest/SelfTestRun.h"
 
 #include "common/platform/DownloadPage.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 
 namespace tra
 {

@@ -6,6 +6,7 @@
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/studio/StudioTexts.h"
+#include "trilhora/studio/midi/DrumEditor.h"
 
 namespace tra
 {
@@ -177,7 +178,7 @@ void RecordStudio::restoreEngine()
         return;
 
     engineRestored = true;
-    midiEditorWindow.reset();
+    closeMidiEditorWindow();
     closeInstrument();
 
     auto& engine = getEngine();
@@ -351,6 +352,55 @@ void openStudioWindow (AppContext& context, const Song& song, int trackIndex,
 
     if (auto* content = dynamic_cast<RecordStudio*> (window->getContentComponent()))
         content->grabKeyboardFocus();
+}
+
+// The windows the studio opens and the note editor's window, which the instrument part and the
+// note editor both reach through here.
+
+void placeWindowInArea (juce::Component& window, juce::Rectangle<int> area)
+{
+    auto free = area;
+
+    if (auto* peer = window.getPeer())
+        if (auto frame = peer->getFrameSizeIfPresent())
+            free = frame->subtractedFrom (free);
+
+    const int w = juce::jmin (window.getWidth(), free.getWidth());
+    const int h = juce::jmin (window.getHeight(), free.getHeight());
+    window.setBounds (juce::Rectangle<int> (w, h).withCentre (free.getCentre()).constrainedWithin (free));
+}
+
+juce::Rectangle<int> RecordStudio::windowArea() const
+{
+    // The display that shows the studio (the one under the mouse while the studio is not on
+    // screen), else the main one; a fixed area when there is no display at all.
+    juce::Rectangle<int> area (0, 0, 1280, 720);
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+
+    if (auto* top = getTopLevelComponent(); top != nullptr && top->isOnDesktop() && top->isShowing())
+        display = displays.getDisplayForRect (top->getScreenBounds());
+    else
+        display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display != nullptr)
+        area = display->userArea;
+
+    return area.reduced (8);
+}
+
+DrumEditor* RecordStudio::getMidiEditor() const
+{
+    return midiEditorWindow != nullptr ? midiEditor.getComponent() : nullptr;
+}
+
+void RecordStudio::closeMidiEditorWindow()
+{
+    midiEditor = nullptr;
+    midiEditorWindow.reset();
 }
 
 } // namespace tra

@@ -365,6 +365,7 @@ private:
     int findMarker (const juce::String& id) const;
     /** The work area the instrument window and the note editor window are placed in. */
     juce::Rectangle<int> windowArea() const;
+    void closeMidiEditorWindow();
     void askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
                      std::function<void (const juce::File&)> answer);
 
@@ -408,6 +409,7 @@ private:
     double midiTakeStart = 0.0;
     juce::File instrumentScanFolder;
     std::unique_ptr<juce::DocumentWindow> midiEditorWindow;
+    juce::Component::SafePointer<DrumEditor> midiEditor;   // the editor inside that window
     FileAsker fileAsker;
     Renderer renderer;
     double panelSelectionStart = -1.0, panelSelectionEnd = -1.0;

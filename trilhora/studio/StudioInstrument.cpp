@@ -65,19 +65,6 @@ private:
 };
 } // namespace
 
-void placeWindowInArea (juce::Component& window, juce::Rectangle<int> area)
-{
-    auto free = area;
-
-    if (auto* peer = window.getPeer())
-        if (auto frame = peer->getFrameSizeIfPresent())
-            free = frame->subtractedFrom (free);
-
-    const int w = juce::jmin (window.getWidth(), free.getWidth());
-    const int h = juce::jmin (window.getHeight(), free.getHeight());
-    window.setBounds (juce::Rectangle<int> (w, h).withCentre (free.getCentre()).constrainedWithin (free));
-}
-
 InstrumentEditorFit fitInstrumentEditor (int width, int height, bool resizable, juce::Rectangle<int> area, int scrollBarThickness)
 {
     InstrumentEditorFit fit;
@@ -146,28 +133,6 @@ bool RecordStudio::ownInstrumentLoaded() const
         return host->isDrumMachine();
 
     return ! host->isDrumMachine() && samePath (host->getPluginPath(), song.tracks[(size_t) trackIndex].plugin);
-}
-
-juce::Rectangle<int> RecordStudio::windowArea() const
-{
-    // The display that shows the studio (the one under the mouse while the studio is not on
-    // screen), else the main one; a fixed area when there is no display at all.
-    juce::Rectangle<int> area (0, 0, 1280, 720);
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* display = nullptr;
-
-    if (auto* top = getTopLevelComponent(); top != nullptr && top->isOnDesktop() && top->isShowing())
-        display = displays.getDisplayForRect (top->getScreenBounds());
-    else
-        display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
-
-    if (display == nullptr)
-        display = displays.getPrimaryDisplay();
-
-    if (display != nullptr)
-        area = display->userArea;
-
-    return area.reduced (8);
 }
 
 void RecordStudio::askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
@@ -388,7 +353,7 @@ void RecordStudio::setInstrument (const juce::String& path)
     if (! samePath (path, track().plugin))
     {
         getEngine().stop();
-        midiEditorWindow.reset();
+        closeMidiEditorWindow();
         closeInstrument();
         track().plugin = path;
 
@@ -712,7 +677,7 @@ void RecordStudio::renderMidiToAudio()
         return;
     }
 
-    if (auto* editor = getMidiEditor(); editor != nullptr && editor->hasUnsavedChanges())
+    if (auto* editor = midiEditor.getComponent(); editor != nullptr && editor->hasUnsavedChanges())
     {
         showMessageBox (title, utf8 (u8"Salve (ou descarte) as mudanças no editor da bateria antes de gerar o áudio."));
         return;

@@ -1,6 +1,8 @@
 // The note editor of the track's MIDI part in a window of its own: the drum grid for a drum
 // track, the piano roll for a track of another instrument. Edits play on the loaded instrument as
 // they are made; "Salvar" stores a new MIDI version; closing goes back to the saved part.
+// The editor calls on the instrument part (StudioInstrument.cpp) to play and store its notes; the
+// instrument part knows the editor only through the studio's state (getMidiEditor).
 #include "trilhora/studio/RecordStudio.h"
 #include "trilhora/studio/midi/DrumEditor.h"
 
@@ -46,14 +48,6 @@ private:
     juce::Rectangle<int> area;
 };
 } // namespace
-
-DrumEditor* RecordStudio::getMidiEditor() const
-{
-    if (auto* window = dynamic_cast<DrumEditorWindow*> (midiEditorWindow.get()))
-        return window->getEditor();
-
-    return nullptr;
-}
 
 bool RecordStudio::askAboutEditorChanges()
 {
@@ -125,7 +119,7 @@ void RecordStudio::openMidiEditor()
                                                      return;
 
                                                  // Unsaved edits stop sounding: the part plays as saved.
-                                                 safe->midiEditorWindow.reset();
+                                                 safe->closeMidiEditorWindow();
                                                  safe->reloadPatternFromMidi();
                                              });
         },
@@ -138,7 +132,10 @@ void RecordStudio::openMidiEditor()
     window->toFront (true);
 
     if (auto* content = window->getEditor())
+    {
         content->grabKeyboardFocus();
+        midiEditor = content;
+    }
 
     midiEditorWindow = std::move (window);
 

@@ -7,7 +7,7 @@
 #include "trilhora/ui/FrameworkTexts.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 

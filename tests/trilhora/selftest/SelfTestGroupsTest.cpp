@@ -6,7 +6,7 @@
 #include "trilhora/selftest/SelfTestFolder.h"
 #include "trilhora/selftest/SelfTestRun.h"
 
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/ui/Dialogs.h"
 
 #include "AlertSupport.h"

@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "common/platform/DesktopOpen.h"
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 
 using namespace tra;
 using tra::test::LocalHttpServer;

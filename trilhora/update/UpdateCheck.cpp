@@ -1,4 +1,4 @@
-#include "trilhora/app/UpdateCheck.h"
+#include "trilhora/update/UpdateCheck.h"
 #include "common/input/Json.h"
 #include "common/platform/DownloadPage.h"
 
