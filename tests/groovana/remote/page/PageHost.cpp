@@ -6,12 +6,9 @@
 // Usage: groovana_page_host <first port> <access code>
 #include "groovana/remote/RemoteContent.h"
 #include "groovana/remote/RemoteServer.h"
+#include "tests/support/PageHostLoop.h"
 
 #include <juce_events/juce_events.h>
-
-#include <iostream>
-#include <mutex>
-#include <string>
 
 int main (int argc, char** argv)
 {
@@ -23,44 +20,17 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     groovana::RemoteServer server;
-    std::mutex output;
+    tra::test::PageHostLoop loop;
     server.setBindAddress ("127.0.0.1");
     server.setAccessCode (argv[2]);
     server.setContent (groovana::phonePage(), groovana::phoneIcon());
-    server.onCommand = [&output] (const juce::var& command)
-    {
-        const std::lock_guard<std::mutex> lock (output);
-        std::cout << "cmd " << juce::JSON::toString (command, true).toStdString() << std::endl;
-    };
+    server.onCommand = [&loop] (const juce::var& command) { loop.printCommand (command); };
 
-    if (! server.start (juce::String (argv[1]).getIntValue()))
+    return loop.run (server, juce::String (argv[1]).getIntValue(), [&server] (const juce::String& word, const juce::String& rest)
     {
-        std::cerr << "no free port\n";
-        return 1;
-    }
-
-    {
-        const std::lock_guard<std::mutex> lock (output);
-        std::cout << "ready " << server.getPort() << std::endl;
-    }
-
-    for (std::string line; std::getline (std::cin, line);)
-    {
-        const juce::String text (juce::CharPointer_UTF8 (line.c_str()));
-        const auto word = text.upToFirstOccurrenceOf (" ", false, false);
-        const auto rest = text.fromFirstOccurrenceOf (" ", false, false);
-
-        if (word == "quit")
-            break;
         if (word == "state")
             server.setState (rest);
         else if (word == "catalog")
             server.setCatalog (rest);
-
-        const std::lock_guard<std::mutex> lock (output);
-        std::cout << "ok " << word.toStdString() << std::endl;
-    }
-
-    server.stop();
-    return 0;
+    });
 }
