@@ -36,3 +36,11 @@ if [ -f "$trilhora_page_tests/package-lock.json" ] && [ ! -d "$trilhora_page_tes
     (cd "$trilhora_page_tests" && npm ci --no-audit --no-fund --loglevel=error) \
         || echo "playwright-core could not be installed: the phone page tests report themselves skipped"
 fi
+
+# puppeteer-core (at the version of its lock file) drives chromium and firefox-esr for the phone
+# pages in three engines (tests/support/browsers; WebKitGTK needs only the Debian packages).
+engine_tests="$here/../tests/support/browsers"
+if [ -f "$engine_tests/package-lock.json" ] && [ ! -d "$engine_tests/node_modules/puppeteer-core" ] && command -v npm >/dev/null; then
+    (cd "$engine_tests" && npm ci --no-audit --no-fund --loglevel=error) \
+        || echo "puppeteer-core could not be installed: the three-engine page tests report themselves skipped (failed with CI=true)"
+fi

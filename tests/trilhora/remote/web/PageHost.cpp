@@ -6,12 +6,9 @@
 // Usage: tra_page_host <first port> <admin code> <band code>
 #include "trilhora/remote/RemotePages.h"
 #include "trilhora/remote/RemoteServer.h"
+#include "tests/support/PageHostLoop.h"
 
 #include <juce_events/juce_events.h>
-
-#include <iostream>
-#include <mutex>
-#include <string>
 
 int main (int argc, char** argv)
 {
@@ -23,36 +20,15 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     tra::RemoteServer server;
-    std::mutex output;
+    tra::test::PageHostLoop loop;
     server.setBindAddress ("127.0.0.1");
     server.setAdminCode (argv[2]);
     server.setBandCode (argv[3]);
     server.setContent (tra::remotePages::controllerPage(), tra::remotePages::bandPage(), tra::remotePages::icon());
-    server.onCommand = [&output] (const juce::var& command)
-    {
-        const std::lock_guard<std::mutex> lock (output);
-        std::cout << "cmd " << juce::JSON::toString (command, true).toStdString() << std::endl;
-    };
+    server.onCommand = [&loop] (const juce::var& command) { loop.printCommand (command); };
 
-    if (! server.start (juce::String (argv[1]).getIntValue()))
+    return loop.run (server, juce::String (argv[1]).getIntValue(), [&server] (const juce::String& word, const juce::String& rest)
     {
-        std::cerr << "no free port\n";
-        return 1;
-    }
-
-    {
-        const std::lock_guard<std::mutex> lock (output);
-        std::cout << "ready " << server.getPort() << std::endl;
-    }
-
-    for (std::string line; std::getline (std::cin, line);)
-    {
-        const juce::String text (juce::CharPointer_UTF8 (line.c_str()));
-        const auto word = text.upToFirstOccurrenceOf (" ", false, false);
-        const auto rest = text.fromFirstOccurrenceOf (" ", false, false);
-
-        if (word == "quit")
-            break;
         if (word == "control")
             server.setControlState (rest);
         else if (word == "band")
@@ -61,11 +37,5 @@ int main (int argc, char** argv)
             server.kickDevice (rest, "kicked");
         else if (word == "producers")
             server.setProducers (juce::StringArray::fromTokens (rest, ",", {}));
-
-        const std::lock_guard<std::mutex> lock (output);
-        std::cout << "ok " << word.toStdString() << std::endl;
-    }
-
-    server.stop();
-    return 0;
+    });
 }

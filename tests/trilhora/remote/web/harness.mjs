@@ -1,9 +1,8 @@
 // The browser tests' harness: the page host (the real phone server on 127.0.0.1, driven through
 // its standard input) and Debian's chromium through playwright-core, held sideways or upright
 // like a phone. Exits with 77 (skipped) when the browser or the library is missing.
-import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { createInterface } from "node:readline";
+import { spawnHost } from "../../../support/browsers/host.mjs";
 
 export const chromiumPath = process.env.TRA_CHROMIUM || "/usr/bin/chromium";
 
@@ -24,27 +23,7 @@ export const ADMIN = "admincode2";
 export const BAND = "bandcode23";
 
 /** Starts a page host on the first free port from firstPort. */
-export async function startHost (firstPort) {
-  const child = spawn(process.env.TRA_PAGE_HOST, [String(firstPort), ADMIN, BAND], { stdio: ["pipe", "pipe", "inherit"] });
-  const lines = createInterface({ input: child.stdout });
-  const host = { child, commands: [], waiting: [], port: 0 };
-  lines.on("line", (line) => {
-    if (line.startsWith("cmd ")) { host.commands.push(JSON.parse(line.slice(4))); return; }
-    const w = host.waiting.shift();
-    if (w) w(line);
-  });
-  const first = await new Promise((resolve) => host.waiting.push(resolve));
-  if (!first.startsWith("ready ")) throw new Error("page host: " + first);
-  host.port = Number(first.slice(6));
-  host.base = "http://127.0.0.1:" + host.port;
-  host.send = (word, payload) => new Promise((resolve) => {
-    host.waiting.push(resolve);
-    child.stdin.write(word + " " + (typeof payload === "string" ? payload : JSON.stringify(payload)) + "\n");
-  });
-  host.commandsOf = (c) => host.commands.filter((x) => x.c === c);
-  host.stop = () => new Promise((resolve) => { child.on("exit", resolve); child.stdin.write("quit\n"); });
-  return host;
-}
+export const startHost = (firstPort) => spawnHost(process.env.TRA_PAGE_HOST, [String(firstPort), ADMIN, BAND]);
 
 export const sideways = { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 export const upright = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };

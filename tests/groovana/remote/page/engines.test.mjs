@@ -1,0 +1,77 @@
+// The drum machine's phone page in one engine (argument: chromium, webkit or firefox), served by
+// the real phone server, at the sizes of the phones bands carry with a notch's safe areas: no
+// script error, live updates, parts act on the touch and a held "+" repeats, and every button of
+// the visible screen (also with the rhythm list open) inside the safe part of the screen.
+// Usage: node engines.test.mjs <engine> <artifact dir>
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { spawnHost } from "../../../support/browsers/host.mjs";
+import { launchEngine, missing } from "../../../support/browsers/engines.mjs";
+import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneSizes, press, run, setInsets, sleep, until } from "../../../support/browsers/phone-checks.mjs";
+
+const [engineName, artifacts = "/tmp/tra-test-artifacts"] = process.argv.slice(2);
+if (!process.env.GROOVANA_PAGE_HOST) missing("no page host (GROOVANA_PAGE_HOST)");
+const engine = await launchEngine(engineName);
+const KEY = "codigo2345";
+let host;
+mkdirSync(artifacts, { recursive: true });
+
+const part = (s, t, sub = "") => ({ s, t, sub, tipo: s < 8 ? "levada" : s < 12 ? "virada" : "final", vazio: false });
+const state = (extra = {}) => ({
+  on: true, catV: 1, id: "Sertanejo/Balada.ritmo", nome: "Balada Sertaneja", cat: "Sertanejo", tempo: 92, tempoHost: false,
+  compasso: 4, metro: true, tocar: 0, fase: "tocando", slot: 1, prox: 8, sel: 1, beat: 1.5, len: 4, grav: false,
+  partes: [part(0, "A"), part(1, "B", "nota D1"), part(2, "C"), part(3, "D"), part(8, "V1"), part(9, "V2"), part(10, "V3"), part(12, "Final")],
+  ...extra
+});
+const catalog = { v: 1, cats: [{ nome: "Sertanejo", itens: [{ id: "Sertanejo/Balada.ritmo", nome: "Balada Sertaneja", tipo: "gravado" }, { id: "Sertanejo/Moda.ritmo", nome: "Moda", tipo: "midi" }] },
+                               { nome: "Rock", itens: Array.from({ length: 12 }, (_, i) => ({ id: "Rock/" + i, nome: "Rock " + (i + 1), tipo: "kontakt" })) }] };
+
+before(async () => {
+  host = await spawnHost(process.env.GROOVANA_PAGE_HOST, [String({ chromium: 29600, webkit: 29650, firefox: 29700 }[engineName]), KEY]);
+  console.log("engine: " + engine.version);
+});
+after(async () => { await engine.close(); await host.stop(); });
+
+test("live updates, parts on the touch, a held + repeats, and the layout at every phone size", async () => {
+  const f = findings();
+  await host.send("catalog", catalog);
+  await host.send("state", state());
+  const page = await engine.newPage(390, 844);
+  await page.goto(host.base + "/?k=" + KEY);
+  assert.ok(await until(page, "document.getElementById('rname').textContent === 'Balada Sertaneja'"), "the first state");
+  await host.send("state", state({ tempo: 97 }));
+  assert.ok(await until(page, "document.getElementById('tempo').textContent === '97'"), "a live update");
+
+  f.none(await page.evaluate("['tminus', 'tplus'].filter((id) => getComputedStyle(document.getElementById(id)).touchAction !== 'none')"),
+         "touch-action of the repeating tempo buttons is not none");
+  await press(page, "#grooves .part:nth-child(3)", 100);
+  await press(page, "#tplus", 700);
+  await sleep(300);
+  assert.deepEqual(host.commandsOf("press").map((c) => c.s), [2]);
+  const repeats = host.commandsOf("tempo").length;
+  assert.ok(repeats >= 2 && repeats <= 5, "a held + sends at once and repeats: " + repeats);
+
+  for (const [w, h] of phoneSizes) {
+    await page.resize(w, h);
+    await setInsets(page, insetsFor(w, h));
+    await sleep(60);
+    const where = w + "x" + h;
+    const main = await run(page, onScreen, insetsFor(w, h));
+    f.none(main.problems, where);
+    f.ok(main.checked >= 12, where + ": the buttons are there");
+    f.none(main.scrolled, where + ": reached only by scrolling");
+    await page.screenshot(artifacts + "/" + engineName + "-groovana-" + where + ".png");
+
+    await page.evaluate("document.getElementById('rhythm').click()");
+    assert.ok(await until(page, "document.querySelectorAll('#list .loop').length === 14"), where + ": the rhythm list");
+    const list = await run(page, onScreen, insetsFor(w, h));
+    f.none(list.problems, where + " rhythm list");
+    await page.screenshot(artifacts + "/" + engineName + "-groovana-lista-" + where + ".png");
+    await page.evaluate("document.getElementById('close').click()");
+  }
+  f.none(await run(page, insetOnly), "placed by inset alone");
+  f.none(await pageErrors(page), "script errors");
+  await page.close();
+  assert.deepEqual(f.list, []);
+});

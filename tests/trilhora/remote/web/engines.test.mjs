@@ -1,0 +1,182 @@
+// Both phone pages in one engine (argument: chromium, webkit or firefox), served by the real
+// phone server, at the sizes of the phones bands carry with a notch's safe areas: no script
+// error, live updates, hold to act (a short or cancelled touch only says "Segure 1 segundo"),
+// every button and fader of the visible screen inside the safe part of the screen, the main
+// area taking what the top bar leaves (also "fora do Palco"), the band menu over the whole
+// height, and overlays that stay in place where `inset` is unknown.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { ADMIN, BAND, artifacts, startHost } from "./harness.mjs";
+import { launchEngine, missing } from "../../../support/browsers/engines.mjs";
+import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneSizes, press, run, setInsets, sleep, until } from "../../../support/browsers/phone-checks.mjs";
+
+const engineName = process.argv[2];
+if (!process.env.TRA_PAGE_HOST) missing("no page host (TRA_PAGE_HOST)");
+const engine = await launchEngine(engineName);
+const firstPort = { chromium: 29400, webkit: 29450, firefox: 29500 }[engineName];
+let host;
+mkdirSync(artifacts, { recursive: true });
+
+const control = (extra = {}) => ({
+  on: true, playing: false, countIn: false, pos: 12, len: 200, beat: 1, bpb: 4, click: true, clickVol: 0.8, master: 1,
+  masterMute: false, monMusic: 0, autoPlay: false, dirty: true, ml: 0.2, show: "Show de teste", idx: 0, total: 3, block: "Bloco 1",
+  song: { id: "s1", title: "Luz do Dia", artist: "Banda da Praça", bpm: 120, ts: "4/4", key: "E" }, marker: "Refrão",
+  tracks: [{ n: "Bateria", c: "#ef4444", f: false, v: 1.5, m: false, s: false, subs: [] },
+           { n: "Guitarra", c: "#f59e0b", f: false, v: 1, m: true, s: false, subs: [{ n: "Base", f: false, v: 1, m: false, s: false, l: 0 }, { n: "Solo", f: true, v: 1, m: false, s: false, l: 0 }] },
+           { n: "Teclado", c: "#22d3ee", f: true, v: 0.5, m: false, s: true, subs: [] }],
+  lv: [0.3, 0.1, 0.2], next: { title: "Segunda", cued: false }, queue: [{ t: "Luz do Dia", a: "Banda", b: "Bloco 1", cur: true }, { t: "Segunda", a: "", b: "Bloco 1", nx: true }],
+  recados: [], ...extra
+});
+
+const band = (extra = {}) => ({
+  on: true, playing: true, pos: 30, len: 200, idx: 0, total: 2, block: "Bloco 1",
+  show: { id: "sh", name: "Show", notices: "", thanks: "" },
+  song: { id: "s1", title: "Luz do Dia", artist: "Banda", bpm: 120, ts: "4/4", key: "E", notes: "Entrada no 2º tempo",
+          lyrics: Array.from({ length: 12 }, (_, i) => "[Parte " + (i + 1) + "]\numa linha de letra\noutra linha").join("\n") },
+  marker: "Parte 3", markerN: 1, parts: [], partIdx: null, next: { title: "Segunda", artist: "Outra", key: "A" },
+  queue: [{ id: "s1", t: "Luz do Dia", a: "Banda", k: "E", b: "Bloco 1", cur: true }], recados: [], ...extra
+});
+
+before(async () => { host = await startHost(firstPort); console.log("engine: " + engine.version); });
+after(async () => { await engine.close(); await host.stop(); });
+
+/** Opens a page at a size with the safe areas of a notched phone held that way. */
+async function open (path, width, height) {
+  const page = await engine.newPage(width, height);
+  await page.goto(host.base + path);
+  await setInsets(page, insetsFor(width, height));
+  return page;
+}
+
+async function resize (page, width, height) {
+  await page.resize(width, height);
+  assert.equal(await setInsets(page, insetsFor(width, height)), insetsFor(width, height).left + "px");
+  await sleep(60);
+}
+
+const shot = (page, name) => page.screenshot(artifacts + "/" + engineName + "-" + name + ".png");
+
+function onScreenAt (f, result, where) {
+  f.none(result.problems, where);
+  f.ok(result.checked > 0, where + ": nothing checked");
+}
+
+test("controller: live updates, hold to act, and the layout at every phone size", async () => {
+  const f = findings();
+  await host.send("control", control());
+  const page = await open("/?k=" + ADMIN, 844, 390);
+  assert.ok(await until(page, "document.getElementById('title').textContent === 'Luz do Dia'"), "the first state");
+  await host.send("control", control({ pos: 37 }));
+  assert.ok(await until(page, "document.getElementById('now').textContent === '0:37'"), "a live update");
+
+  // Hold buttons and faders keep the finger: a small drag must not turn into a page pan.
+  f.none(await page.evaluate(`[...document.querySelectorAll("#left button.hold, #smallPlay, #mixer .fader, #mixer .btns button")]
+      .filter((e) => e.querySelector(".fill") || e.classList.contains("fader"))
+      .filter((e) => getComputedStyle(e).touchAction !== "none").map((e) => e.id || e.className + " " + e.textContent)`), "touch-action is not none");
+
+  // Held for a second: play. A short touch, or one the browser cancels, only says so.
+  host.commands.length = 0;
+  await press(page, "#bigPlay", 1250);
+  assert.ok(await waitCommand("play"), "held: play sent");
+  for (const end of ["up", "cancel"]) {
+    await page.evaluate("document.getElementById('toast').textContent = ''");
+    await press(page, "#bigPlay", 250, end);
+    f.ok(await until(page, "document.getElementById('toast').textContent === 'Segure 1 segundo' && !document.getElementById('toast').classList.contains('hidden')", 1000), end + ": no \"Segure 1 segundo\"");
+    await sleep(1100);
+    f.ok(host.commandsOf("play").length === 1, end + ": sent " + JSON.stringify(host.commandsOf("play")));
+  }
+
+  for (const on of [true, false]) {
+    await host.send("control", control({ on, pos: on ? 40 : 41 }));
+    assert.ok(await until(page, `document.getElementById("offNote").classList.contains("hidden") === ${on}`), "fora do Palco: " + !on);
+    for (const [w, h] of phoneSizes) {
+      await resize(page, w, h);
+      const where = `${w}x${h}${on ? "" : " fora do Palco"}`;
+      const layout = await page.evaluate(`(() => {
+        const r = (id) => document.getElementById(id).getBoundingClientRect();
+        return { mainTop: r("main").top, mainBottom: r("main").bottom, progressBottom: r("progress").bottom, titles: r("titles").width };
+      })()`);
+      f.ok(Math.abs(layout.mainBottom - h) < 1 && Math.abs(layout.mainTop - layout.progressBottom) < 1, where + ": the main area fills what the top bar leaves " + JSON.stringify(layout));
+      if (w > h) {
+        f.ok(layout.titles >= 120, where + ": room for the song title " + JSON.stringify(layout));
+        const screen = await run(page, onScreen, insetsFor(w, h));
+        onScreenAt(f, screen, where);
+        f.none(screen.scrolled.filter((x) => /^#(bigPlay|prevBtn|stopBtn|nextBtn|clickBtn|saveMix)/.test(x)), where + ": scrolled out of sight");
+        f.none(await run(page, mixerOverlaps), where + " mixer");
+      } else {
+        f.ok(await page.evaluate("getComputedStyle(document.getElementById('portrait')).display !== 'none'"), where + ": the portrait notice");
+      }
+      await shot(page, "controle-" + w + "x" + h + (on ? "" : "-fora"));
+    }
+  }
+  await resize(page, 844, 390);
+  f.none(await run(page, insetOnly), "placed by inset alone");
+  f.none(await pageErrors(page), "script errors");
+  await page.close();
+  assert.deepEqual(f.list, []);
+});
+
+test("band page: live updates, the menu over the whole height, and the layout at every phone size", async () => {
+  const f = findings();
+  await host.send("band", band());
+  const page = await open("/m?k=" + BAND, 390, 844);
+  await page.evaluate("document.getElementById('nameInput').value = 'Baixo', document.getElementById('nameBtn').click()");
+  assert.ok(await until(page, "document.getElementById('title').textContent === 'Luz do Dia'"), "the first state");
+  await host.send("band", band({ pos: 61 }));
+  assert.ok(await until(page, "document.getElementById('time').textContent.startsWith('1:01')"), "a live update");
+  await page.evaluate("document.getElementById('menuBtn').click(), document.querySelector('[data-go=letra]').click()");
+
+  for (const [w, h] of phoneSizes) {
+    await resize(page, w, h);
+    const where = `${w}x${h}`;
+    onScreenAt(f, await run(page, onScreen, insetsFor(w, h)), where + " lyrics");
+    f.ok(await page.evaluate("(() => { const s = document.querySelector('[data-screen=letra]'); return s.scrollHeight > s.clientHeight && s.getBoundingClientRect().bottom <= document.getElementById('bottom').getBoundingClientRect().top + 1; })()"),
+              where + ": the lyrics scroll inside their screen");
+    await shot(page, "banda-letra-" + w + "x" + h);
+
+    await page.evaluate("document.getElementById('menuBtn').click()");
+    const menu = await run(page, onScreen, insetsFor(w, h));
+    onScreenAt(f, menu, where + " menu");
+    f.none(menu.scrolled, where + ": menu items reached only by scrolling");
+    const drawer = await page.evaluate("(() => { const r = document.querySelector('#menu .win').getBoundingClientRect(); return [r.top, r.bottom]; })()");
+    f.ok(Math.round(drawer[0]) === 0 && Math.round(drawer[1]) === h, where + ": the drawer spans " + drawer.map(Math.round) + ", not the full height");
+    await shot(page, "banda-menu-" + w + "x" + h);
+    await page.evaluate("document.getElementById('menu').click()");
+    assert.ok(await until(page, "document.getElementById('menu').classList.contains('hidden')"));
+  }
+  f.none(await run(page, insetOnly), "placed by inset alone");
+  f.none(await pageErrors(page), "script errors");
+  await page.close();
+  assert.deepEqual(f.list, []);
+});
+
+async function waitCommand (c) {
+  for (let i = 0; i < 100 && !host.commandsOf(c).length; i++) await sleep(20);
+  return host.commandsOf(c).length === 1;
+}
+
+/** Fader thumbs that reach over their channel's labels or buttons, and sub-track buttons that
+    spill out of their row or lose the end of their text. */
+function mixerOverlaps () {
+  const out = [];
+  const meets = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+  document.querySelectorAll("#mixer .ch:not(.sep)").forEach((ch) => {
+    const name = ch.querySelector(".name").textContent, thumb = ch.querySelector(".thumb").getBoundingClientRect();
+    ch.querySelectorAll(".name, .tag, .subrow, .val, .btns").forEach((x) => {
+      if (meets(thumb, x.getBoundingClientRect())) out.push(name + ": the thumb covers ." + x.className + " \"" + x.textContent + "\"");
+    });
+    const b = ch.querySelector(".subrow button");
+    if (!b) return;
+    const row = b.parentElement.getBoundingClientRect(), br = b.getBoundingClientRect();
+    if (br.top < row.top - 0.5 || br.bottom > row.bottom + 0.5 || br.left < row.left - 0.5 || br.right > row.right + 0.5) out.push(name + ": \"" + b.textContent + "\" spills out of its row");
+    const walker = document.createTreeWalker(b, NodeFilter.SHOW_TEXT);
+    let last = null;
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) if (n.data.trim()) last = n;
+    const range = document.createRange();
+    range.setStart(last, last.data.length - 1); range.setEnd(last, last.data.length);
+    const end = range.getBoundingClientRect();
+    if (end.right > br.right + 0.5 || end.bottom > br.bottom + 0.5 || end.top < br.top - 0.5) out.push(name + ": the end of \"" + b.textContent + "\" is cut off");
+  });
+  return out;
+}
