@@ -154,6 +154,26 @@ TEST (GroovanaHeaderStandalone, DeviceWindowsGoWithTheEditor)
         EXPECT_NE (desktop.getComponent (i)->getName(), u (u8"Configurações de Áudio e MIDI"));
 }
 
+TEST (GroovanaHeaderStandalone, DeviceSettingsOpenAt560By520WithNoControlCut)
+{
+    ignoreXErrors();
+    TempHome home;
+    ScopedStandalone standalone;
+    standalone.deviceManager.initialise (0, 2, nullptr, true); // what the machine has (here: no device)
+    MainComponent editor (*standalone.processor);
+
+    editor.getAudioMidiButton().triggerClick();
+    const auto title = u (u8"Configurações de Áudio e MIDI");
+    ASSERT_TRUE (tra::test::pumpUntil ([&] { return findDialog (title) != nullptr; }, 2000));
+    tra::test::pumpFor (100);
+    auto* page = findDialog (title)->getContentComponent();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getWidth(), 560);
+    EXPECT_EQ (page->getHeight(), 520);
+    EXPECT_EQ (cutControls (*page).joinIntoString ("\n"), juce::String());
+    savePng (snapshot (*page), "groovana-audio-midi-settings");
+}
+
 //==============================================================================
 TEST_F (GroovanaHeader, HiHatWindowOpensOnceAndSavesEveryChange)
 {
