@@ -160,6 +160,21 @@ inline juce::StringArray cutControls (juce::Component& page)
     return cut;
 }
 
+/** Clicks the editor's "Áudio / MIDI" and checks the settings window that opens: its page is
+    560 x 520 and shows every control whole (the PNG is left under the name given). */
+inline void expectDeviceSettingsWhole (MainComponent& editor, const juce::String& pngName)
+{
+    const auto title = juce::String::fromUTF8 (u8"Configurações de Áudio e MIDI");
+    editor.getAudioMidiButton().triggerClick();
+    ASSERT_TRUE (tra::test::pumpUntil ([&] { return findDialog (title) != nullptr; }, 2000));
+    tra::test::pumpFor (200);
+    auto* page = findDialog (title)->getContentComponent();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getBounds().withZeroOrigin(), juce::Rectangle<int> (560, 520));
+    EXPECT_EQ (cutControls (*page).joinIntoString ("\n"), juce::String());
+    savePng (snapshot (*page), pngName);
+}
+
 /** A device of a type of its own with a chosen block and output latency, at 48 kHz. */
 struct LatencyDevice : public juce::AudioIODevice
 {

@@ -162,16 +162,7 @@ TEST (GroovanaHeaderStandalone, DeviceSettingsOpenAt560By520WithNoControlCut)
     standalone.deviceManager.initialise (0, 2, nullptr, true); // what the machine has (here: no device)
     MainComponent editor (*standalone.processor);
 
-    editor.getAudioMidiButton().triggerClick();
-    const auto title = u (u8"Configurações de Áudio e MIDI");
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return findDialog (title) != nullptr; }, 2000));
-    tra::test::pumpFor (100);
-    auto* page = findDialog (title)->getContentComponent();
-    ASSERT_NE (page, nullptr);
-    EXPECT_EQ (page->getWidth(), 560);
-    EXPECT_EQ (page->getHeight(), 520);
-    EXPECT_EQ (cutControls (*page).joinIntoString ("\n"), juce::String());
-    savePng (snapshot (*page), "groovana-audio-midi-settings");
+    expectDeviceSettingsWhole (editor, "groovana-audio-midi-settings");
 }
 
 //==============================================================================

@@ -99,15 +99,7 @@ TEST (GroovanaStandaloneJack, TheStatusBarNamesJackAndTheSettingsShowEveryContro
         EXPECT_TRUE (editor.getAudioStatusLabel().getText().startsWith (u (u8"JACK  \u00b7  ") + rate + " kHz"))
             << editor.getAudioStatusLabel().getText();
 
-        editor.getAudioMidiButton().triggerClick();
-        const auto title = u (u8"Configurações de Áudio e MIDI");
-        ASSERT_TRUE (tra::test::pumpUntil ([&] { return findDialog (title) != nullptr; }, 2000));
-        tra::test::pumpFor (200);
-        auto* page = findDialog (title)->getContentComponent();
-        ASSERT_NE (page, nullptr);
-        EXPECT_EQ (page->getBounds().withZeroOrigin(), juce::Rectangle<int> (560, 520));
-        EXPECT_EQ (cutControls (*page).joinIntoString ("\n"), juce::String());
-        savePng (snapshot (*page), "groovana-audio-midi-settings-jack");
+        expectDeviceSettingsWhole (editor, "groovana-audio-midi-settings-jack");
     }
     tra::test::pumpFor (20);
     manager.closeAudioDevice();
