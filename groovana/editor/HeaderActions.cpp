@@ -30,6 +30,55 @@ namespace
             common::openInDesktop (folder.getFullPathName());
     }
 
+    /** The framework's device selector in a page of a fixed size. The selector makes itself as
+        tall as its controls at each change of the device (a dialog around it alone would shrink to
+        that, and a device opened later would find it too short) and gives its MIDI input list
+        what its current height leaves: here it lays out against the page's height every time,
+        and the page scrolls when a device brings more controls than fit. */
+    class DeviceSettingsPage : public juce::Component
+    {
+    public:
+        static constexpr int width = 560, height = 520;
+
+        explicit DeviceSettingsPage (juce::AudioDeviceManager& manager) : selector (manager, height)
+        {
+            viewport.setViewedComponent (&selector, false);
+            viewport.setScrollBarsShown (true, false);
+            addAndMakeVisible (viewport);
+            setSize (width, height);
+        }
+
+        void resized() override
+        {
+            viewport.setBounds (getLocalBounds());
+            selector.setBounds (0, 0, viewport.getMaximumVisibleWidth(), getHeight());
+        }
+
+    private:
+        struct Selector : public juce::AudioDeviceSelectorComponent
+        {
+            Selector (juce::AudioDeviceManager& manager, int room) :
+                juce::AudioDeviceSelectorComponent (manager, 0, 0, 2, 2, true, true, false, false), layoutHeight (room)
+            {
+            }
+
+            void resized() override
+            {
+                if (inLayout)
+                    return; // the size changes the layout itself makes
+                const juce::ScopedValueSetter<bool> guard (inLayout, true);
+                setSize (getWidth(), juce::jmax (getHeight(), layoutHeight));
+                juce::AudioDeviceSelectorComponent::resized(); // ends as tall as its controls
+            }
+
+            const int layoutHeight;
+            bool inLayout = false;
+        };
+
+        Selector selector;
+        juce::Viewport viewport; // declared after the selector: it lets go of it first
+    };
+
     juce::DialogWindow* launchDialog (juce::Component* content, const juce::String& title, juce::uint32 background,
                                       juce::Component* near)
     {
@@ -41,7 +90,14 @@ namespace
         options.escapeKeyTriggersCloseButton = true;
         options.useNativeTitleBar = true;
         options.resizable = false;
-        return options.launchAsync();
+
+        // The window is sized around its content before it takes the native title bar, and
+        // then gives the content its frame's place too: the content asks for its size again.
+        const auto size = content->getBounds().withZeroOrigin();
+        auto* window = options.launchAsync();
+        if (window != nullptr && content->getBounds().withZeroOrigin() != size)
+            content->setSize (size.getWidth(), size.getHeight());
+        return window;
     }
 }
 
@@ -238,9 +294,8 @@ void MainComponent::openAudioMidiSettings()
     if (! isStandaloneProgram())
         return;
 
-    auto* selector = new juce::AudioDeviceSelectorComponent (getStandaloneHost()->deviceManager, 0, 0, 2, 2, true, true, false, false);
-    selector->setSize (560, 520);
-    if (auto* window = launchDialog (selector, utf8 (u8"Configurações de Áudio e MIDI"), EditorColours::band, this))
+    auto* page = new DeviceSettingsPage (getStandaloneHost()->deviceManager);
+    if (auto* window = launchDialog (page, utf8 (u8"Configurações de Áudio e MIDI"), EditorColours::band, this))
         audioMidiWindows.add (window); // deleted with the editor, before the holder's device manager goes
 }
 

@@ -259,6 +259,9 @@ void LoopGridEditor::rebuildRows()
         if (used[(size_t) pad])
             rows.push_back (pad);
 
+    // Only pads that have a sound: a loaded kit's soundless pads keep a label ("Vazio" on the
+    // tiles) but a row for them would play nothing.
+    auto kit = processor.getSession().getCurrentKit();
     addSoundBox.clear (juce::dontSendNotification);
     for (int group = 0; group < 3; ++group)
     {
@@ -266,7 +269,7 @@ void LoopGridEditor::rebuildRows()
         for (const int pad : piecesInGroup (group))
         {
             const auto name = soundName (pad);
-            if (! used[(size_t) pad] && name.isNotEmpty())
+            if (! used[(size_t) pad] && name.isNotEmpty() && (kit == nullptr || kit->hasLayers (pad)))
                 addSoundBox.addItem (name, pad + 1);
         }
     }

@@ -654,10 +654,10 @@ void LoopPanel::resized()
     const int volumeHeight = left / 3 < 110 ? 110 : juce::jmin (left / 3, 170);
     layoutVolumes (takeBottom (inner, volumeHeight));
     takeBottom (inner, 8);
-    layoutBottomRow (takeBottom (inner, 34));
+    const auto bottomRow = takeBottom (inner, 34);
+    layoutBottomRow (bottomRow);
+    infoLabel.setBounds (bottomRow); // a MIDI-loop folder's row, and the hint while no loop is open
     takeBottom (inner, 10);
-
-    infoLabel.setBounds (inner.withHeight (juce::jmin (inner.getHeight(), 24)).translated (0, 0));
 
     const int r = inner.getHeight();
     auto header = takeTop (inner, 28);

@@ -498,11 +498,12 @@ void MainComponent::refreshFromSession()
         cachedSection = session.getSection();
         showSection();
 
+        // Through selectPad, so that a MIDI learn of the old section's pad ends with the switch.
         if (groupOfPad (selectedPad) != cachedSection)
         {
             const auto first = piecesInGroup (cachedSection);
             if (! first.empty())
-                selectedPad = first.front();
+                selectPad (first.front());
         }
     }
 

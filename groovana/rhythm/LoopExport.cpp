@@ -427,7 +427,12 @@ juce::String exportLoop (const ExportOptions& options,
         folderCopy.isMidiFolder = true;
         folderCopy.folderPath = midiFolder.getFullPathName();
         folderCopy.tempo = bpm;
-        writeMidiLoopSettings (folderCopy);
+
+        // The MIDI folder's description is a file of the export like the others.
+        const auto settings = midiLoopSettingsFile (midiFolder);
+        if (! writeMidiLoopSettings (folderCopy))
+            return cannotWrite + settings.getFullPathName();
+        writtenFiles.add (settings.getFullPathName());
     }
 
     return {};

@@ -23,7 +23,8 @@ struct ExportOptions
     std::vector<int> parts;
 };
 
-/** The export's error text, empty on success; writtenFiles gets every file written (WAV first). */
+/** The export's error text, empty on success; writtenFiles gets every file written (WAV first,
+    the MIDI folder's "ritmo.json" last). */
 juce::String exportLoop (const ExportOptions& options,
                          const Rhythm& rhythm,
                          double bpm,

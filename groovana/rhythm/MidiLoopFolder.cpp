@@ -16,7 +16,7 @@ const char* const settingsFileName = "ritmo.json";
 
 juce::var readSettings (const juce::File& folder)
 {
-    const auto file = folder.getChildFile (settingsFileName);
+    const auto file = midiLoopSettingsFile (folder);
 
     if (! file.existsAsFile())
         return juce::var (new juce::DynamicObject());
@@ -405,6 +405,11 @@ bool importMidiLoopFolder (const juce::File& folder, const juce::String& categor
     return true;
 }
 
+juce::File midiLoopSettingsFile (const juce::File& folder)
+{
+    return folder.getChildFile (settingsFileName);
+}
+
 bool writeMidiLoopSettings (const Rhythm& rhythm)
 {
     if (! rhythm.isMidiFolder)
@@ -421,7 +426,7 @@ bool writeMidiLoopSettings (const Rhythm& rhythm)
     object->setProperty ("toca", tocaToText (rhythm.toca));
     object->removeProperty ("volumes");
 
-    return replaceFileWithText (folder.getChildFile (settingsFileName), common::jsonToString (settings, false, 15));
+    return replaceFileWithText (midiLoopSettingsFile (folder), common::jsonToString (settings, false, 15));
 }
 
 } // namespace groovana

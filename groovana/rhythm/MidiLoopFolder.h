@@ -55,6 +55,9 @@ int gmNoteToPad (int note, int kind, const std::array<int, numPieces>& padNotes)
 /** The first whole number from 30 to 300 in a name, or 0. */
 double bpmFromName (const juce::String& name);
 
+/** The folder's "ritmo.json". */
+juce::File midiLoopSettingsFile (const juce::File& folder);
+
 /** Stores the loop's settings in the folder's "ritmo.json", keeping members it does not know. */
 bool writeMidiLoopSettings (const Rhythm& rhythm);
 

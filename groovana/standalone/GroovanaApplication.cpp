@@ -1,5 +1,7 @@
 #include "groovana/standalone/GroovanaApplication.h"
 
+#include "common/platform/DefaultAudioDevice.h"
+
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/standalone/DeviceSettings.h"
@@ -16,13 +18,19 @@ GroovanaApplication::MainWindow::MainWindow (const juce::String& title) :
 void GroovanaApplication::MainWindow::resized()
 {
     juce::DocumentWindow::resized();
-    publishSizeLimits (*this);
+    sizeLimits.publishSoon();
 }
 
 void GroovanaApplication::MainWindow::moved()
 {
     juce::DocumentWindow::moved();
-    publishSizeLimits (*this);
+    sizeLimits.publishSoon();
+}
+
+void GroovanaApplication::MainWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    sizeLimits.publishSoon(); // a tool window opened or closed over it
 }
 
 void GroovanaApplication::MainWindow::closeButtonPressed()
@@ -67,8 +75,9 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
                                                              juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
                                                              true);
 
+    // No setup yet: the platform's usual type (JACK while a server runs, else ALSA), as Trilhora.
     if (! hasSetup)
-        holder->deviceManager.setCurrentAudioDeviceType ("ALSA", true);
+        common::selectDefaultAudioDeviceType (holder->deviceManager, true);
 
     hostParts.reset (new StandaloneHost { holder->deviceManager, holder->player });
     setStandaloneHost (hostParts.get());

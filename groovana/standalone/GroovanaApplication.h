@@ -14,6 +14,7 @@
 
 #include "common/platform/SingleInstance.h"
 #include "groovana/editor/StandaloneHost.h"
+#include "groovana/standalone/WindowSizeHints.h"
 
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
         void closeButtonPressed() override;
         void resized() override;
         void moved() override;
+        void activeWindowStatusChanged() override;
+
+    private:
+        SizeLimitsKeeper sizeLimits { *this };
     };
 
     GroovanaApplication() = default;

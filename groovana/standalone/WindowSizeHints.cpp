@@ -19,7 +19,7 @@ void publishSizeLimits (juce::ResizableWindow& window)
     });
 }
 
-void publishSizeLimitsNow (juce::ResizableWindow& window)
+void publishSizeLimitsNow (juce::ResizableWindow& window, bool onlyWhenChanged)
 {
 #if JUCE_LINUX
     auto* peer = window.getPeer();
@@ -43,12 +43,22 @@ void publishSizeLimitsNow (juce::ResizableWindow& window)
     {
         long supplied = 0;
         XGetWMNormalHints (display, handle, hints, &supplied);
-        hints->flags |= PMinSize | PMaxSize;
-        hints->min_width = juce::jmax (1, juce::roundToInt (limits->getMinimumWidth() * scale));
-        hints->min_height = juce::jmax (1, juce::roundToInt (limits->getMinimumHeight() * scale));
-        hints->max_width = juce::jmax (1, juce::roundToInt (limits->getMaximumWidth() * scale));
-        hints->max_height = juce::jmax (1, juce::roundToInt (limits->getMaximumHeight() * scale));
-        XSetWMNormalHints (display, handle, hints);
+        const int minWidth = juce::jmax (1, juce::roundToInt (limits->getMinimumWidth() * scale));
+        const int minHeight = juce::jmax (1, juce::roundToInt (limits->getMinimumHeight() * scale));
+        const int maxWidth = juce::jmax (1, juce::roundToInt (limits->getMaximumWidth() * scale));
+        const int maxHeight = juce::jmax (1, juce::roundToInt (limits->getMaximumHeight() * scale));
+        const bool shown = (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == minWidth
+                           && hints->min_height == minHeight && hints->max_width == maxWidth && hints->max_height == maxHeight;
+
+        if (! (shown && onlyWhenChanged))
+        {
+            hints->flags |= PMinSize | PMaxSize;
+            hints->min_width = minWidth;
+            hints->min_height = minHeight;
+            hints->max_width = maxWidth;
+            hints->max_height = maxHeight;
+            XSetWMNormalHints (display, handle, hints);
+        }
         XFree (hints);
     }
 
@@ -56,8 +66,42 @@ void publishSizeLimitsNow (juce::ResizableWindow& window)
     XSetErrorHandler (previousHandler);
     XCloseDisplay (display);
 #else
-    juce::ignoreUnused (window);
+    juce::ignoreUnused (window, onlyWhenChanged);
 #endif
+}
+
+//==============================================================================
+SizeLimitsKeeper::SizeLimitsKeeper (juce::ResizableWindow& w) : window (w)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    startTimer (checkEveryMs);
+}
+
+SizeLimitsKeeper::~SizeLimitsKeeper()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    stopTimer();
+}
+
+void SizeLimitsKeeper::publishSoon()
+{
+    // The framework's own hints may still wait in its connection's output buffer.
+    if (getTimerInterval() != publishAfterMs)
+        startTimer (publishAfterMs);
+}
+
+void SizeLimitsKeeper::publishFor (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != nullptr && event.eventComponent->getTopLevelComponent() == &window)
+        publishSoon();
+}
+
+void SizeLimitsKeeper::timerCallback()
+{
+    // Then a look now and again: the framework also writes its own hints on notices of the window
+    // manager (the frame's size, a new parent) that tell the window nothing.
+    startTimer (checkEveryMs);
+    publishSizeLimitsNow (window, true);
 }
 
 } // namespace groovana

@@ -9,6 +9,7 @@
 #include "trilhora/audio/MidiDeviceListWatch.h"
 #include "trilhora/audio/MidiInputs.h"
 #include "trilhora/model/Helpers.h"
+#include "common/platform/DefaultAudioDevice.h"
 #include "common/platform/JackClientName.h"
 
 namespace tra
@@ -79,19 +80,10 @@ void AudioEngine::initialise (const juce::XmlElement* savedState)
     const auto* state = (savedState != nullptr && savedState->hasTagName ("DEVICESETUP")) ? savedState : nullptr;
     deviceManager.initialise (0, 2, state, true, {}, nullptr);
 
-    // With no device open the manager has no current type and the device settings would start
-    // blank: name the type the user would pick first (ALSA), or the first one there is.
-    if (deviceManager.getCurrentAudioDeviceType().isEmpty())
-    {
-        juce::String type;
-
-        for (auto* candidate : deviceManager.getAvailableDeviceTypes())
-            if (type.isEmpty() || candidate->getTypeName() == "ALSA")
-                type = candidate->getTypeName();
-
-        if (type.isNotEmpty())
-            deviceManager.setCurrentAudioDeviceType (type, false);
-    }
+    // Without a saved setup, or with none open (the device settings would start blank): the
+    // platform's usual type, JACK while a server runs, else ALSA (the drum machine's rule too).
+    if (state == nullptr || deviceManager.getCurrentAudioDeviceType().isEmpty())
+        common::selectDefaultAudioDeviceType (deviceManager, false);
 
     deviceManager.addAudioCallback (this);
 }

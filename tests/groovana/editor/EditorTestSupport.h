@@ -15,6 +15,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <functional>
+#include <typeinfo>
+#include <utility>
 #include <unistd.h>
 
 #if JUCE_LINUX
@@ -118,6 +121,122 @@ private:
 
     int saved = -1;
     std::FILE* capture = nullptr;
+};
+
+/** The dialog window on the desktop with that title, or nullptr. */
+inline juce::DialogWindow* findDialog (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)); window != nullptr && window->getName() == title)
+            return window;
+    return nullptr;
+}
+
+/** The shown controls inside a page that do not lie wholly within it (cut by its edges or by a
+    viewport's), each named by its text or its class. */
+inline juce::StringArray cutControls (juce::Component& page)
+{
+    juce::StringArray cut;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (! c->isVisible() || c->getBounds().isEmpty())
+                continue;
+            const auto area = page.getLocalArea (c, c->getLocalBounds());
+            if (! page.getLocalBounds().contains (area) && dynamic_cast<juce::ScrollBar*> (c) == nullptr
+                && c->getChildren().isEmpty())
+            {
+                auto name = c->getName().isNotEmpty() ? c->getName() : juce::String (typeid (*c).name());
+                if (auto* button = dynamic_cast<juce::Button*> (c))
+                    name = button->getButtonText();
+                cut.add (name + " " + area.toString());
+            }
+            visit (*c);
+        }
+    };
+    visit (page);
+    return cut;
+}
+
+/** Clicks the editor's "Áudio / MIDI" and checks the settings window that opens: its page is
+    560 x 520 and shows every control whole (the PNG is left under the name given). */
+inline void expectDeviceSettingsWhole (MainComponent& editor, const juce::String& pngName)
+{
+    const auto title = juce::String::fromUTF8 (u8"Configurações de Áudio e MIDI");
+    editor.getAudioMidiButton().triggerClick();
+    ASSERT_TRUE (tra::test::pumpUntil ([&] { return findDialog (title) != nullptr; }, 2000));
+    tra::test::pumpFor (200);
+    auto* page = findDialog (title)->getContentComponent();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getBounds().withZeroOrigin(), juce::Rectangle<int> (560, 520));
+    EXPECT_EQ (cutControls (*page).joinIntoString ("\n"), juce::String());
+    savePng (snapshot (*page), pngName);
+}
+
+/** A device of a type of its own with a chosen block and output latency, at 48 kHz. */
+struct LatencyDevice : public juce::AudioIODevice
+{
+    LatencyDevice (const juce::String& type, int block, int latency) :
+        juce::AudioIODevice ("Saida de teste", type), blockSize (block), outputLatency (latency) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+    int getDefaultBufferSize() override { return blockSize; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
+    {
+        active = outputs;
+        opened = true;
+        return {};
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        if (cb != nullptr)
+            cb->audioDeviceAboutToStart (this);
+        callback = cb;
+    }
+    void stop() override
+    {
+        if (auto* old = std::exchange (callback, nullptr))
+            old->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return blockSize; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return active; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return outputLatency; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    int blockSize, outputLatency;
+    juce::BigInteger active;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+struct LatencyDeviceType : public juce::AudioIODeviceType
+{
+    LatencyDeviceType (const juce::String& name, int block, int latency) :
+        juce::AudioIODeviceType (name), blockSize (block), outputLatency (latency) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool input) const override { return input ? juce::StringArray() : juce::StringArray ("Saida de teste"); }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
+    {
+        return new LatencyDevice (getTypeName(), blockSize, outputLatency);
+    }
+
+    int blockSize, outputLatency;
 };
 
 /** A processor over a private home folder with a kit on disk. */

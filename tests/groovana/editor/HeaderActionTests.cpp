@@ -154,6 +154,17 @@ TEST (GroovanaHeaderStandalone, DeviceWindowsGoWithTheEditor)
         EXPECT_NE (desktop.getComponent (i)->getName(), u (u8"Configurações de Áudio e MIDI"));
 }
 
+TEST (GroovanaHeaderStandalone, DeviceSettingsOpenAt560By520WithNoControlCut)
+{
+    ignoreXErrors();
+    TempHome home;
+    ScopedStandalone standalone;
+    standalone.deviceManager.initialise (0, 2, nullptr, true); // what the machine has (here: no device)
+    MainComponent editor (*standalone.processor);
+
+    expectDeviceSettingsWhole (editor, "groovana-audio-midi-settings");
+}
+
 //==============================================================================
 TEST_F (GroovanaHeader, HiHatWindowOpensOnceAndSavesEveryChange)
 {

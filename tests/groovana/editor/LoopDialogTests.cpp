@@ -147,12 +147,19 @@ TEST_F (GroovanaLoopDialogs, ExportPartsFormatsAndTheFolderNamedAfterTheTempo)
     for (const auto& f : midi)
         EXPECT_TRUE (f.getFileName().contains ("Levada 2")) << f.getFileName();
 
+    // The count says what was written: the MIDI files and the folder's "ritmo.json".
+    const auto written = destination.findChildFiles (juce::File::findFiles, true);
+    EXPECT_TRUE (destination.getChildFile ("MIDI/ritmo.json").existsAsFile());
+    EXPECT_EQ (written.size(), midi.size() + 1);
+    EXPECT_TRUE (message.startsWith (juce::String (written.size()) + " arquivos salvos em:\n")) << message;
+
     // Only WAV: no MIDI note in the result.
     engine.followHostTempo.store (false);
     panel->exportIntoFolder (id, -1, 1, 2, out.folder);
     const auto wavMessage = shownMessage();
     EXPECT_FALSE (wavMessage.contains ("A pasta MIDI")) << wavMessage;
-    EXPECT_EQ (out.folder.getChildFile ("Xote (100 BPM)").findChildFiles (juce::File::findFiles, true, "*.wav").size(), 2);
+    EXPECT_EQ (out.folder.getChildFile ("Xote (100 BPM)").findChildFiles (juce::File::findFiles, true).size(), 2);
+    EXPECT_TRUE (wavMessage.startsWith ("2 arquivos salvos em:")) << wavMessage;
 
     // A cancelled chooser, or another loop in use, exports nothing.
     panel->exportIntoFolder (id, -1, 0, 0, {});

@@ -1,6 +1,7 @@
 // The beat-grid editor and its canvas: parts offered, the off-grid count and alignment, the undo
 // of 100 steps, mouse gestures synthesised on the canvas, and a loop switch while it is open.
 #include "EditorTestSupport.h"
+#include "groovana/engine-data/WavFixtures.h"
 
 #include "groovana/editor/GroovanaLookAndFeel.h"
 #include "groovana/editor/LoopGridEditor.h"
@@ -189,6 +190,42 @@ TEST_F (GroovanaLoopGrid, AddedRowsAndAnotherPart)
     EXPECT_EQ (grid.getPart(), 1);
     EXPECT_TRUE (grid.getAddedRows().empty());
     EXPECT_EQ (grid.getUndoDepth(), 0u);
+}
+
+TEST_F (GroovanaLoopGrid, SoundsToAddAreThePadsThatHaveASound)
+{
+    // A percussion category of three files: its other nine pads (and the twelve effect pads,
+    // with no effects folder) have no sound, though their tiles read "Vazio".
+    auto& session = processor->getSession();
+    const auto category = home.audioFolder().getChildFile ("Percussao/Baque");
+    for (const auto* name : { "01 Alfaia.wav", "02 Agbe.wav", "03 Gongue.wav" })
+        ASSERT_TRUE (writeShortWav (category.getChildFile (name)));
+    session.rescanFolders();
+    const auto& categories = session.getCategories();
+    for (int i = 0; i < (int) categories.size(); ++i)
+        if (categories[(size_t) i].name == "Baque")
+            session.selectPercussionCategory (i);
+    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session.getCurrentSelection().categoryName == "Baque" && ! session.isLoading(); }));
+    waitForKit (*processor);
+
+    auto& grid = open ({ { 0.0, bumbo, 100 } });
+    auto kit = session.getCurrentKit();
+    ASSERT_NE (kit, nullptr);
+    ASSERT_EQ (kit->piece (piecesInGroup (PieceGroup::percussion)[3]).label, "Vazio");
+
+    juce::StringArray offered, percussion;
+    auto& box = grid.getAddSoundBox();
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        const int pad = box.getItemId (i) - 1;
+        offered.add (box.getItemText (i));
+        EXPECT_TRUE (kit->hasLayers (pad)) << box.getItemText (i) << " has no sound";
+        if (groupOfPad (pad) == PieceGroup::percussion)
+            percussion.add (box.getItemText (i));
+    }
+    EXPECT_EQ (percussion, (juce::StringArray { "Alfaia", "Agbe", "Gongue" }));
+    EXPECT_FALSE (offered.contains ("Vazio"));
+    EXPECT_EQ (offered.size(), numKitPieces - 1 + 3) << offered.joinIntoString (", "); // the kit but the bumbo's row
 }
 
 //==============================================================================

@@ -53,6 +53,65 @@ void writeMidi (const juce::File& file, std::initializer_list<int> notes)
     ASSERT_TRUE (midi.writeTo (out));
 }
 
+/** What a child of the panel shows, to name it in a failure. */
+juce::String describe (juce::Component& c)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&c))
+        return "label \"" + label->getText() + "\"";
+    if (auto* button = dynamic_cast<juce::Button*> (&c))
+        return "button \"" + button->getButtonText() + "\"";
+    if (auto* part = dynamic_cast<LoopButton*> (&c))
+        return "part button " + juce::String (part->getSlot());
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+        return "box \"" + box->getText() + "\"";
+    if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+        return "slider " + slider->getTextFromValue (slider->getValue());
+    return c.getName();
+}
+
+/** Every pair of shown children whose bounds overlap, and every child over the status line. */
+juce::StringArray overlaps (LoopPanel& panel)
+{
+    std::vector<juce::Component*> shown;
+    for (auto* c : panel.getChildren())
+        if (c->isVisible() && ! c->getBounds().isEmpty())
+            shown.push_back (c);
+
+    juce::StringArray found;
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        if (shown[i]->getBounds().intersects (panel.getStatusArea()))
+            found.add (describe (*shown[i]) + " / the status line");
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->getBounds().intersects (shown[j]->getBounds()))
+                found.add (describe (*shown[i]) + " / " + describe (*shown[j]));
+    }
+    return found;
+}
+
+/** Pixels of the area that are not the panel's background, and those of them in amber. */
+struct Ink
+{
+    int any = 0, amber = 0;
+};
+
+Ink inkIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    Ink ink;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getARGB() == 0xff111317u)
+                continue;
+            ++ink.any;
+            if (c.getRed() > 180 && c.getGreen() > 140 && c.getBlue() < 120)
+                ++ink.amber;
+        }
+    return ink;
+}
+
 struct GroovanaLoopPanel : public EditorFixture
 {
     GroovanaLoopPanel()
@@ -189,6 +248,70 @@ TEST_F (GroovanaLoopPanel, AMidiLoopFolderShowsItsFilledPartsAndNotesWithoutPad)
     EXPECT_TRUE (panel->getLoopChooser().getText().endsWith ("   (MIDI)"));
     EXPECT_FALSE (panel->getEditBeatsButton().isVisible());
     EXPECT_EQ (menuShape (panel->buildPartMenu (0)).joinIntoString (","), "#Levada 1,1,2-");
+}
+
+//==============================================================================
+// The three faces of the panel at the window's nominal and smallest sizes: no text over another,
+// and the info line (the hint without a loop, the MIDI-loop folder's line) in the bottom row,
+// below the part buttons, never over "LEVADAS" or "TOCAR".
+TEST_F (GroovanaLoopPanel, NoTextOverlapsAnotherWithoutALoopAMidiFolderOrARecordedLoop)
+{
+    AssertionGuard assertions;
+    const auto folder = home.audioFolder().getChildFile ("Loops/Forro/Baiao");
+    writeMidi (folder.getChildFile ("Levada 1 - baiao.mid"), { 36, 38, 20, 21 });
+    writeMidi (folder.getChildFile ("Virada 1.mid"), { 38 });
+
+    const std::tuple<const char*, std::function<void()>> faces[] = {
+        { "empty", [] {} },
+        { "midi", [&] { loops().loadLoop ("Forro/Baiao"); } },
+        { "recorded", [&]
+          {
+              ASSERT_TRUE (loops().createLoop ("Rock", "Teste"));
+              loops().setPartHits (1, { { 0.0, caixa, 100 }, { 1.0, pieceIndexForId ("bumbo"), 100 } });
+          } },
+    };
+    const juce::Point<int> sizes[] = { { 1240, 640 }, { 1100, 560 } };
+
+    for (const auto& [face, setUp] : faces)
+    {
+        setUp();
+        settle();
+        const bool infoShown = juce::String (face) != "recorded";
+        ASSERT_EQ (panel->getInfoLabel().isVisible(), infoShown) << face;
+        ASSERT_EQ (juce::String (face) == "midi", loops().getRhythm().isMidiFolder) << face;
+
+        for (const auto size : sizes)
+        {
+            SCOPED_TRACE (juce::String (face) + " at " + size.toString());
+            panel->setSize (size.x, size.y);
+            EXPECT_EQ (overlaps (*panel).joinIntoString ("\n"), juce::String());
+
+            const auto image = snapshot (*panel);
+            savePng (image, "groovana-loop-panel-" + juce::String (face) + "-" + juce::String (size.x));
+            if (! infoShown)
+                continue;
+
+            // The info line is the row above the volumes, where the recording row would be.
+            const auto info = panel->getInfoLabel().getBounds();
+            const auto levadas = panel->getSectionLabel ("LEVADAS").getBounds();
+            EXPECT_GT (info.getY(), panel->getButton (LoopButton::stopSlot).getBottom());
+            EXPECT_GT (inkIn (image, info).any, 50) << "the info line is drawn";
+
+            // The header row holds only its own texts: nothing after "LEVADAS" but the filter
+            // and the buttons at its right end, and no amber anywhere in it.
+            const auto header = levadas.withRight (panel->getWidth() - 16);
+            EXPECT_EQ (inkIn (image, header).amber, 0);
+            auto afterLevadas = levadas.withTrimmedLeft (90);
+            if (panel->getPlayFilterBox().isVisible())
+                afterLevadas = afterLevadas.withRight (panel->getSectionLabel ("TOCAR").getX());
+            EXPECT_EQ (inkIn (image, afterLevadas).any, 0) << "text in the header row after LEVADAS";
+            if (juce::String (face) == "midi")
+            {
+                EXPECT_TRUE (panel->getPlayFilterBox().isVisible());
+                EXPECT_GT (inkIn (image, info).amber, 20) << "the notes without pad in amber";
+            }
+        }
+    }
 }
 
 //==============================================================================

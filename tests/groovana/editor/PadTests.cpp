@@ -302,6 +302,39 @@ TEST_F (GroovanaPads, LearnTakesTheNextNoteThatReachesThePads)
     EXPECT_FALSE (editor->isLearningNote());
 }
 
+TEST_F (GroovanaPads, SwitchingTheSectionEndsALearn)
+{
+    for (const bool choke : { false, true })
+    {
+        SCOPED_TRACE (choke ? "choke learn" : "note learn");
+        editor->handleInstrumentMenu (PieceGroup::kit + 1);
+        tra::test::pumpFor (20);
+        editor->selectPad (caixa);
+        (choke ? padEditor().getChokeButton() : padEditor().getLearnButton()).triggerClick();
+        tra::test::pumpFor (10);
+        ASSERT_TRUE (choke ? editor->isLearningChoke() : editor->isLearningNote());
+        const int note = engine().pads[(size_t) caixa].note.load(), chokeNote = engine().pads[(size_t) caixa].chokeNote.load();
+
+        editor->handleInstrumentMenu (PieceGroup::percussion + 1);
+        tra::test::pumpFor (20);
+        ASSERT_EQ (session().getSection(), PieceGroup::percussion);
+        EXPECT_FALSE (editor->isLearningNote());
+        EXPECT_FALSE (editor->isLearningChoke());
+        EXPECT_FALSE (padEditor().getLearnButton().getToggleState());
+
+        // The next note is only a note: neither the old pad nor the new one learns it.
+        midi (juce::MidiMessage::noteOn (10, 81, (juce::uint8) 90));
+        editor->timerCallback();
+        EXPECT_EQ (engine().pads[(size_t) caixa].note.load(), note);
+        EXPECT_EQ (engine().pads[(size_t) caixa].chokeNote.load(), chokeNote);
+        for (const int pad : piecesInGroup (PieceGroup::percussion))
+        {
+            EXPECT_NE (engine().pads[(size_t) pad].note.load(), 81);
+            EXPECT_NE (engine().pads[(size_t) pad].chokeNote.load(), 81);
+        }
+    }
+}
+
 //==============================================================================
 TEST (GroovanaPadUtilities, DisplayNamesAndSiblingFolders)
 {

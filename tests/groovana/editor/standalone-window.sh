@@ -7,15 +7,11 @@ set -u
 program=$1
 artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
 mkdir -p "$artifacts"
-home=$(mktemp -d)
+. "$(dirname "$0")/standalone-support.sh"
 pid=
 holder=
-cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$home"; }
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Groovana"
-fail() { echo "FAIL: $*"; exit 1; }
+private_home
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$home"' EXIT
 
 cat > "$XDG_CONFIG_HOME/Groovana/configuracao.json" <<'JSON'
 { "audioDevice": "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"saida-de-teste\"/>" }
@@ -29,18 +25,12 @@ sleep 0.5
 "$program" 2> >(tee "$home/stderr" >&2) &
 pid=$!
 
-window=
-for _ in $(seq 1 100); do
-    window=$(xwininfo -root -tree 2>/dev/null | grep '"Groovana 1.0.1"' | head -1 | awk '{print $1}')
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "program ended before showing its window"
-    sleep 0.1
-done
+window=$(wait_window "Groovana 1.0.1")
 [ -n "$window" ] || fail "no window titled Groovana 1.0.1"
 
 # The window may be made again while the program sets it up: look once more after a moment.
 sleep 1
-window=$(xwininfo -root -tree | grep '"Groovana 1.0.1"' | head -1 | awk '{print $1}')
+window=$(find_window "Groovana 1.0.1")
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 1100 by 700" \
     || { xprop -id "$window" WM_NORMAL_HINTS; fail "the window's minimum size is not 1100 x 700"; }
 
@@ -66,16 +56,7 @@ count=$(xwininfo -root -tree | grep -c '"Groovana 1.0.1"')
 [ "$count" -eq 1 ] || fail "$count windows titled Groovana 1.0.1"
 
 # The window's close button: the program quits without a question.
-python3 "$(dirname "$0")/close-window.py" "$window" || fail "could not ask the window to close"
-for _ in $(seq 1 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s (a question?)"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 0 ] || fail "the program quit with exit code $rc"
+quit_by_close_button "$window"
 # JUCE 8.0.12's device manager asserts on a machine without an ALSA sequencer (a container
 # without /dev/snd): a note about the machine, not about the program.
 assertions=$(grep "JUCE Assertion failure" "$home/stderr")

@@ -124,11 +124,12 @@ TEST_F (LoopExport, MidiFilesReadBackWithMido)
     options.parts = { 0, 8 };
     juce::StringArray written;
     ASSERT_EQ (exportLoop (options, oneBarLoop(), 90.0, engine, nullptr, temp.folder, written), "");
-    ASSERT_EQ (written.size(), 3) << written.joinIntoString ("\n");
+    ASSERT_EQ (written.size(), 4) << written.joinIntoString ("\n");
     EXPECT_EQ (juce::File (written[0]).getFileName(), "Levada 1.mid");
     EXPECT_EQ (juce::File (written[1]).getFileName(), juce::String::fromUTF8 (u8"Levada 1 - Percussão.mid"));
     EXPECT_EQ (juce::File (written[2]).getFileName(), "Virada 1.mid");
-    EXPECT_TRUE ((temp / "MIDI").getChildFile ("ritmo.json").existsAsFile());
+    EXPECT_EQ (juce::File (written[3]), (temp / "MIDI").getChildFile ("ritmo.json"));
+    EXPECT_TRUE (juce::File (written[3]).existsAsFile());
 
     const auto script = temp / "read.py";
     script.replaceWithText ("import mido, sys\n"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The standalone program's first start (a private home, no device setup anywhere) while the test
+# script's JACK server runs (scripts/test.sh names it in TRA_TEST_JACK_SERVER): it opens JACK
+# output, its ports connected to the server's playback, and quits cleanly. Without a server the
+# test is skipped (exit 77), or fails under CI. Leaves a screenshot.
+set -u
+program=$1
+artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
+mkdir -p "$artifacts"
+here=$(dirname "$0")
+. "$here/standalone-support.sh"
+if [ -z "${TRA_TEST_JACK_SERVER:-}" ]; then
+    echo "no JACK server (scripts/test.sh starts one)"
+    [ "${CI:-}" = "true" ] && exit 1
+    exit 77
+fi
+export JACK_DEFAULT_SERVER=$TRA_TEST_JACK_SERVER JACK_NO_START_SERVER=1
+jack_lsp >/dev/null 2>&1 || { echo "the JACK server $TRA_TEST_JACK_SERVER does not answer"; [ "${CI:-}" = "true" ] && exit 1; exit 77; }
+
+pid=
+holder=
+private_home
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$home"' EXIT
+
+# The window manager's atoms, as a desktop has them (a bare X server has none).
+python3 "$here/close-window.py" --hold 60 &
+holder=$!
+sleep 0.5
+
+"$program" &
+pid=$!
+window=$(wait_window "Groovana 1.0.1")
+[ -n "$window" ] || fail "no window titled Groovana 1.0.1"
+
+# Its output ports, connected to the server's playback ports.
+connected=
+for _ in $(seq 1 100); do
+    connections=$(jack_lsp -c 2>/dev/null)
+    if awk '/^Groovana:/ { port = 1; next } /^[^ ]/ { port = 0 } port && /system:playback/ { found = 1 } END { exit ! found }' <<<"$connections"; then
+        connected=1
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$connected" ] || { echo "$connections"; fail "no Groovana output port connected to the JACK server's playback"; }
+
+sleep 1
+window=$(find_window "Groovana 1.0.1")
+import -window "$window" "$artifacts/groovana-standalone-jack.png" 2>/dev/null || true
+quit_by_close_button "$window"
+echo "first start on JACK as expected"
