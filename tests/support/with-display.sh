@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs a command on an X display of its own: a private Xvfb that picks a free display number
+# itself (-displayfd, the number taken under the server's own lock, so tests started at the
+# same moment never meet on one display), stopped by its process id when the command ends.
+# Every test script and the test commands start their windows through this.
+# Usage: with-display.sh [-x server] [-s "server options"] command [arguments...]
+#   -x    the X server (default Xvfb; Xephyr makes a nested display inside the current one)
+#   -s    its screen options (default "-screen 0 1920x1080x24")
+# The command's exit status is the script's; 125 when no display could be started.
+set -u
+x_server=Xvfb
+screen_options="-screen 0 1920x1080x24"
+while [ $# -ge 2 ]; do
+    case $1 in
+        -x) x_server=$2; shift 2 ;;
+        -s) screen_options=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -gt 0 ] || { echo "usage: with-display.sh [-x server] [-s \"server options\"] command [arguments...]" >&2; exit 2; }
+
+# Kept out of TMPDIR: tests check that the program they run leaves its temporary folder empty.
+state=$(mktemp -d /tmp/with-display.XXXXXX)
+server=""
+stop_server() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+    fi
+    rm -rf "$state"
+}
+trap stop_server EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+# shellcheck disable=SC2086  # the screen options are words for the server
+"$x_server" -displayfd 9 $screen_options -nolisten tcp -noreset 9>"$state/display" >"$state/server.log" 2>&1 &
+server=$!
+
+# The server writes its number once it accepts clients.
+number=""
+for _ in $(seq 1 200); do
+    number=$(head -n 1 "$state/display" 2>/dev/null)
+    [ -n "$number" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.05
+done
+if [ -z "$number" ]; then
+    echo "with-display.sh: $x_server did not start: $(tail -n 3 "$state/server.log")" >&2
+    exit 125
+fi
+
+# No xauth cookie: the server listens only on its local socket and accepts local clients.
+unset XAUTHORITY
+export DISPLAY=":$number"
+"$@"
+status=$?
+exit "$status"
