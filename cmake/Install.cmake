@@ -1,4 +1,4 @@
-# cmake --install: Trilhora, the standalone Groovana with its factory presets beside it, the
+# cmake --install: Trilhora with its plug-in checker (lib/trilhora), the standalone Groovana with its factory presets beside it, the
 # Groovana.vst3 bundle in the VST3 folder of the prefix (~/.vst3 for a prefix inside the home
 # folder, <prefix>/lib/vst3 otherwise), the two .desktop files and the hicolor icons the build drew.
 if (NOT TARGET Trilhora OR NOT TARGET Groovana_Standalone OR NOT TARGET Groovana_VST3)
@@ -8,6 +8,8 @@ endif()
 include (GNUInstallDirs)
 
 install (TARGETS Trilhora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The child that tries a VST3 bundle before Trilhora loads it (PluginCheck.h looks for it there).
+install (TARGETS trilhora-plugin-check RUNTIME DESTINATION lib/trilhora)
 install (PROGRAMS $<TARGET_FILE:Groovana_Standalone> DESTINATION lib/groovana)
 install (DIRECTORY $<TARGET_FILE_DIR:Groovana_Standalone>/Presets DESTINATION lib/groovana)
 install (DIRECTORY ${CMAKE_BINARY_DIR}/desktop/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -4,5 +4,5 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export TRA_BUILD_DIR=${TRA_BUILD_DIR:-$top/build-run}
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" RelWithDebInfo -DTRA_BUILD_TESTS=OFF -DTRA_BUILD_BENCH=OFF
+bash "$top/scripts/build.sh" optimised -DTRA_BUILD_TESTS=OFF
 exec "$TRA_BUILD_DIR/trilhora/app/Trilhora" "$@"

@@ -38,5 +38,5 @@ trap 'kill "$jack_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
 sleep 1
 
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+bash "$top/tests/support/with-display.sh" \
     ctest --output-on-failure --parallel "${TRA_TEST_JOBS:-$(nproc)}" --timeout 900 "$@"

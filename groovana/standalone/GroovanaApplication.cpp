@@ -7,6 +7,8 @@
 #include "groovana/standalone/DeviceSettings.h"
 #include "groovana/standalone/WindowSizeHints.h"
 
+#include "common/platform/DisplayCheck.h"
+
 namespace groovana
 {
 
@@ -56,6 +58,13 @@ bool GroovanaApplication::moreThanOneInstanceAllowed()
 
 void GroovanaApplication::initialise (const juce::String& commandLine)
 {
+    if (! common::checkDisplay (getApplicationName()))
+    {
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
 #if JUCE_LINUX
     instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
                                                          common::SingleInstance::nameFor (configFolder(), "groovana"));

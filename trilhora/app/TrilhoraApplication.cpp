@@ -1,5 +1,6 @@
 #include "trilhora/app/TrilhoraApplication.h"
 
+#include "common/platform/DisplayCheck.h"
 #include "common/platform/JackMessages.h"
 
 #include "trilhora/ui/Dialogs.h"
@@ -224,6 +225,14 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
     const auto snapshotMode = tokens.contains (snapshotsOption, false);
     const auto options = settingsOptions (snapshotMode);
     const auto mode = batchModeOf (tokens);
+
+    // Batch modes draw off screen; only the window needs a display.
+    if (mode.isEmpty() && ! common::checkDisplay (applicationName))
+    {
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
 #if JUCE_LINUX
     // A second interactive start hands its command line to the running program and ends. Batch

@@ -2,6 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// The module is called through the VST3 SDK's own declarations (the copy the framework carries):
+// a home-made copy of its interfaces is a different type, and the optimiser may resolve a
+// call through an interface that nothing in this program implements to the pure virtual itself.
+#include <pluginterfaces/base/ipluginbase.h>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -55,18 +60,6 @@ namespace
         const auto module = moduleFileOf (bundle);
         return module.existsAsFile() ? module : bundle;
     }
-
-    /** The start of every VST3 interface (FUnknown): enough to give back the factory's
-        reference. Linux VST3 uses the platform's default calling convention. */
-    struct UnknownInterface
-    {
-        virtual int queryInterface (const char* iid, void** object) = 0;
-        virtual unsigned int addRef() = 0;
-        virtual unsigned int release() = 0;
-
-    protected:
-        ~UnknownInterface() = default;
-    };
 
     /** Runs the checker on the bundle; its exit code (-1 when it died or was killed) and what
         it wrote on stdout. JUCE's ChildProcess reads with a blocking fread, which a hanging
@@ -158,9 +151,10 @@ bool moduleGivesFactory (const juce::String& bundlePath)
     if (! module.existsAsFile() || ! library.open (module.getFullPathName()))
         return false;
 
+    // The module's exported functions, as the framework's VST3 wrapper and the SDK declare them.
     using EntryFunction = bool (*) (void*);
     using ExitFunction = bool (*)();
-    using FactoryFunction = UnknownInterface* (*)();
+    using FactoryFunction = ::GetFactoryProc;
 
     // As hosts do: a module without the entry call is still asked for its factory, one whose
     // entry call refuses is not.
@@ -205,7 +199,21 @@ juce::File getCheckerPath()
             return checkerOverride();
     }
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("trilhora-plugin-check");
+    return findCheckerBeside (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::File findCheckerBeside (const juce::File& executable)
+{
+    // Beside the program in the build tree; in the installed tree, in lib/trilhora of the
+    // prefix whose bin/ holds the program.
+    const auto beside = executable.getSiblingFile (checkerFileName);
+
+    if (beside.existsAsFile())
+        return beside;
+
+    const auto installed = executable.getParentDirectory().getParentDirectory()
+                               .getChildFile ("lib").getChildFile ("trilhora").getChildFile (checkerFileName);
+    return installed.existsAsFile() ? installed : beside;
 }
 
 Verdict check (const juce::String& bundlePath)

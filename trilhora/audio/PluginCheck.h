@@ -3,8 +3,8 @@
 // controller (which JUCE's hosting cannot survive), takes the child down and not the show.
 // The verdict is kept per bundle path, size and modification time.
 //
-// The child is the small "trilhora-plugin-check" program that sits beside the executable
-// (or the one setCheckerPath names). Threads: any but the audio thread; a check blocks for up
+// The child is the small "trilhora-plugin-check" program that sits beside the executable in
+// the build tree and in <prefix>/lib/trilhora once installed (or the one setCheckerPath names). Threads: any but the audio thread; a check blocks for up
 // to checkTimeoutMs.
 #pragma once
 
@@ -14,6 +14,7 @@ namespace tra::plugincheck
 {
 
 constexpr int checkTimeoutMs = 5000;
+constexpr const char* checkerFileName = "trilhora-plugin-check";
 
 enum class Verdict
 {
@@ -34,10 +35,15 @@ bool moduleGivesFactory (const juce::String& bundlePath);
 /** The text the studio shows for failed and crashed. */
 juce::String failedText();
 
-/** The checker program: the one set here, else "trilhora-plugin-check" beside the running
-    executable. A missing file means checks give notChecked. */
+/** The checker program: the one set here, else findCheckerBeside (the running executable).
+    A missing file means checks give notChecked. */
 void setCheckerPath (const juce::File& checker);
 juce::File getCheckerPath();
+
+/** The checker that belongs to this executable: beside it, else in ../lib/trilhora/ (the
+    installed layout, bin/Trilhora and lib/trilhora/trilhora-plugin-check); the file beside it
+    when neither exists. */
+juce::File findCheckerBeside (const juce::File& executable);
 
 /** The verdict for the bundle (cached by path, size and modification time of its module). */
 Verdict check (const juce::String& bundlePath);

@@ -401,6 +401,8 @@ void runDrumMachineChecks (SelfTestRun& run)
         host->startMidiRecording (0);
         engine.play();
         blocks (run, 1);
+        const auto played = engine.getPosition();
+        blocks (run, run.liveNoteDelayBlocks);    // none, unless a test delays the note on purpose
         queueLiveNote (*host, 10, 38, 100);
         blocks (run, 4);
         engine.pause();
@@ -411,7 +413,10 @@ void runDrumMachineChecks (SelfTestRun& run)
         report.addInformation ("(musica: " + decimals (engine.getLength(), 3) + " s, chegou ao fim: " + (engine.takeReachedEnd() ? "1" : "0")
                                + ", eventos: " + juce::String ((int) captured.size()) + ", notas recebidas: "
                                + juce::String (host->getMidiNotesReceived()) + ")");
-        const auto ok = captured.size() == 1 && captured[0].data[1] == 38 && captured[0].time > 0.5 && captured[0].time < 0.6;
+        // The engine takes a live note at the latest in the block after it arrived.
+        const auto block = run.output.getNumSamples() / engine.getSampleRate();
+        const auto ok = captured.size() == 1 && captured[0].data[1] == 38 && captured[0].time >= played - block
+                     && captured[0].time <= played + block;
         report.recordCheck (ok, "groovana: grava a nota tocada com a musica andando (caixa em "
                                     + (captured.empty() ? juce::String ("-") : decimals (captured[0].time, 3)) + " s)");
     }
@@ -484,11 +489,13 @@ void runInstrumentChecks (SelfTestRun& run)
 
     const auto instrument = fileFromVariable (path);
 
-    // 1: where only the drum machine is admitted, the instrument is refused.
+    // 1: where only the drum machine is admitted, the instrument is refused for being another
+    // plug-in; any other failure (a missing file, a module that crashes) proves nothing here.
     {
         juce::String error;
         const auto loaded = engine.loadDrumHost (instrument, error, false);
-        report.recordCheck (! loaded, "instrumento VST3: sem escolher, so o Groovana abre (" + error + ")");
+        const auto refusal = juce::String::fromUTF8 (u8"Este plugin não é o Groovana. O TRILHORA só abre o Groovana.");
+        report.recordCheck (! loaded && error == refusal, "instrumento VST3: sem escolher, so o Groovana abre (" + error + ")");
 
         if (loaded)
             engine.unloadDrumHost();

@@ -394,6 +394,18 @@ juce::String askForHostName()
     return address;
 }
 
+/** The operating system whose resolver the name check asked, as the report names it. */
+const char* systemName()
+{
+#if JUCE_WINDOWS
+    return "Windows";
+#elif JUCE_MAC
+    return "macOS";
+#else
+    return "Linux";
+#endif
+}
+
 void runHostNameChecks (SelfTestReport& report, PhoneSession& s)
 {
     // Without a LAN address there is no network to announce the name on: nothing is written.
@@ -410,8 +422,9 @@ void runHostNameChecks (SelfTestReport& report, PhoneSession& s)
         // Whether the system's own resolver knows ".local" names is not the program's doing.
         const auto viaName = httpRequest ("http://" + juce::String (hostName) + ":" + juce::String (s.port) + "/ping",
                                                   false, {}, 4000);
-        report.addNote (viaName.status == 403 ? "INFO o Windows tambem abre o controle pelo nome fixo"
-                                              : "INFO o Windows nao resolveu o nome fixo neste teste (o iPhone usa o proprio Bonjour)");
+        const juce::String system = systemName();
+        report.addNote (viaName.status == 403 ? "INFO o " + system + " tambem abre o controle pelo nome fixo"
+                                              : "INFO o " + system + " nao resolveu o nome fixo neste teste (o iPhone usa o proprio Bonjour)");
         responder.stop();
     }
 

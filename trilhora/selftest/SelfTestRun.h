@@ -42,6 +42,8 @@ struct SelfTestRun
     Take secondTake;                                // take 2, punched into version 1
     juce::AudioBuffer<float> output { 2, 512 };
     std::unique_ptr<GroovanaHost> identityHost;     // the host that refused a WAV file; lives to the end
+    int liveNoteDelayBlocks = 0;                    // blocks between playing the recorded note and
+                                                    // handing it over (tests make it late on purpose)
 };
 
 /** Formats a value with the given decimals, as the descriptions show them. */

@@ -19,24 +19,14 @@ wait "$wm" 2>/dev/null
 exit $rc
 INNER
 
-# Inside a host display: a nested two-screen server, then the cases on it.
-cat > "$work/two-screens.sh" <<'INNER'
-set -u
-n=20
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xephyr ":$n" -ac +xinerama -extension RANDR -screen 1280x800 -screen 1024x768 >/dev/null 2>&1 & server=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-DISPLAY=":$n" TRA_LYRICS_WM=2 bash "$(dirname "$0")/with-wm.sh" "$1"
-rc=$?
-kill "$server" 2>/dev/null
-wait "$server" 2>/dev/null
-exit $rc
-INNER
+display_helper=$(cd "$(dirname "$0")/../../support" && pwd)/with-display.sh
+TRA_LYRICS_WM=1 bash "$display_helper" -s "-screen 0 1600x900x24" bash "$work/with-wm.sh" "$binary"
 
-TRA_LYRICS_WM=1 xvfb-run -a -s "-screen 0 1600x900x24" bash "$work/with-wm.sh" "$binary"
-
+# Inside a host display: a nested two-screen server (a display of its own too), then the cases on it.
 if command -v Xephyr >/dev/null; then
-    xvfb-run -a -s "-screen 0 2400x900x24" bash "$work/two-screens.sh" "$binary"
+    bash "$display_helper" -s "-screen 0 2400x900x24" \
+        bash "$display_helper" -x Xephyr -s "-ac +xinerama -extension RANDR -screen 1280x800 -screen 1024x768" \
+            env TRA_LYRICS_WM=2 bash "$work/with-wm.sh" "$binary"
 else
     echo "Xephyr missing: the two-screen case does not run"
 fi

@@ -261,6 +261,23 @@ TEST (SelfTestInstrumentGroups, FreshDrumMachineTakesLiveRecordedAndPatternMidiR
     EXPECT_FALSE (g.engine.hasDrumHost());
 }
 
+TEST (SelfTestInstrumentGroups, ALiveNoteRecordedLateFailsItsLine)
+{
+    // Ten blocks of 512 samples at 48 kHz: the note reaches the host 107 ms after it was played.
+    ScopedEnv drums ("TRILHORA_GROOVANA_VST3", TRA_GROOVANA_BUNDLE);
+    GroupRun g;
+    ASSERT_TRUE (g.prepared);
+    g.run.liveNoteDelayBlocks = 10;
+
+    runDrumMachineChecks (g.run);
+
+    const auto lines = g.lines();
+    const auto at = lines.indexOf ("OK   groovana: guarda o estado (kit e ajustes)");
+    ASSERT_GE (at, 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[at + 2].startsWith ("FAIL groovana: grava a nota tocada com a musica andando (caixa em 0.6")) << lines[at + 2];
+    EXPECT_FALSE (g.passed);
+}
+
 TEST (SelfTestInstrumentGroups, AnotherMakersInstrumentIsRefusedAsDrumsOpensAsAnInstrumentAndLeavesNoRender)
 {
     tra::test::TempFolder temp;
@@ -292,19 +309,31 @@ TEST (SelfTestInstrumentGroups, AnotherMakersInstrumentIsRefusedAsDrumsOpensAsAn
     EXPECT_EQ (left, juce::StringArray (g.folder.getFileName()));
 }
 
-TEST (SelfTestInstrumentGroups, MissingInstrumentBundleFailsTheOpeningAndEndsTheGroup)
+TEST (SelfTestInstrumentGroups, MissingOrCrashingInstrumentFailsTheRefusalAndTheOpeningAndEndsTheGroup)
 {
-    ScopedEnv instrument ("TRILHORA_TEST_INSTRUMENT", "/nao/existe/Nada.vst3");
-    GroupRun g;
+    // Only the refusal for being another plug-in passes the first line: a bundle that is not
+    // there, or one whose module crashes, is no proof that the drum slot admits only Groovana.
+    struct Case { const char* bundle; const char* fileName; const char* firstError; };
+    const Case cases[] = {
+        { "/nao/existe/Nada.vst3", "Nada.vst3", u8"(O Groovana não está instalado neste computador.)" },
+        { TRA_FIXTURE_ABORTING, nullptr, u8"(Este plugin não pôde ser aberto (ele travou ao ser carregado).)" },
+    };
 
-    runInstrumentChecks (g.run);
+    for (const auto& c : cases)
+    {
+        ScopedEnv instrument ("TRILHORA_TEST_INSTRUMENT", c.bundle);
+        GroupRun g;
 
-    const auto lines = g.lines();
-    ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines[0].startsWith ("OK   instrumento VST3: sem escolher, so o Groovana abre (")) << lines[0];
-    EXPECT_TRUE (lines[1].startsWith ("FAIL instrumento VST3: abre Nada.vst3 (")) << lines[1];
-    EXPECT_FALSE (g.passed);
-    EXPECT_TRUE (g.report.finalText().endsWith ("RESULTADO: FALHOU\n"));
+        runInstrumentChecks (g.run);
+
+        const auto fileName = c.fileName != nullptr ? juce::String (c.fileName) : juce::File (c.bundle).getFileName();
+        const auto lines = g.lines();
+        ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
+        EXPECT_EQ (lines[0], "FAIL instrumento VST3: sem escolher, so o Groovana abre " + juce::String::fromUTF8 (c.firstError)) << c.bundle;
+        EXPECT_TRUE (lines[1].startsWith ("FAIL instrumento VST3: abre " + fileName + " (")) << lines[1];
+        EXPECT_FALSE (g.passed);
+        EXPECT_TRUE (g.report.finalText().endsWith ("RESULTADO: FALHOU\n"));
+    }
 }
 
 TEST (SelfTestInstrumentGroups, HostingTheDrumMachineOpensNoNetworkConnection)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "Trilhora --selftest" as a user runs it, in a private home and temporary folder: with the fresh
 # Groovana.vst3 and another maker's test instrument every check passes, including the ten drum
-# machine and seven instrument lines; with an instrument bundle that is missing the run fails.
+# machine and seven instrument lines; with an instrument bundle that is missing the run fails
+# (its refusal line too: only the "not Groovana" refusal passes it).
 # Usage: plugin-selftest.sh <Trilhora> <Groovana.vst3> <instrument.vst3>
 set -u
 program=$(readlink -f "$1")
@@ -16,7 +17,7 @@ cd "$work" || exit 1
 
 selftest() {
     TRILHORA_GROOVANA_VST3=$groovana TRILHORA_TEST_INSTRUMENT=$1 \
-        xvfb-run -a "$program" --selftest "$2" >"$work/out.txt" 2>&1
+        with_display "$program" --selftest "$2" >"$work/out.txt" 2>&1
 }
 
 selftest "$instrument" full.txt
@@ -41,7 +42,8 @@ selftest "$work/nao-existe/Nada.vst3" missing.txt
 rc=$?
 [ "$rc" -eq 1 ] || fail "run with a missing instrument ended with $rc"
 tail -n 1 missing.txt | grep -q $'^RESULTADO: FALHOU\r$' || fail "run with a missing instrument does not end with RESULTADO: FALHOU"
-[ "$(grep -c '^FAIL ' missing.txt)" -eq 1 ] || fail "not exactly one failed line: $(grep '^FAIL ' missing.txt)"
+[ "$(grep -c '^FAIL ' missing.txt)" -eq 2 ] || fail "not exactly two failed lines: $(grep '^FAIL ' missing.txt)"
+grep -q '^FAIL instrumento VST3: sem escolher, so o Groovana abre (' missing.txt || fail "a missing bundle passed as refused for not being Groovana"
 grep -q '^FAIL instrumento VST3: abre Nada.vst3 (' missing.txt || fail "the opening of the missing instrument did not fail"
 tail -n 2 missing.txt | head -n 1 | grep -q '^FAIL instrumento VST3: abre ' || fail "lines of the group follow the failed opening"
 

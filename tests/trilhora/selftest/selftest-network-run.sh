@@ -17,11 +17,11 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$work" || exit 1
 
-info_pattern='^INFO o Windows (tambem abre o controle pelo nome fixo|nao resolveu o nome fixo neste teste \(o iPhone usa o proprio Bonjour\))$'
+info_pattern='^INFO o Linux (tambem abre o controle pelo nome fixo|nao resolveu o nome fixo neste teste \(o iPhone usa o proprio Bonjour\))$'
 
 run_selftest() {
     # A hang is a failure of its own: the run gets two minutes.
-    timeout 120 xvfb-run -a "$program" --selftest "$work/report.txt" >"$work/out.txt" 2>&1
+    timeout 120 bash "$display_helper" "$program" --selftest "$work/report.txt" >"$work/out.txt" 2>&1
     rc=$?
     [ "$rc" -ne 124 ] || fail "the self-test did not end within 120 s"
     [ -f "$work/report.txt" ] || { fail "no report"; return; }

@@ -9,7 +9,7 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$work" || exit 1
 
-run() { xvfb-run -a "$program" "$@" >"$work/out.txt" 2>&1; }
+run() { with_display "$program" "$@" >"$work/out.txt" 2>&1; }
 
 # --export-logo: five images at their sizes, the icon with alpha.
 run --export-logo "$work/logo dir"
@@ -51,7 +51,7 @@ run --export-logo "$work/logo dir"
 # One image that cannot be written (a folder holds its name): the others are still written,
 # the exit code is 1 and stderr names that file.
 mkdir -p "$work/blocked/store-icon-300.png/busy"
-xvfb-run -a "$program" --export-logo "$work/blocked" >"$work/out.txt" 2>"$work/err.txt"
+with_display "$program" --export-logo "$work/blocked" >"$work/out.txt" 2>"$work/err.txt"
 rc=$?
 [ "$rc" -eq 1 ] || fail "--export-logo with an unwritable image ended with $rc"
 grep -q "não foi possível gravar $work/blocked/store-icon-300.png" "$work/err.txt" || fail "stderr does not name the unwritable image: $(cat "$work/err.txt")"
@@ -65,7 +65,7 @@ done
 # process group: the traced run ignores SIGTRAP and has a session of its own, so an assertion
 # ends neither it nor the test runner.
 if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
-    (trap '' TRAP; exec setsid --wait xvfb-run -a strace -f -qq -e trace=openat,connect -o "$work/trace.txt" "$program" --export-logo "$work/traced") >/dev/null 2>&1
+    (trap '' TRAP; exec setsid --wait bash "$display_helper" strace -f -qq -e trace=openat,connect -o "$work/trace.txt" "$program" --export-logo "$work/traced") >/dev/null 2>&1
     grep -E 'snd/pcm|snd/control|jack|pulse|pipewire' "$work/trace.txt" | grep -v '\.so' | head -3 | grep -q . && fail "--export-logo touched an audio device"
     [ -f "$work/traced/icon.png" ] || fail "traced export wrote no icon"
 fi
@@ -85,7 +85,7 @@ for order in "--list-devices dev.txt --selftest rep.txt" "--selftest rep.txt --l
 done
 
 # Without a JACK server, what the JACK library says about it goes to the log, not the terminal.
-JACK_DEFAULT_SERVER=sem-servidor-$$ xvfb-run -a "$program" --list-devices "$work/dev-nojack.txt" >"$work/out.txt" 2>&1
+JACK_DEFAULT_SERVER=sem-servidor-$$ with_display "$program" --list-devices "$work/dev-nojack.txt" >"$work/out.txt" 2>&1
 grep -q "Cannot connect to server" "$work/out.txt" && fail "JACK's complaints reached the terminal"
 grep -q "JACK: .*server" "${XDG_CACHE_HOME:-$HOME/.cache}/TRILHORA/trilhora.log" 2>/dev/null || fail "JACK's complaints are not in the log"
 
@@ -119,9 +119,9 @@ fi
 # left, and neither the settings nor the library of the home are touched.
 mkdir -p "$work/tmp"
 find "$HOME" -type f \( -name '*.settings' -o -name 'library.json' \) -exec md5sum {} + 2>/dev/null | sort >"$work/home-before.txt"
-TMPDIR=$work/tmp xvfb-run -a "$program" --selftest "$work/um.txt" >/dev/null 2>&1 &
+TMPDIR=$work/tmp with_display "$program" --selftest "$work/um.txt" >/dev/null 2>&1 &
 first=$!
-TMPDIR=$work/tmp xvfb-run -a "$program" --selftest "$work/dois.txt" >/dev/null 2>&1
+TMPDIR=$work/tmp with_display "$program" --selftest "$work/dois.txt" >/dev/null 2>&1
 wait "$first"
 for report in um dois; do
     grep -c '^OK   ' "$work/$report.txt" >"$work/$report.ok" 2>/dev/null
@@ -135,7 +135,7 @@ find "$HOME" -type f \( -name '*.settings' -o -name 'library.json' \) -exec md5s
 
 # A report that cannot be written (/proc takes no files, even from root): exit 1 whatever the
 # checks said, and stderr names the file.
-xvfb-run -a "$program" --selftest "/proc/relatorio.txt" >"$work/out.txt" 2>"$work/err.txt"
+with_display "$program" --selftest "/proc/relatorio.txt" >"$work/out.txt" 2>"$work/err.txt"
 rc=$?
 [ "$rc" -eq 1 ] || fail "an unwritable self-test report ended with $rc"
 grep -q "não foi possível gravar o relatório /proc/relatorio.txt" "$work/err.txt" || fail "stderr does not name the unwritable report"

@@ -5,7 +5,7 @@
 # half a second before the signal, so finding it there shows that nothing pending was lost.
 set -u
 if [ "${1:-}" != "--inner" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$(readlink -f "$1")"
+    exec bash "$(dirname "$0")/../../../support/with-display.sh" bash "$0" --inner "$(readlink -f "$1")"
 fi
 program=$2
 source "$(dirname "$0")/script-support.sh"

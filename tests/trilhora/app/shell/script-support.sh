@@ -1,6 +1,9 @@
 # Sourced by the program's script tests: a work folder, programs started in the background
 # (stopped by their process ids at the end), and failure counting.
 work=$(mktemp -d)
+# Each program started with a display runs on one of its own (tests/support/with-display.sh).
+display_helper=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../support" && pwd)/with-display.sh
+with_display() { bash "$display_helper" "$@"; }
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT

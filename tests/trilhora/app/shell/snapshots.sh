@@ -29,7 +29,7 @@ cat >"$settings/TRILHORA.snapshot.settings" <<EOF
 EOF
 md5sum "$settings/TRILHORA.settings" "$settings/library.json" >"$work/user-before.txt"
 
-run() { xvfb-run -a "$program" "$@" >"$work/out.txt" 2>"$work/err.txt"; }
+run() { with_display "$program" "$@" >"$work/out.txt" 2>"$work/err.txt"; }
 
 run --snapshots shots --scale 2
 rc=$?

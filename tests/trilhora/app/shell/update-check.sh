@@ -5,7 +5,7 @@
 # A screenshot with the notice and the dialog is kept as a test artefact.
 set -u
 if [ "${1:-}" != "--inner" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$(readlink -f "$1")" "$(readlink -f "$2")" "${3:-$(mktemp -d)}"
+    exec bash "$(dirname "$0")/../../../support/with-display.sh" bash "$0" --inner "$(readlink -f "$1")" "$(readlink -f "$2")" "${3:-$(mktemp -d)}"
 fi
 program=$2
 server=$3

@@ -3,7 +3,7 @@
 # kept as a test artefact, and a second start that raises the first window and exits.
 set -u
 if [ "${1:-}" != "--inner" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$(readlink -f "$1")" "${2:-$(mktemp -d)}"
+    exec bash "$(dirname "$0")/../../../support/with-display.sh" bash "$0" --inner "$(readlink -f "$1")" "${2:-$(mktemp -d)}"
 fi
 program=$2
 artifacts=$3
