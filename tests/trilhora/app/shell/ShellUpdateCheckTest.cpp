@@ -2,6 +2,7 @@
 // base address, and the thread against a local server.
 #include "ShellTestSupport.h"
 
+#include "common/input/BoundedRead.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/app/UpdateCheck.h"
 
@@ -82,6 +83,9 @@ TEST (ShellUpdateCheck, ParseVersionInfo)
         SCOPED_TRACE (c.json);
         EXPECT_EQ (parseVersionInfo (c.json, "0.7.1").available, c.available);
     }
+
+    // Nesting behind a quote read as part of a number crashed the reader.
+    EXPECT_FALSE (parseVersionInfo (tra::test::quoteSwallowingJson (R"({"version":"0.9.0","available":true,"x":)"), "0.7.1").available);
 }
 
 TEST (ShellUpdateCheck, DownloadPageMustBeHttpsOnTheServiceHost)
@@ -205,6 +209,28 @@ TEST (ShellUpdateCheck, NotNewerGivesNoResult)
     ASSERT_TRUE (checker.waitForThreadToExit (10000));
     EXPECT_EQ (server.getRequestCount(), 1);
     EXPECT_EQ (results.load(), 0);
+}
+
+TEST (ShellUpdateCheck, AnswersPastTheCeilingAreNotRead)
+{
+    // The same newer version padded to just under and to past 4 MiB: only the first is read.
+    for (const auto total : { common::maxServiceAnswerBytes - 1024, common::maxServiceAnswerBytes + 4096 })
+    {
+        SCOPED_TRACE ((juce::int64) total);
+        const juce::String head (R"({"version":"0.9.1","available":true,"pad":")");
+        const auto padding = juce::String::repeatedString ("x", (int) (total - (size_t) head.length() - 2));
+        LocalHttpServer server (head + padding + "\"}");
+        const ScopedAddresses addresses (server.getBaseUrl());
+        std::atomic<int> results { 0 };
+
+        UpdateChecker checker;
+        checker.onResult = [&] (update::Info)
+        { ++results; };
+        checker.startThread();
+        ASSERT_TRUE (checker.waitForThreadToExit (10000));
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (results.load(), total < common::maxServiceAnswerBytes ? 1 : 0);
+    }
 }
 
 TEST (ShellUpdateCheck, BannerAndDialogOnlyWhenIdle)
