@@ -250,93 +250,86 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
     return juce::Result::fail (juce::String (rapidjson::GetParseError_En (outcome.Code())) + " (byte " + juce::String ((juce::int64) outcome.Offset()) + ")");
 }
 
-/** Builds the juce::var tree of the text. */
-class VarBuilder final : public JsonEvents
-{
-public:
-    juce::var root;
-
-    bool null() override { return add ({}); }
-    bool boolean (bool value) override { return add (value); }
-
-    bool integer (juce::int64 value) override
-    {
-        // juce::JSON gives an int below 2^31 in magnitude, else an int64.
-        const bool small = value > -2147483648LL && value < 2147483648LL;
-        return add (small ? juce::var ((int) value) : juce::var (value));
-    }
-
-    bool number (double value) override { return add (value); }
-    bool string (const char* utf8, size_t bytes) override { return add (juce::String::fromUTF8 (utf8, (int) bytes)); }
-
-    bool startObject() override
-    {
-        juce::var object (new juce::DynamicObject());
-        auto* raw = object.getDynamicObject();
-        return add (std::move (object)) && push ({ raw, nullptr, {} });
-    }
-
-    bool key (const char* utf8, size_t bytes) override
-    {
-        stack.back().key = juce::Identifier (juce::String::fromUTF8 (utf8, (int) bytes));
-        return true;
-    }
-
-    bool endObject() override { return pop(); }
-
-    bool startArray() override
-    {
-        juce::var array { juce::Array<juce::var>() };
-        auto* raw = array.getArray();
-        return add (std::move (array)) && push ({ nullptr, raw, {} });
-    }
-
-    bool endArray() override { return pop(); }
-
-    bool restart() override
-    {
-        root = juce::var();
-        stack.clear();
-        return true;
-    }
-
-private:
-    struct Frame
-    {
-        juce::DynamicObject* object;
-        juce::Array<juce::var>* array;
-        juce::Identifier key;
-    };
-
-    bool add (juce::var value)
-    {
-        if (stack.empty())
-            root = std::move (value);
-        else if (auto* array = stack.back().array)
-            array->add (std::move (value));
-        else
-            // A repeated name keeps its first place and takes the last value, as in juce::JSON.
-            stack.back().object->setProperty (stack.back().key, std::move (value));
-
-        return true;
-    }
-
-    bool push (Frame frame)
-    {
-        stack.push_back (std::move (frame));
-        return true;
-    }
-
-    bool pop()
-    {
-        stack.pop_back();
-        return true;
-    }
-
-    std::vector<Frame> stack;
-};
 } // namespace
 
+//==============================================================================
+bool JsonVarBuilder::null() { return add ({}); }
+bool JsonVarBuilder::boolean (bool value) { return add (value); }
+
+bool JsonVarBuilder::integer (juce::int64 value)
+{
+    // juce::JSON gives an int below 2^31 in magnitude, else an int64.
+    const bool small = value > -2147483648LL && value < 2147483648LL;
+    return add (small ? juce::var ((int) value) : juce::var (value));
+}
+
+bool JsonVarBuilder::number (double value) { return add (value); }
+bool JsonVarBuilder::string (const char* utf8, size_t bytes) { return add (juce::String::fromUTF8 (utf8, (int) bytes)); }
+
+bool JsonVarBuilder::startObject()
+{
+    juce::var object (new juce::DynamicObject());
+    auto* raw = object.getDynamicObject();
+    add (std::move (object));
+    stack.push_back ({ raw, nullptr, {} });
+    return true;
+}
+
+bool JsonVarBuilder::key (const char* utf8, size_t bytes)
+{
+    stack.back().key = juce::Identifier (juce::String::fromUTF8 (utf8, (int) bytes));
+    return true;
+}
+
+bool JsonVarBuilder::startArray()
+{
+    juce::var array { juce::Array<juce::var>() };
+    auto* raw = array.getArray();
+    add (std::move (array));
+    stack.push_back ({ nullptr, raw, {} });
+    return true;
+}
+
+bool JsonVarBuilder::endObject()
+{
+    stack.pop_back();
+    return true;
+}
+
+bool JsonVarBuilder::endArray()
+{
+    stack.pop_back();
+    return true;
+}
+
+bool JsonVarBuilder::restart()
+{
+    root = juce::var();
+    stack.clear();
+    return true;
+}
+
+juce::var JsonVarBuilder::take()
+{
+    auto value = std::move (root);
+    restart();
+    return value;
+}
+
+bool JsonVarBuilder::add (juce::var value)
+{
+    if (stack.empty())
+        root = std::move (value);
+    else if (auto* array = stack.back().array)
+        array->add (std::move (value));
+    else
+        // A repeated name keeps its first place and takes the last value, as in juce::JSON.
+        stack.back().object->setProperty (stack.back().key, std::move (value));
+
+    return true;
+}
+
+//==============================================================================
 juce::Result parseJsonEvents (const char* utf8, JsonEvents& events, int maxDepth)
 {
     return runParse (utf8, events, maxDepth);
@@ -344,9 +337,9 @@ juce::Result parseJsonEvents (const char* utf8, JsonEvents& events, int maxDepth
 
 juce::Result parseJson (const juce::String& text, juce::var& result, int maxDepth)
 {
-    VarBuilder builder;
+    JsonVarBuilder builder;
     const auto outcome = runParse (text.toRawUTF8(), builder, maxDepth);
-    result = outcome.wasOk() ? std::move (builder.root) : juce::var();
+    result = outcome.wasOk() ? builder.take() : juce::var();
     return outcome;
 }
 
@@ -364,27 +357,33 @@ juce::var parseJsonFile (const juce::File& file, int maxDepth)
 
 bool loadJsonFileBytes (const juce::File& file, juce::MemoryBlock& bytes)
 {
-    bytes.reset(); // loadFileAsData appends
+    bytes.reset();
+    juce::FileInputStream in (file);
 
-    if (! file.loadFileAsData (bytes))
+    if (! file.existsAsFile() || ! in.openedOk())
         return false;
 
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    const auto size = bytes.getSize();
+    // One block of the file's size and the NUL, read in one go (no growing, no copy).
+    const auto size = (size_t) in.getTotalLength();
+    bytes.setSize (size + 1, false);
+
+    if (size > 0 && (size_t) in.read (bytes.getData(), size) != size)
+        return false;
+
+    auto* data = static_cast<unsigned char*> (bytes.getData());
+    data[size] = 0;
 
     if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
     {
         // UTF-16 with its mark: converted as juce::String reads it.
         const auto text = juce::String::createStringFromData (data, (int) size);
-        bytes.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        bytes.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
     }
     else if (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
     {
         bytes.removeSection (0, 3);
     }
 
-    const char end = 0;
-    bytes.append (&end, 1);
     return true;
 }
 

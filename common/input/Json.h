@@ -22,6 +22,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace common
 {
 
@@ -64,6 +66,39 @@ public:
     /** Forget everything reported so far: the parse starts over from the beginning once, when
         the text holds one of the escapes above that strict JSON refuses. False refuses that. */
     virtual bool restart() = 0;
+};
+
+/** Builds the juce::var tree that the events describe: what parseJson gives. */
+class JsonVarBuilder final : public JsonEvents
+{
+public:
+    bool null() override;
+    bool boolean (bool value) override;
+    bool integer (juce::int64 value) override;
+    bool number (double value) override;
+    bool string (const char* utf8, size_t bytes) override;
+    bool startObject() override;
+    bool key (const char* utf8, size_t bytes) override;
+    bool endObject() override;
+    bool startArray() override;
+    bool endArray() override;
+    bool restart() override;
+
+    /** The value built, leaving the builder empty for the next one. */
+    juce::var take();
+
+private:
+    struct Frame
+    {
+        juce::DynamicObject* object;
+        juce::Array<juce::var>* array;
+        juce::Identifier key;
+    };
+
+    bool add (juce::var value);
+
+    juce::var root;
+    std::vector<Frame> stack;
 };
 
 /** Parses UTF-8 text up to its terminating NUL and reports its values to events, refusing to
