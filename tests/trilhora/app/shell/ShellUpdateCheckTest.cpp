@@ -196,30 +196,25 @@ TEST (ShellUpdateCheck, NoAddressNoRequestAndStopEndsTheWait)
     EXPECT_EQ (server.getRequestCount(), 0);
 }
 
-TEST (ShellUpdateCheck, NotNewerGivesNoResult)
+TEST (ShellUpdateCheck, ResultOnlyForANewerVersionInAnAnswerWithinTheCeiling)
 {
-    LocalHttpServer server (R"({"version":"0.7.1","available":true})");
-    const ScopedAddresses addresses (server.getBaseUrl());
-    std::atomic<int> results { 0 };
-
-    UpdateChecker checker;
-    checker.onResult = [&] (update::Info)
-    { ++results; };
-    checker.startThread();
-    ASSERT_TRUE (checker.waitForThreadToExit (10000));
-    EXPECT_EQ (server.getRequestCount(), 1);
-    EXPECT_EQ (results.load(), 0);
-}
-
-TEST (ShellUpdateCheck, AnswersPastTheCeilingAreNotRead)
-{
-    // The same newer version padded to just under and to past 4 MiB: only the first is read.
-    for (const auto total : { common::maxServiceAnswerBytes - 1024, common::maxServiceAnswerBytes + 4096 })
+    // A newer version padded to just under and to past 4 MiB: only the first is read.
+    auto padded = [] (size_t total)
     {
-        SCOPED_TRACE ((juce::int64) total);
         const juce::String head (R"({"version":"0.9.1","available":true,"pad":")");
-        const auto padding = juce::String::repeatedString ("x", (int) (total - (size_t) head.length() - 2));
-        LocalHttpServer server (head + padding + "\"}");
+        return head + juce::String::repeatedString ("x", (int) (total - (size_t) head.length() - 2)) + "\"}";
+    };
+
+    const std::pair<juce::String, int> cases[] = {
+        { R"({"version":"0.7.1","available":true})", 0 },
+        { padded (common::maxServiceAnswerBytes - 1024), 1 },
+        { padded (common::maxServiceAnswerBytes + 4096), 0 },
+    };
+
+    for (const auto& [answer, expected] : cases)
+    {
+        SCOPED_TRACE (answer.length());
+        LocalHttpServer server (answer);
         const ScopedAddresses addresses (server.getBaseUrl());
         std::atomic<int> results { 0 };
 
@@ -229,7 +224,7 @@ TEST (ShellUpdateCheck, AnswersPastTheCeilingAreNotRead)
         checker.startThread();
         ASSERT_TRUE (checker.waitForThreadToExit (10000));
         EXPECT_EQ (server.getRequestCount(), 1);
-        EXPECT_EQ (results.load(), total < common::maxServiceAnswerBytes ? 1 : 0);
+        EXPECT_EQ (results.load(), expected);
     }
 }
 
