@@ -19,6 +19,8 @@ def put(target, name, data):
 
 deep = "[" * 70000
 quoted = "['\"'," + "[" * 60000
+# A "-" that JUCE's parser read as a number together with the quote after it.
+swallowed = "[-\"," + "[" * 60000
 
 # Library, presets and plug-in states, loop files, kit descriptions.
 put("fuzz_library", "library.json",
@@ -36,9 +38,16 @@ put("fuzz_kit_json", "kit.json",
     '{"pads":[{"pad":"caixa","samples":["Caixa/a.wav",{"file":"Caixa/a.wav","velMin":1,"velMax":60}]},'
     '{"pad":4,"samples":["Caixa/a.wav"]},{"pad":1e30,"samples":["Caixa/a.wav"]}]}')
 
-for target in ("fuzz_library", "fuzz_preset", "fuzz_ritmo", "fuzz_kit_json"):
+for target in ("fuzz_json", "fuzz_library", "fuzz_preset", "fuzz_ritmo", "fuzz_kit_json"):
     put(target, "deep.json", '{"songs":' + deep)
     put(target, "quoted.json", quoted)
+    put(target, "swallowed.json", swallowed)
+    put(target, "long-exponent.json", '{"bpm":777E7777777777777777,"tempo":"777E7777777777777777","volume":-1e-99999999999}')
+
+# The parser alone: escapes of JUCE's writer, numbers at the edges of their kinds, trailing commas.
+put("fuzz_json", "escapes.json", '["\\a\\ud83d\\ude00\\ud83d x\\udfff","\\u00e9\\"\\\\",{"a":[1,],"b":{},}]')
+put("fuzz_json", "numbers.json", '[0,-0,2147483647,-2147483648,9223372036854775807,18446744073709551616,1e308,5e-324,-0.0,1.5e-7]')
+put("fuzz_json", "nested.json", '{"a":[{"b":[{"c":[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]}]}]}')
 
 
 # Audio: the first byte picks the extension (0 wav, 1 aiff, 2 flac, 3 ogg, 4 mp3).

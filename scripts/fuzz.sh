@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TRA_ASAN_BUILD_DIR:-$top/build-asan}
 seconds=${TRA_FUZZ_SECONDS:-20}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_library fuzz_preset fuzz_ritmo fuzz_kit_json fuzz_smf fuzz_sample_layer fuzz_chords fuzz_http fuzz_mdns)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_json fuzz_library fuzz_preset fuzz_ritmo fuzz_kit_json fuzz_smf fuzz_sample_layer fuzz_chords fuzz_http fuzz_mdns)
 
 if [ ! -f "$build/build.ninja" ] || ! grep -q "TRA_BUILD_FUZZ:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
     TRA_SANITIZE_BUILD_ONLY=1 bash "$top/scripts/sanitize.sh"

@@ -14,6 +14,13 @@
 namespace tra::test
 {
 
+/** JSON text that crashed every reader: a "-" that JUCE's parser took for a number together
+    with the quote after it, hiding 60,000 nested arrays from a check that saw a string. */
+inline juce::String quoteSwallowingJson (const juce::String& prefix = {})
+{
+    return prefix + "[-\"," + juce::String::repeatedString ("[", 60000);
+}
+
 /** A fresh folder under the system temp folder, deleted with its contents at the end. */
 struct TempFolder
 {

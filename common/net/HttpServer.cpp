@@ -120,11 +120,6 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
     return (juce::uint64) contentLength <= (juce::uint64) bodyLimit;
 }
 
-bool HttpServer::nestingWithin (const juce::String& text, int maxDepth)
-{
-    return common::jsonDepthWithin (text, maxDepth);
-}
-
 juce::var HttpServer::parseJsonObject (const juce::MemoryBlock& body)
 {
     const auto text = decodeText (body.getData(), body.getSize());

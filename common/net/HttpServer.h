@@ -99,10 +99,6 @@ public:
     static bool parseHead (const juce::String& headText, juce::int64 bodyLimit,
                            Request& request, juce::int64& contentLength);
 
-    /** True when the text's arrays and objects nest no deeper than maxDepth (the shared check
-        of common/input/Json.h, which knows both quote styles of JUCE's parser). */
-    static bool nestingWithin (const juce::String& text, int maxDepth);
-
     /** Deepest nesting a command body may have. */
     static constexpr int commandNestingLimit = 16;
 

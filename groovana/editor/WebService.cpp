@@ -1,5 +1,6 @@
 #include "groovana/editor/WebService.h"
 #include "groovana/editor/SpinLock.h"
+#include "common/input/BoundedRead.h"
 #include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
@@ -50,7 +51,12 @@ struct WebService::Job : public juce::ThreadPoolJob
             if (! service.shuttingDown.load() && stream.connect (nullptr))
             {
                 result.status = stream.getStatusCode();
-                const auto parsed = common::parseJson (stream.readEntireStreamAsString());
+                // An answer past the ceiling counts as no JSON object.
+                juce::String answer;
+                const auto parsed = common::readAtMost (stream, common::maxServiceAnswerBytes, answer,
+                                                        [this] { return ! service.shuttingDown.load(); })
+                                        ? common::parseJson (answer)
+                                        : juce::var();
                 if (parsed.isObject())
                 {
                     result.valid = true;

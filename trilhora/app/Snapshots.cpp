@@ -1,4 +1,5 @@
 #include "trilhora/app/Snapshots.h"
+#include "common/input/Json.h"
 
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/LiveRemoteStage.h"
@@ -256,7 +257,7 @@ void SnapshotRun::remoteChecks()
     auto& live = main->getLiveScreen();
     writeJson (live.getControlState(), "remote-state.json");
 
-    const auto send = [&live] (const char* json) { live.applyRemoteCommand (juce::JSON::parse (json)); };
+    const auto send = [&live] (const char* json) { live.applyRemoteCommand (common::parseJson (json)); };
 
     // 11.1-11.3
     const auto firstVolume = song().tracks[0].volume;

@@ -187,29 +187,37 @@ bool isChordToken (const Text& t)
     return filterChordText (t, nullptr) == t;
 }
 
-static Text cutBracketedParts (Text rest)
+/** Drops every "(" with what follows up to the next ")", and an unclosed "(" with the rest. */
+static Text cutBracketedParts (const Text& rest)
 {
-    for (;;)
+    Text out;
+    size_t i = 0;
+
+    for (auto open = rest.find (U'('); open != Text::npos; open = rest.find (U'(', i))
     {
-        const auto open = rest.find (U'(');
-
-        if (open == Text::npos)
-            return rest;
-
+        out.append (rest, i, open - i);
         const auto close = rest.find (U')', open);
-        rest.erase (open, close == Text::npos ? Text::npos : close - open + 1);
+
+        if (close == Text::npos)
+            return out;
+
+        i = close + 1;
     }
+
+    out.append (rest, i, Text::npos);
+    return out;
 }
 
 Text normaliseChord (const Text& input, bool* shortened)
 {
     Text t = replaceChar (input, ordinalSign, degreeSign);
 
-    while (startsWith (t, U"(") && ! contains (t, U')'))
-        t.erase (0, 1);
+    // Unmatched brackets at either end go, all at once.
+    if (! contains (t, U')'))
+        t.erase (0, std::min (t.find_first_not_of (U'('), t.size()));
 
-    while (endsWith (t, U")") && ! contains (t, U'('))
-        t.pop_back();
+    if (! contains (t, U'('))
+        t.erase (std::min (t.find_last_not_of (U')') + 1, t.size()));
 
     Text root, rest, bass;
 

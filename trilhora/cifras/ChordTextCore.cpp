@@ -218,15 +218,25 @@ Text replaceAll (Text t, TextView from, TextView to)
     if (from.empty())
         return t;
 
-    size_t pos = 0;
+    auto pos = t.find (from);
 
-    while ((pos = t.find (from, pos)) != Text::npos)
+    if (pos == Text::npos)
+        return t;
+
+    // Built afresh: replacing in place moves the whole tail once per occurrence.
+    Text out;
+    out.reserve (t.size());
+    size_t done = 0;
+
+    for (; pos != Text::npos; pos = t.find (from, done))
     {
-        t.replace (pos, from.size(), to);
-        pos += to.size();
+        out.append (t, done, pos - done);
+        out.append (to);
+        done = pos + from.size();
     }
 
-    return t;
+    out.append (t, done, Text::npos);
+    return out;
 }
 
 Text replaceChar (Text t, char32_t from, char32_t to)

@@ -3,6 +3,8 @@
 #include "trilhora/cifras/ChordTextCore.h"
 #include "trilhora/model/Helpers.h"
 
+#include <set>
+
 namespace tra
 {
 
@@ -54,6 +56,7 @@ namespace
 
     private:
         PastedChart chart;
+        std::set<Text> shortenedSeen; // the tokens already noted in chart.shortenedChords
         WorkPart current;
         Text pending;
 
@@ -90,8 +93,8 @@ namespace
                                          bool shortened = false;
                                          auto chord = normaliseChord (token, &shortened);
 
-                                         if (shortened && ! chord.empty())
-                                             chart.shortenedChords.addIfNotAlreadyThere (toString (token + U" \u2192 " + chord));
+                                         if (shortened && ! chord.empty() && shortenedSeen.insert (token).second)
+                                             chart.shortenedChords.add (toString (token + U" \u2192 " + chord));
 
                                          return chord;
                                      },
@@ -207,7 +210,8 @@ namespace
                     {
                         const int target = moved.empty() ? std::max (c.column - indent, 0)
                                                          : std::max (c.column - indent, (int) moved.size() + 1);
-                        moved = padTo (moved, (size_t) target) + c.text;
+                        moved.append ((size_t) std::max (0, target - (int) moved.size()), U' ');
+                        moved += c.text;
                     }
 
                     chords = moved;

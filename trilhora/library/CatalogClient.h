@@ -7,6 +7,8 @@
 */
 #pragma once
 
+#include "common/input/BoundedRead.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -44,7 +46,7 @@ inline constexpr const char* path = "/api/app/catalogo";
 inline constexpr int timeoutMs = 30000;
 
 /** Answers longer than this are not read on: they count as a failure of the server. */
-inline constexpr int maxBodyBytes = 4 * 1024 * 1024;
+inline constexpr int maxBodyBytes = (int) common::maxServiceAnswerBytes;
 
 /** The search text encoded for a URL parameter: every UTF-8 byte other than an ASCII letter or
     digit and _ - . ~ ( ) becomes "%" and two upper-case hex digits. */

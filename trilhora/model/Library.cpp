@@ -3,6 +3,7 @@
 #include "common/input/SavedFiles.h"
 
 #include "trilhora/model/JsonSupport.h"
+#include "trilhora/model/LibraryReader.h"
 #include "trilhora/model/LibraryWriter.h"
 
 namespace tra
@@ -91,18 +92,15 @@ void Library::load()
     if (! file.existsAsFile())
         return;
 
-    juce::var root;
+    // The records are built straight from the parser's events, without a var tree.
     juce::MemoryBlock bytes;
-    const bool readOk = file.loadFileAsData (bytes);
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    const bool readOk = common::loadJsonFileBytes (file, bytes);
+    bool blank = false;
 
-    if (readOk && common::parseJson (text, root).wasOk() && root.isObject())
-    {
-        json::appendEach (songs, root, json::ids::songs, Song::fromVar);
-        json::appendEach (shows, root, json::ids::shows, Show::fromVar);
-        json::appendEach (cifras, root, json::ids::cifras, Cifra::fromVar);
-    }
-    else if (! readOk || text.trim().isNotEmpty())
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const bool read = readOk && readLibraryJson (text, songs, shows, cifras, blank);
+
+    if (! read && (! readOk || (! blank && juce::String::fromUTF8 (text).trim().isNotEmpty())))
     {
         // The file holds something that is not a library: the user's songs may still be in
         // it. Keep a copy aside so that no later save can destroy the only one.

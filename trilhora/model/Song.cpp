@@ -4,6 +4,7 @@
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/JsonSupport.h"
+#include "trilhora/model/SongReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,7 @@ namespace tra
 
 juce::String getStringProperty (const juce::var& value, const juce::Identifier& name)
 {
-    auto* object = value.getDynamicObject();
-
-    if (object == nullptr || ! object->hasProperty (name))
-        return {};
-
-    const auto& property = object->getProperty (name);
-
-    if (property.isString() || property.isInt() || property.isInt64() || property.isDouble() || property.isBool())
-        return property.toString();
-
-    return {};
+    return reading::text (reading::VarFields { value }, name);
 }
 
 Song songFromVar (const juce::var& value)
@@ -38,18 +29,6 @@ juce::var songToVar (const Song& song)
 //==============================================================================
 namespace
 {
-Region regionFromVar (const juce::var& value)
-{
-    Region region;
-    region.id = json::idOrNew (value);
-    region.name = getStringProperty (value, json::ids::name);
-    region.start = json::getDouble (value, json::ids::start, 0.0);
-    region.end = json::getDouble (value, json::ids::end, 0.0);
-    region.gainDb = (float) json::getDouble (value, json::ids::gainDb, 3.0);
-    region.fadeMs = json::getDouble (value, json::ids::fadeMs, 80.0);
-    return region;
-}
-
 juce::var regionToVar (const Region& region)
 {
     auto* object = new juce::DynamicObject();
@@ -60,22 +39,6 @@ juce::var regionToVar (const Region& region)
     object->setProperty (json::ids::gainDb, (double) region.gainDb);
     object->setProperty (json::ids::fadeMs, region.fadeMs);
     return juce::var (object);
-}
-
-Marker markerFromVar (const juce::var& value)
-{
-    Marker marker;
-    marker.id = json::idOrNew (value);
-    marker.text = getStringProperty (value, json::ids::text);
-    marker.time = json::getDouble (value, json::ids::time, 0.0);
-
-    if (std::isnan (marker.time) || marker.time < 0.0)
-        marker.time = 0.0;
-
-    marker.lyrics = getStringProperty (value, json::ids::lyrics);
-    marker.chords = getStringProperty (value, json::ids::chords);
-    marker.partChords = getStringProperty (value, json::ids::partChords);
-    return marker;
 }
 
 juce::var markerToVar (const Marker& marker)
@@ -101,31 +64,7 @@ juce::var markerToVar (const Marker& marker)
 //==============================================================================
 Sub Sub::fromVar (const juce::var& value)
 {
-    Sub sub;
-    sub.id = json::idOrNew (value);
-    sub.name = getStringProperty (value, json::ids::name);
-    sub.file = getStringProperty (value, json::ids::file);
-    sub.volume = (float) json::getDouble (value, json::ids::volume, 1.0);
-    sub.mute = json::getBool (value, json::ids::mute, false);
-    sub.solo = json::getBool (value, json::ids::solo, false);
-
-    if (json::hasProperty (value, json::ids::monitor))
-        sub.monitor = json::getBool (value, json::ids::monitor, false);
-    else
-        sub.monitor = isClickOrGuideName (sub.name);
-
-    if (auto* regions = json::getArray (value, json::ids::regions))
-    {
-        for (const auto& element : *regions)
-        {
-            auto region = regionFromVar (element);
-
-            if (region.end > region.start)
-                sub.regions.push_back (std::move (region));
-        }
-    }
-
-    return sub;
+    return reading::readSub (reading::VarFields { value });
 }
 
 juce::var Sub::toVar (const Sub& sub)
@@ -146,19 +85,7 @@ juce::var Sub::toVar (const Sub& sub)
 //==============================================================================
 Track Track::fromVar (const juce::var& value)
 {
-    Track track;
-    track.id = json::idOrNew (value);
-    track.name = getStringProperty (value, json::ids::name);
-    track.instrument = getStringProperty (value, json::ids::instrument);
-    track.volume = (float) json::getDouble (value, json::ids::volume, 1.0);
-    track.mute = json::getBool (value, json::ids::mute, false);
-    track.solo = json::getBool (value, json::ids::solo, false);
-
-    json::appendEach (track.subs, value, json::ids::subs, Sub::fromVar);
-
-    track.midi = getStringProperty (value, json::ids::midi);
-    track.plugin = getStringProperty (value, json::ids::plugin);
-    return track;
+    return reading::readTrack (reading::VarFields { value });
 }
 
 juce::var Track::toVar (const Track& track)
@@ -185,39 +112,7 @@ juce::var Track::toVar (const Track& track)
 //==============================================================================
 Song Song::fromVar (const juce::var& value)
 {
-    Song song;
-    song.id = json::idOrNew (value);
-    song.title = getStringProperty (value, json::ids::title);
-    song.artist = getStringProperty (value, json::ids::artist);
-    song.style = getStringProperty (value, json::ids::style);
-    song.producer = getStringProperty (value, json::ids::producer);
-    song.key = getStringProperty (value, json::ids::key);
-    song.notes = getStringProperty (value, json::ids::notes);
-    song.lyrics = getStringProperty (value, json::ids::lyrics);
-
-    song.bpm = json::getDouble (value, json::ids::bpm, 120.0);
-    song.beatsPerBar = json::getInt (value, json::ids::beatsPerBar, 4);
-    song.beatUnit = json::getInt (value, json::ids::beatUnit, 4);
-    song.clickOffsetMs = json::getDouble (value, json::ids::clickOffsetMs, 0.0);
-    song.durationSec = json::getDouble (value, json::ids::durationSec, 0.0);
-    song.created = json::getBool (value, json::ids::created, false);
-
-    json::appendEach (song.tracks, value, json::ids::tracks, Track::fromVar);
-    json::appendEach (song.markers, value, json::ids::markers, markerFromVar);
-
-    song.sortMarkers();
-
-    // Songs stored before the tempo was checked carry the old default of 120: look for a
-    // tempo in the names once. A song that carries the flag keeps its stored tempo.
-    if (! json::hasProperty (value, json::ids::bpmChecked) && common::exactlyEqual (song.bpm, 120.0))
-    {
-        auto detected = detectSongBpm (song);
-
-        if (detected > 0.0)
-            song.bpm = detected;
-    }
-
-    return song;
+    return reading::readSong (reading::VarFields { value });
 }
 
 juce::var Song::toVar (const Song& song)

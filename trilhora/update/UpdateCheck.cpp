@@ -1,4 +1,5 @@
 #include "trilhora/update/UpdateCheck.h"
+#include "common/input/BoundedRead.h"
 #include "common/input/Json.h"
 #include "common/platform/DownloadPage.h"
 
@@ -177,7 +178,13 @@ void UpdateChecker::run()
     if (stream == nullptr || threadShouldExit())
         return;
 
-    const auto info = parseVersionInfo (stream->readEntireStreamAsString(), update::currentVersion);
+    // An answer past the ceiling is no version answer: nothing is shown.
+    juce::String answer;
+
+    if (! common::readAtMost (*stream, common::maxServiceAnswerBytes, answer, [this] { return ! threadShouldExit(); }))
+        return;
+
+    const auto info = parseVersionInfo (answer, update::currentVersion);
 
     if (info.available && onResult && ! threadShouldExit())
         onResult (info);

@@ -1,5 +1,8 @@
 // Time per chart of a 200-line chord chart: transposition of the whole text, parsing as a
-// pasted chart, and both together (10,000 charts per run).
+// pasted chart, and both together (10,000 charts per run). Then one paste of a single chord
+// line of bars ("| A | B | ...") over an indented lyric, at growing sizes up to 540 KB, through
+// the two readers the chart screen runs after a paste: the time per KB stays flat when they are
+// linear.
 #include "tests/trilhora/cifras/ChartFixtures.h"
 #include "trilhora/cifras/ChordText.h"
 
@@ -61,11 +64,36 @@ namespace
             benchmark::DoNotOptimize (text.getCharPointer().getAddress());
         }
     }
+
+    juce::String barLinePaste (int kilobytes)
+    {
+        const juce::String bar ("| A | B ");
+        return juce::String::repeatedString (bar, kilobytes * 1024 / bar.length()) + "|\n    uma letra recuada\n";
+    }
+
+    void pasteLongBarLine (benchmark::State& state)
+    {
+        const auto text = barLinePaste ((int) state.range (0));
+        juce::String title, artist, key;
+
+        for (auto _ : state)
+        {
+            auto parsed = tra::parsePastedChart (text);
+            tra::keyFromChartText (text, title, artist, key);
+            benchmark::DoNotOptimize (parsed.parts.data());
+        }
+
+        state.counters["KB"] = (double) state.range (0);
+        // Seconds per MB of pasted text, both readers together.
+        state.counters["sPerMB"] = benchmark::Counter ((double) state.iterations() * (double) state.range (0) / 1024.0,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
 } // namespace
 
 BENCHMARK (transposeAndParse)->Iterations (10000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (transposeOnly)->Iterations (10000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (parseOnly)->Iterations (10000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (normaliseOnly)->Iterations (10000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (pasteLongBarLine)->Arg (64)->Arg (135)->Arg (270)->Arg (540)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 BENCHMARK_MAIN();

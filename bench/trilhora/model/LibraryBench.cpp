@@ -1,10 +1,13 @@
 // Load and save of a large library: 2,000 songs of 12 sub-tracks and 8 markers each.
-// Reports the time per operation, the file size and the peak resident memory of the process.
+// Reports the time per operation, the file size and the peak resident memory of the process,
+// and for the load the time python3's json.load takes on the same file in the same run
+// ("pythonMs") with the ratio of the two ("xPython": how many times faster the load is).
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <sys/resource.h>
 
 namespace
@@ -97,17 +100,46 @@ Fixture& fixture()
     return instance;
 }
 
+/** Milliseconds per json.load of the file by python3, best of five; 0 when there is no python3. */
+double pythonLoadMs (const juce::File& file)
+{
+    juce::ChildProcess python;
+    const juce::StringArray command { "python3", "-c",
+                                      "import json, sys, time\n"
+                                      "best = 1e9\n"
+                                      "for _ in range (5):\n"
+                                      "    t = time.perf_counter()\n"
+                                      "    with open (sys.argv[1], encoding='utf-8') as f: json.load (f)\n"
+                                      "    best = min (best, time.perf_counter() - t)\n"
+                                      "print (best * 1000)\n",
+                                      file.getFullPathName() };
+
+    if (! python.start (command))
+        return 0.0;
+
+    const auto output = python.readAllProcessOutput();
+    return python.getExitCode() == 0 ? output.trim().getDoubleValue() : 0.0;
+}
+
 void BM_LibraryLoad (benchmark::State& state)
 {
     auto& f = fixture();
     tra::Library library;
     library.setFile (f.library.file);
+    double bestMs = 1.0e9;
 
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         library.load();
         benchmark::DoNotOptimize (library.songs.data());
+        bestMs = std::min (bestMs, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
+
+    const auto python = pythonLoadMs (f.library.file);
+    state.counters["bestMs"] = bestMs;
+    state.counters["pythonMs"] = python;
+    state.counters["xPython"] = python > 0.0 ? python / bestMs : 0.0;
 
     if (library.songs.size() != (size_t) numSongs || library.songs[0].countSubs() != numTracks * subsPerTrack)
         state.SkipWithError ("library did not load whole");

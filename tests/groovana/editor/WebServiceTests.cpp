@@ -3,6 +3,7 @@
 // request hangs.
 #include "EditorTestSupport.h"
 
+#include "common/input/BoundedRead.h"
 #include "common/net/HttpServer.h"
 #include "groovana/editor/WebService.h"
 
@@ -94,6 +95,26 @@ TEST (GroovanaWebService, VersionAnswersFillOrClearTheLatestVersion)
     ASSERT_TRUE (tra::test::pumpUntil ([&] { return changes.count == 3; }));
     EXPECT_EQ (service.latestVersion, juce::String());
     EXPECT_FALSE (service.mandatory);
+}
+
+TEST (GroovanaWebService, AnswersPastTheCeilingAreNotRead)
+{
+    StubService stub;
+    WebService service (stub.address());
+
+    // The same object padded to just under and to past 4 MiB: only the first is an answer.
+    for (const auto total : { common::maxServiceAnswerBytes - 1024, common::maxServiceAnswerBytes + 4096 })
+    {
+        SCOPED_TRACE ((juce::int64) total);
+        const juce::String head (R"({"ok":true,"pad":")");
+        stub.answer = head + juce::String::repeatedString ("x", (int) (total - (size_t) head.length() - 2)) + "\"}";
+        bool answered = false;
+        Resposta got;
+        service.request ("/versao", {}, [&] (const Resposta& r) { got = r; answered = true; }, false);
+        ASSERT_TRUE (tra::test::pumpUntil ([&] { return answered; }, 20000));
+        EXPECT_EQ (got.status, 200);
+        EXPECT_EQ (got.valid, total < common::maxServiceAnswerBytes);
+    }
 }
 
 TEST (GroovanaWebService, DownloadPagesStayOnTheServicesSite)

@@ -283,12 +283,14 @@ TEST (GroovanaPresetState, FilesThatAreNotDocumentsLeaveTheTargetUntouched)
     const auto empty = tmp / "vazio.groovana";
     const auto array = tmp / "lista.groovana";
     const auto garbage = tmp / "lixo.groovana";
+    const auto quote = tmp / "aspas.groovana";
     empty.create();
     array.replaceWithText ("[1,2,3]");
     garbage.replaceWithText ("{ \"kit\": ");
+    quote.replaceWithText (tra::test::quoteSwallowingJson ("{\"kit\":"));
 
     auto target = sampleState();
-    for (const auto& f : { empty, array, garbage, tmp.folder, tmp / "nada.groovana", juce::File() })
+    for (const auto& f : { empty, array, garbage, quote, tmp.folder, tmp / "nada.groovana", juce::File() })
     {
         SCOPED_TRACE (f.getFullPathName());
         EXPECT_FALSE (readPresetFile (f, target));

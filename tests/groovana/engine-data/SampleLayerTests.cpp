@@ -270,7 +270,7 @@ TEST (GroovanaKitLoader, BadOrMissingDescriptionFallsBackToTheFolders)
 
     // The nested one crashed JUCE's recursive parser.
     for (const auto& text : { juce::String ("{ isto nao e json"), juce::String ("{\"pads\": {}}"), juce::String ("[1,2]"),
-                              "{\"pads\":" + juce::String::repeatedString ("[", 70000) })
+                              "{\"pads\":" + juce::String::repeatedString ("[", 70000), tra::test::quoteSwallowingJson ("{\"pads\":") })
     {
         SCOPED_TRACE (text.substring (0, 40));
         f.writeDescription (text);

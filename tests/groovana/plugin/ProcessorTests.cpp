@@ -214,6 +214,8 @@ TEST_F (GroovanaPluginProcessor, StateIsThePresetJsonAndBadStatesChangeNothing)
     p->setStateInformation (foreign.toRawUTF8(), (int) foreign.getNumBytesAsUTF8());
     p->setStateInformation (array.toRawUTF8(), (int) array.getNumBytesAsUTF8());
     p->setStateInformation (deep.toRawUTF8(), (int) deep.getNumBytesAsUTF8());
+    const auto quote = tra::test::quoteSwallowingJson ("{\"kit\":");
+    p->setStateInformation (quote.toRawUTF8(), (int) quote.getNumBytesAsUTF8());
     tra::test::pumpFor (50);
     EXPECT_EQ (stateText (*p), initial);
 

@@ -119,6 +119,7 @@ TEST (GroovanaRemoteServer, CommandsReachTheHandlerOnlyAsObjects)
         { "", 400 },
         { "\"tempo\"", 400 },
         { ("{\"c\":\"tempo\",\"x\":" + deep + "}").toStdString(), 400 },
+        { tra::test::quoteSwallowingJson ("{\"c\":\"tempo\",\"x\":").toStdString(), 400 },
         { "\xff\xfe{\"c\":1}", 400 },
         { "{\"c\":\"press\",\"s\":2}", 200 },
         { "{\"c\":\"ritmo\",\"id\":\"For\xc3\xb3/Xote.ritmo\"}", 200 },

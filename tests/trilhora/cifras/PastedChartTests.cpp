@@ -272,3 +272,38 @@ TEST (ChordPastedChart, NormaliseChartText)
 
     EXPECT_EQ (tra::normaliseChartText (u (u8"la\r\nE\tB\rlá")), joined ({ "LA", "E    B", u8"LÁ" }));
 }
+
+TEST (ChordPastedChart, LongPastesKeepEveryChordInPlace)
+{
+    // A 540 KB line of bars over an indented lyric (it took the parser 25 s), a chord line of
+    // many different shortened chords, and a long token of brackets, read whole.
+    const juce::String bar ("| A | B ");
+    const auto bars = 540 * 1024 / bar.length();
+    const auto paste = juce::String::repeatedString (bar, bars) + "|\n    uma letra recuada\n";
+
+    auto chart = tra::parsePastedChart (paste);
+    ASSERT_EQ (chart.parts.size(), 1u);
+    ASSERT_EQ (chart.parts[0].lines.size(), 1u);
+    // The bars stand one blank apart, so the indent moves none of them.
+    EXPECT_EQ (chart.parts[0].lines[0].chords, juce::String::repeatedString (bar, bars) + "|");
+    EXPECT_EQ (chart.parts[0].lines[0].lyric, "uma letra recuada");
+    EXPECT_EQ (chart.key, "A");
+    EXPECT_TRUE (chart.keyGuessed);
+
+    juce::String title, artist, key;
+    tra::keyFromChartText (paste, title, artist, key);
+    EXPECT_EQ (key, "A");
+
+    juce::StringArray many;
+
+    for (int i = 0; i < 3000; ++i)
+        many.add ("Am7(" + juce::String (i) + ")");
+
+    chart = tra::parsePastedChart (many.joinIntoString (" ") + "\nla");
+    EXPECT_EQ (chart.shortenedChords.size(), 3000 - 100); // "Am7(0)".."Am7(99)" fit in 7 characters
+    EXPECT_EQ (chart.shortenedChords[0], u (u8"Am7(100) → Am7"));
+
+    // The bracketed parts of a chord too long to keep are cut.
+    chart = tra::parsePastedChart ("A" + juce::String::repeatedString ("(5)", 100000) + " B\nla");
+    EXPECT_EQ (chart.parts[0].lines[0].chords, "A" + juce::String::repeatedString (" ", 300001) + "B");
+}

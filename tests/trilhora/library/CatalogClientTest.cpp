@@ -159,16 +159,21 @@ TEST (CatalogClient, CountsAnOversizedOrDeeplyNestedAnswerAsNothingToRead)
     const auto deep = juce::String::repeatedString ("[", 200000);
 
     CatalogServer server ([&] (const CatalogServer::Request& r)
-                          { return CatalogServer::Reply { 200, r.target.contains ("grande") ? big : "{\"items\":" + deep }; });
+                          { return CatalogServer::Reply { 200, r.target.contains ("grande") ? big
+                                                              : r.target.contains ("aspas") ? tra::test::quoteSwallowingJson ("{\"items\":")
+                                                                                            : "{\"items\":" + deep }; });
 
     const auto oversized = fetchCatalog (server.base(), "T", "grande");
     EXPECT_FALSE (oversized.ok);
     EXPECT_TRUE (oversized.serverError);
     EXPECT_EQ (oversized.message, catalog::serverTroubleText());
 
-    const auto nested = fetchCatalog (server.base(), "T", "fundo");
-    EXPECT_TRUE (nested.ok);
-    EXPECT_TRUE (nested.items.empty());
+    for (const auto* search : { "fundo", "aspas" })
+    {
+        const auto nested = fetchCatalog (server.base(), "T", search);
+        EXPECT_TRUE (nested.ok) << search;
+        EXPECT_TRUE (nested.items.empty()) << search;
+    }
 }
 
 TEST (CatalogClient, BackgroundJobsStopAtOnceWhenAskedWhileTheServiceIsSlow)

@@ -273,8 +273,10 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
     const auto file = temp / "library.json";
     const juce::String damaged = juce::String::fromUTF8 (u8"{ \"app\": \"TRILHORA\", \"songs\": [ { \"title\": \"Canção\" }, ");
 
-    // The last one, 70,000 nested arrays, crashed the recursive parser before anything was kept.
-    for (const auto& content : { juce::String ("{"), damaged, "{\"songs\":" + juce::String::repeatedString ("[", 70000) })
+    // The last two, 70,000 nested arrays and nesting behind a quote read as part of a number,
+    // crashed the recursive parser before anything was kept.
+    for (const auto& content : { juce::String ("{"), damaged, "{\"songs\":" + juce::String::repeatedString ("[", 70000),
+                                 tra::test::quoteSwallowingJson ("{\"songs\":") })
     {
         SCOPED_TRACE (content.substring (0, 30));
         file.replaceWithText (content);
@@ -309,7 +311,7 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
     }
 
     // Every damaged version is kept under a name of its own.
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 3);
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "library.json.corrupt-*"), 4);
 }
 
 TEST (ModelLibrary, LoadRemovesTheTemporariesOfSavesCutShortByACrash)

@@ -223,6 +223,7 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
         { f.admin ("/cmd"), deep.toStdString(), 403 },
         { f.admin ("/cmd"), deepObject.toStdString(), 403 },
         { f.admin ("/cmd"), quoted.toStdString(), 403 },
+        { f.admin ("/cmd"), tra::test::quoteSwallowingJson ("{\"c\":\"play\",\"x\":").toStdString(), 403 },
         { f.band ("/cmd", "&d=prod"), quotedRecado.toStdString(), 403 },
         { f.admin ("/cmd"), "\xff\xfe{\"c\":1}", 403 },
         { f.admin ("/cmd"), ("{\"c\":\"play\",\"_role\":\"band\",\"x\":" + nested16 + "}").toStdString(), 200 },

@@ -184,7 +184,16 @@ private:
             ++requests;
             const auto bytes = body.toStdString();
             const auto answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string (bytes.size()) + "\r\nConnection: close\r\n\r\n" + bytes;
-            client->write (answer.data(), (int) answer.size());
+            // The accepted socket may take only part of a large answer per write.
+            for (size_t sent = 0; sent < answer.size() && ! threadShouldExit();)
+            {
+                const auto n = client->write (answer.data() + sent, (int) (answer.size() - sent));
+
+                if (n > 0)
+                    sent += (size_t) n;
+                else if (client->waitUntilReady (false, 2000) != 1)
+                    break;
+            }
         }
     }
 

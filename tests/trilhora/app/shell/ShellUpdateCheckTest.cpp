@@ -2,6 +2,7 @@
 // base address, and the thread against a local server.
 #include "ShellTestSupport.h"
 
+#include "common/input/BoundedRead.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/update/UpdateCheck.h"
 
@@ -82,6 +83,9 @@ TEST (ShellUpdateCheck, ParseVersionInfo)
         SCOPED_TRACE (c.json);
         EXPECT_EQ (parseVersionInfo (c.json, "0.7.1").available, c.available);
     }
+
+    // Nesting behind a quote read as part of a number crashed the reader.
+    EXPECT_FALSE (parseVersionInfo (tra::test::quoteSwallowingJson (R"({"version":"0.9.0","available":true,"x":)"), "0.7.1").available);
 }
 
 TEST (ShellUpdateCheck, DownloadPageMustBeHttpsOnTheServiceHost)
@@ -192,19 +196,36 @@ TEST (ShellUpdateCheck, NoAddressNoRequestAndStopEndsTheWait)
     EXPECT_EQ (server.getRequestCount(), 0);
 }
 
-TEST (ShellUpdateCheck, NotNewerGivesNoResult)
+TEST (ShellUpdateCheck, ResultOnlyForANewerVersionInAnAnswerWithinTheCeiling)
 {
-    LocalHttpServer server (R"({"version":"0.7.1","available":true})");
-    const ScopedAddresses addresses (server.getBaseUrl());
-    std::atomic<int> results { 0 };
+    // A newer version padded to just under and to past 4 MiB: only the first is read.
+    auto padded = [] (size_t total)
+    {
+        const juce::String head (R"({"version":"0.9.1","available":true,"pad":")");
+        return head + juce::String::repeatedString ("x", (int) (total - (size_t) head.length() - 2)) + "\"}";
+    };
 
-    UpdateChecker checker;
-    checker.onResult = [&] (update::Info)
-    { ++results; };
-    checker.startThread();
-    ASSERT_TRUE (checker.waitForThreadToExit (10000));
-    EXPECT_EQ (server.getRequestCount(), 1);
-    EXPECT_EQ (results.load(), 0);
+    const std::pair<juce::String, int> cases[] = {
+        { R"({"version":"0.7.1","available":true})", 0 },
+        { padded (common::maxServiceAnswerBytes - 1024), 1 },
+        { padded (common::maxServiceAnswerBytes + 4096), 0 },
+    };
+
+    for (const auto& [answer, expected] : cases)
+    {
+        SCOPED_TRACE (answer.length());
+        LocalHttpServer server (answer);
+        const ScopedAddresses addresses (server.getBaseUrl());
+        std::atomic<int> results { 0 };
+
+        UpdateChecker checker;
+        checker.onResult = [&] (update::Info)
+        { ++results; };
+        checker.startThread();
+        ASSERT_TRUE (checker.waitForThreadToExit (10000));
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (results.load(), expected);
+    }
 }
 
 TEST (ShellUpdateCheck, BannerAndDialogOnlyWhenIdle)
