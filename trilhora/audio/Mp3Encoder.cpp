@@ -79,7 +79,9 @@ bool Mp3Encoder::Stream::open (const juce::File& output, int numChannels, int sa
     lame_set_out_samplerate (s->lame.flags, sampleRate);
     lame_set_VBR (s->lame.flags, vbr_off);
     lame_set_brate (s->lame.flags, bitRateKbps);
-    lame_set_mode (s->lame.flags, numChannels == 1 ? MONO : STEREO);
+    // Joint stereo: each frame carries mid/side or left/right, whichever codes it better, at
+    // the same constant rate.
+    lame_set_mode (s->lame.flags, numChannels == 1 ? MONO : JOINT_STEREO);
     lame_set_quality (s->lame.flags, 2);
     lame_set_bWriteVbrTag (s->lame.flags, 0); // plain constant-rate frames, no Xing/Info header frame
 

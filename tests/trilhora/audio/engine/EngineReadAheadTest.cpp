@@ -26,17 +26,18 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
 }
 
-/** A format whose reader blocks in every read until the gate opens, like a file on a stalled
-    network mount. Its frames are a constant 0.5. */
+/** A format whose reader blocks in every read that reaches frame openFrames or beyond until
+    the gate opens, like a file on a stalled network mount (signalling stalled when it does).
+    Its frames are a constant 0.5. */
 struct StalledFormat : public juce::AudioFormat
 {
-    explicit StalledFormat (juce::WaitableEvent& g) :
-        juce::AudioFormat ("Parado", ".parado"), gate (g) {}
+    explicit StalledFormat (juce::WaitableEvent& g, int open = 0) :
+        juce::AudioFormat ("Parado", ".parado"), gate (g), openFrames (open) {}
 
     struct Reader : public juce::AudioFormatReader
     {
-        Reader (juce::InputStream* in, juce::WaitableEvent& g) :
-            juce::AudioFormatReader (in, "Parado"), gate (g)
+        Reader (juce::InputStream* in, StalledFormat& f) :
+            juce::AudioFormatReader (in, "Parado"), format (f)
         {
             sampleRate = 48000.0;
             bitsPerSample = 32;
@@ -45,9 +46,13 @@ struct StalledFormat : public juce::AudioFormat
             usesFloatingPointData = true;
         }
 
-        bool readSamples (int* const* dest, int numDest, int offset, juce::int64, int num) override
+        bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int num) override
         {
-            gate.wait (-1);
+            if (start + num > format.openFrames)
+            {
+                format.stalled.signal();
+                format.gate.wait (-1);
+            }
 
             for (int c = 0; c < numDest; ++c)
                 if (dest[c] != nullptr)
@@ -56,7 +61,7 @@ struct StalledFormat : public juce::AudioFormat
             return true;
         }
 
-        juce::WaitableEvent& gate;
+        StalledFormat& format;
     };
 
     juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
@@ -64,7 +69,7 @@ struct StalledFormat : public juce::AudioFormat
     bool canDoStereo() override { return true; }
     bool canDoMono() override { return true; }
 
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in, gate); }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in, *this); }
 
 #if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
     std::unique_ptr<juce::AudioFormatWriter> createWriterFor (std::unique_ptr<juce::OutputStream>&, const juce::AudioFormatWriterOptions&) override
@@ -80,6 +85,8 @@ struct StalledFormat : public juce::AudioFormat
     using juce::AudioFormat::createWriterFor;
 
     juce::WaitableEvent& gate;
+    const int openFrames;
+    juce::WaitableEvent stalled { true };
 };
 } // namespace
 
@@ -227,6 +234,47 @@ TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
     EXPECT_EQ (peak (out, 0), 0.75f);
     EXPECT_EQ (out.getSample (0, 0), 0.75f);
     EXPECT_EQ (rig->engine.getPositionSamples(), 8192);
+    rig.reset();
+}
+
+} // namespace tra::test
+
+namespace tra::test
+{
+
+TEST (EngineReadAhead, PlayingStartsOnTheFirstBusesAndTheRestIsReadWhilePlaying)
+{
+    // The second file delivers what the first buses need at once, and everything from a
+    // quarter second on only once the gate opens. The load must not wait for more than the
+    // first buses; the song then plays from the first block while the rest comes in.
+    TempFolder temp;
+    juce::WaitableEvent gate (true);
+    auto slow = temp / "lento.parado";
+    ASSERT_TRUE (slow.replaceWithText ("x"));
+    auto music = writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000);
+
+    auto rig = std::make_unique<EngineRig> (2);
+    ASSERT_LT (AudioEngine::startFramesFor (48000.0, 48000.0, AudioEngine::minimumBusLength), 12000);
+    auto* format = new StalledFormat (gate, 12000);
+    rig->engine.getFormatManager().registerFormat (format, false);
+    const auto song = makeSong ({ makeTrack ("T", { makeSub ("Banda", music), makeSub ("Lento", slow) }) });
+
+    juce::WaitableEvent loaded;
+    std::thread loader ([&]
+                        { rig->engine.loadSong (song); loaded.signal(); });
+
+    // Waiting for more than the first buses would hold the load until its time-out.
+    const bool returned = loaded.wait (AudioEngine::prefillTimeoutMs / 2);
+    gate.signal();
+    loader.join();
+    ASSERT_TRUE (returned) << "loadSong waited for frames past the first buses";
+    ASSERT_EQ (rig->engine.getNumVoices(), 2);
+
+    rig->engine.play();
+    const auto out = rig->render (48000);
+    EXPECT_EQ (out.getSample (0, 0), 0.75f);
+    EXPECT_EQ (peak (out, 0), 0.75f);
+    EXPECT_EQ (rig->engine.getReadAheadMisses(), 0);
     rig.reset();
 }
 
