@@ -106,16 +106,16 @@ inline double peerFirstOutputSeconds (const std::vector<std::string>& args)
 }
 
 /** Puts the peer's time beside ours in the bench's counters, from the seconds both took over
-    all the iterations: "<peer>Ms", the peer's time per iteration, and "x<Peer>", how many
-    times faster we are (above 1: faster than the peer). Nothing when the peer did not run. */
-inline void reportAgainstPeer (benchmark::State& state, const std::string& peer, double oursSeconds, double peerSecondsTaken)
+    the same runs: "<peer>Ms", the peer's time per run, and "x<Peer>", how many times faster we
+    are (above 1: faster than the peer). Nothing when the peer did not run. */
+inline void reportAgainstPeer (benchmark::State& state, const std::string& peer, double oursSeconds, double peerSecondsTaken, int runs)
 {
-    if (peerSecondsTaken <= 0.0 || oursSeconds <= 0.0 || state.iterations() == 0)
+    if (peerSecondsTaken <= 0.0 || oursSeconds <= 0.0 || runs <= 0)
         return;
 
     auto title = peer;
     title[0] = (char) std::toupper ((unsigned char) title[0]);
-    state.counters[peer + "Ms"] = peerSecondsTaken * 1000.0 / (double) state.iterations();
+    state.counters[peer + "Ms"] = peerSecondsTaken * 1000.0 / runs;
     state.counters["x" + title] = peerSecondsTaken / oursSeconds;
 }
 

@@ -2,6 +2,8 @@
 
 #include <lame.h>
 
+#include <algorithm>
+
 namespace tra
 {
 
@@ -35,7 +37,7 @@ struct Mp3Encoder::Stream::State
     bool ok = true;
     juce::int64 bytesOut = 0;
     std::vector<unsigned char> mp3;
-    std::vector<short> left, right;
+    std::vector<short> left; // a mono block for the encoder
 
     static constexpr int chunkFrames = 4096;
 
@@ -102,7 +104,6 @@ bool Mp3Encoder::Stream::open (const juce::File& output, int numChannels, int sa
     s->channels = numChannels;
     s->mp3.resize ((size_t) (State::chunkFrames * 5 / 4 + 7200));
     s->left.resize ((size_t) State::chunkFrames);
-    s->right.resize ((size_t) State::chunkFrames);
     state = std::move (s);
     return true;
 }
@@ -118,14 +119,16 @@ bool Mp3Encoder::Stream::write (const juce::int16* interleaved, int numFrames)
     {
         const int frames = juce::jmin ((int) State::chunkFrames, numFrames - first);
 
-        for (int i = 0; i < frames; ++i)
+        if (s.channels > 1)
         {
-            s.left[(size_t) i] = interleaved[(size_t) ((first + i) * s.channels)];
-            s.right[(size_t) i] = s.channels > 1 ? interleaved[(size_t) ((first + i) * s.channels + 1)] : s.left[(size_t) i];
+            // The encoder splits the channels itself, into the same samples as two buffers give.
+            s.emit (lame_encode_buffer_interleaved (s.lame.flags, const_cast<short*> (interleaved + (size_t) first * 2), frames,
+                                                    s.mp3.data(), (int) s.mp3.size()));
+            continue;
         }
 
-        s.emit (lame_encode_buffer (s.lame.flags, s.left.data(), s.channels > 1 ? s.right.data() : nullptr, frames,
-                                    s.mp3.data(), (int) s.mp3.size()));
+        std::copy (interleaved + first, interleaved + first + frames, s.left.begin());
+        s.emit (lame_encode_buffer (s.lame.flags, s.left.data(), nullptr, frames, s.mp3.data(), (int) s.mp3.size()));
     }
 
     if (! s.ok)

@@ -216,6 +216,7 @@ void loadToFirstSound (benchmark::State& state)
         soxMix.push_back (arg);
 
     double ours = 0.0, sox = 0.0;
+    int runs = 0;
     juce::int64 missed = 0;
 
     for (auto _ : state)
@@ -239,6 +240,7 @@ void loadToFirstSound (benchmark::State& state)
         const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         state.SetIterationTime (seconds);
         ours += seconds;
+        ++runs;
         state.counters["silentBlocks"] = blocks - 1;
 
         // The song plays on as a device would ask for it: the disk thread must keep up.
@@ -263,7 +265,7 @@ void loadToFirstSound (benchmark::State& state)
     }
 
     state.counters["missedFrames"] = (double) missed;
-    bench::reportAgainstPeer (state, "sox", ours, sox);
+    bench::reportAgainstPeer (state, "sox", ours, sox, runs);
     engine.audioDeviceStopped();
 }
 

@@ -49,6 +49,7 @@ void compact (benchmark::State& state, bool toMp3)
     const auto lameOut = temp.getChildFile ("tra-bench-lame.mp3");
     const auto& in = songFile();
     double ours = 0.0, lame = 0.0;
+    int runs = 0;
 
     if (toMp3)
         tra::measureMp3EncoderDelay (formats, rate, 2); // measured once per process, not part of a file's cost
@@ -60,6 +61,7 @@ void compact (benchmark::State& state, bool toMp3)
         const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         state.SetIterationTime (seconds);
         ours += seconds;
+        ++runs;
 
         if (! ok)
             state.SkipWithError ("conversion failed");
@@ -76,7 +78,7 @@ void compact (benchmark::State& state, bool toMp3)
 
     if (toMp3 && lame > 0.0)
     {
-        bench::reportAgainstPeer (state, "lame", ours, lame);
+        bench::reportAgainstPeer (state, "lame", ours, lame, runs);
         state.counters["sizeVsLame"] = (double) out.getSize() / (double) juce::jmax ((juce::int64) 1, lameOut.getSize());
     }
 

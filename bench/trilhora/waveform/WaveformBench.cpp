@@ -57,6 +57,7 @@ void BM_OverviewCold (benchmark::State& state)
     common::registerAudioFormats (formats);
     const juce::StringArray files { songFile (state.range (0) != 0).getFullPathName() };
     double ours = 0.0, sox = 0.0;
+    int runs = 0;
 
     for (auto _ : state)
     {
@@ -65,6 +66,7 @@ void BM_OverviewCold (benchmark::State& state)
         const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         state.SetIterationTime (seconds);
         ours += seconds;
+        ++runs;
 
         if (sox >= 0.0)
         {
@@ -73,7 +75,7 @@ void BM_OverviewCold (benchmark::State& state)
         }
     }
 
-    bench::reportAgainstPeer (state, "sox", ours, sox);
+    bench::reportAgainstPeer (state, "sox", ours, sox, runs);
 }
 
 void BM_OverviewFromDiskCache (benchmark::State& state)
