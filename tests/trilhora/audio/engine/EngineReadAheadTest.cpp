@@ -27,8 +27,7 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 }
 
 /** A format whose reader blocks in every read that reaches frame openFrames or beyond until
-    the gate opens, like a file on a stalled network mount (signalling stalled when it does).
-    Its frames are a constant 0.5. */
+    the gate opens, like a file on a stalled network mount. Its frames are a constant 0.5. */
 struct StalledFormat : public juce::AudioFormat
 {
     explicit StalledFormat (juce::WaitableEvent& g, int open = 0) :
@@ -49,10 +48,7 @@ struct StalledFormat : public juce::AudioFormat
         bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int num) override
         {
             if (start + num > format.openFrames)
-            {
-                format.stalled.signal();
                 format.gate.wait (-1);
-            }
 
             for (int c = 0; c < numDest; ++c)
                 if (dest[c] != nullptr)
@@ -86,7 +82,49 @@ struct StalledFormat : public juce::AudioFormat
 
     juce::WaitableEvent& gate;
     const int openFrames;
-    juce::WaitableEvent stalled { true };
+};
+
+/** An engine whose song holds a constant file (0.25 on both channels) and a file of the
+    stalled format, in the order asked. */
+struct StalledSong
+{
+    StalledSong (bool stalledFirst, int openFrames)
+    {
+        const auto stalledFile = temp / "parado.parado";
+        EXPECT_TRUE (stalledFile.replaceWithText ("x"));
+        const auto stalled = makeSub ("Parado", stalledFile);
+        const auto music = makeSub ("Banda", writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000));
+        rig->engine.getFormatManager().registerFormat (new StalledFormat (gate, openFrames), false);
+        song = makeSong ({ makeTrack ("T", stalledFirst ? std::vector<Sub> { stalled, music } : std::vector<Sub> { music, stalled }) });
+    }
+
+    ~StalledSong()
+    {
+        gate.signal(); // a read still held up would keep the engine from closing
+        rig.reset();
+    }
+
+    /** Loads the song on another thread; whether loadSong returned within waitMs. The gate
+        opens when it did not (so that the load ends), or when openAfter says so. */
+    bool load (int waitMs, bool openAfter)
+    {
+        juce::WaitableEvent loaded;
+        std::thread loader ([&]
+                            { errors = rig->engine.loadSong (song); loaded.signal(); });
+        const bool returned = loaded.wait (waitMs);
+
+        if (! returned || openAfter)
+            gate.signal();
+
+        loader.join();
+        return returned;
+    }
+
+    TempFolder temp;
+    juce::WaitableEvent gate { true };
+    std::unique_ptr<EngineRig> rig = std::make_unique<EngineRig> (2);
+    Song song;
+    juce::StringArray errors;
 };
 } // namespace
 
@@ -194,28 +232,10 @@ TEST (VoiceReadAhead, FramesAreExactThroughSeeksWrapsAndUnderrunsAndNeverStale)
 
 TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
 {
-    TempFolder temp;
-    juce::WaitableEvent gate (true);
-    auto stalled = temp / "parado.parado";
-    ASSERT_TRUE (stalled.replaceWithText ("x"));
-    auto music = writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000);
-
-    std::unique_ptr<EngineRig> rig = std::make_unique<EngineRig> (2);
-    rig->engine.getFormatManager().registerFormat (new StalledFormat (gate), false);
-    const auto song = makeSong ({ makeTrack ("T", { makeSub ("Parado", stalled), makeSub ("Banda", music) }) });
-
-    juce::WaitableEvent loaded;
-    juce::StringArray errors;
-    std::thread loader ([&]
-                        { errors = rig->engine.loadSong (song); loaded.signal(); });
-    const bool returned = loaded.wait (20000);
-
-    if (! returned)
-        gate.signal(); // lets a hung load finish before the verdict
-
-    loader.join();
-    ASSERT_TRUE (returned) << "loadSong waited for a file that never delivers";
-    EXPECT_TRUE (errors.isEmpty());
+    StalledSong fixture (true, 0);
+    auto& rig = fixture.rig;
+    ASSERT_TRUE (fixture.load (20000, false)) << "loadSong waited for a file that never delivers";
+    EXPECT_TRUE (fixture.errors.isEmpty());
     ASSERT_EQ (rig->engine.getNumVoices(), 2);
 
     // The song plays on while the disk is stuck: whatever is not buffered is silence, and the
@@ -227,7 +247,7 @@ TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
     EXPECT_TRUE (rig->engine.isPlaying());
 
     // Once the disk delivers, both voices play from where the song is.
-    gate.signal();
+    fixture.gate.signal();
     ASSERT_TRUE (rig->engine.waitForReadAhead (4096, 5000));
     out.clear();
     rig->renderBlock (out, 0, 4096);
@@ -237,37 +257,16 @@ TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
     rig.reset();
 }
 
-} // namespace tra::test
-
-namespace tra::test
-{
-
 TEST (EngineReadAhead, PlayingStartsOnTheFirstBusesAndTheRestIsReadWhilePlaying)
 {
     // The second file delivers what the first buses need at once, and everything from a
     // quarter second on only once the gate opens. The load must not wait for more than the
-    // first buses; the song then plays from the first block while the rest comes in.
-    TempFolder temp;
-    juce::WaitableEvent gate (true);
-    auto slow = temp / "lento.parado";
-    ASSERT_TRUE (slow.replaceWithText ("x"));
-    auto music = writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000);
-
-    auto rig = std::make_unique<EngineRig> (2);
+    // first buses (that would hold it until its time-out); the song then plays from the first
+    // block while the rest comes in.
     ASSERT_LT (AudioEngine::startFramesFor (48000.0, 48000.0, AudioEngine::minimumBusLength), 12000);
-    auto* format = new StalledFormat (gate, 12000);
-    rig->engine.getFormatManager().registerFormat (format, false);
-    const auto song = makeSong ({ makeTrack ("T", { makeSub ("Banda", music), makeSub ("Lento", slow) }) });
-
-    juce::WaitableEvent loaded;
-    std::thread loader ([&]
-                        { rig->engine.loadSong (song); loaded.signal(); });
-
-    // Waiting for more than the first buses would hold the load until its time-out.
-    const bool returned = loaded.wait (AudioEngine::prefillTimeoutMs / 2);
-    gate.signal();
-    loader.join();
-    ASSERT_TRUE (returned) << "loadSong waited for frames past the first buses";
+    StalledSong fixture (false, 12000);
+    auto& rig = fixture.rig;
+    ASSERT_TRUE (fixture.load (AudioEngine::prefillTimeoutMs / 2, true)) << "loadSong waited for frames past the first buses";
     ASSERT_EQ (rig->engine.getNumVoices(), 2);
 
     rig->engine.play();
