@@ -1,8 +1,8 @@
 // Overview of a 5-minute stereo 48 kHz song as WAV and as MP3: computed cold, then read back
 // from the disk cache, then answered from memory. The files are read through the program's own
-// formats (MP3 through mpg123). The cold overview is set beside sox decoding the same file to
-// nothing ("sox -q FILE -n", the least any overview has to do) in the same run: "xSox" is how
-// many times faster ours is.
+// formats (MP3 through mpg123). The cold overview is set beside sox reading the same file for
+// its level statistics ("sox -q FILE -n stat"; with no effect sox reads nothing at all) in the
+// same run: "xSox" is how many times faster ours is.
 #include "PeerTool.h"
 #include "common/input/AudioReaders.h"
 #include "trilhora/audio/AudioFileTools.h"
@@ -70,7 +70,7 @@ void BM_OverviewCold (benchmark::State& state)
 
         if (sox >= 0.0)
         {
-            const auto took = bench::peerSeconds ({ "sox", "-q", files[0].toStdString(), "-n" });
+            const auto took = bench::peerSeconds ({ "sox", "-q", files[0].toStdString(), "-n", "stat" });
             sox = took < 0.0 ? -1.0 : sox + took;
         }
     }
