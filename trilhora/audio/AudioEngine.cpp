@@ -99,7 +99,7 @@ juce::AudioIODevice* AudioEngine::getRoutingDevice() const
 }
 
 //==============================================================================
-std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, juce::String& error)
+std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, int busLength, juce::String& error)
 {
     const juce::File file = juce::File::isAbsolutePath (sub.file) ? juce::File (sub.file) : juce::File();
 
@@ -124,8 +124,9 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
     voice->subIndex = subIndex;
 
     const int readAhead = (int) (voice->fileSampleRate * readAheadSeconds);
-    const int prefill = (int) (voice->fileSampleRate * prefillSeconds);
-    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, prefill);
+    const int start = startFramesFor (voice->fileSampleRate, rate, busLength);
+    const int even = (int) (voice->fileSampleRate * evenFillSeconds);
+    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, start, even);
     voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->readAhead.get(), false, 2);
     voice->setDeviceRate (rate);
     return voice;
@@ -162,7 +163,7 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
             const auto& sub = track.subs[(size_t) s];
             juce::String error;
 
-            if (auto voice = openVoice (sub, t, s, rate, error))
+            if (auto voice = openVoice (sub, t, s, rate, busLength, error))
             {
                 // The disk thread starts on this voice while the next ones open.
                 prepareVoice (*voice, rate, busLength);
@@ -177,9 +178,10 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
         }
     }
 
-    // Playing starts once every voice holds its first half second (the disk thread fills the
-    // rest meanwhile), but a disk or a file that does not deliver never holds the load up: such
-    // a voice plays silence until its frames arrive.
+    // Playing starts once every voice holds what its first buses need. The disk thread then
+    // brings every voice up to its even level in small steps, the emptiest first, while the
+    // song plays, and only then reads further. A disk or a file that does not deliver never
+    // holds the load up: such a voice plays silence until its frames arrive.
     if (! readAheadThread.isThreadRunning())
         readAheadThread.startThread (juce::Thread::Priority::high);
 
@@ -188,8 +190,8 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
     for (auto& voice : newVoices)
     {
         const auto now = juce::Time::getMillisecondCounter();
-        const int prefill = (int) (voice->fileSampleRate * prefillSeconds);
-        voice->readAhead->waitUntilBuffered (prefill, now < deadline ? (int) (deadline - now) : 0);
+        voice->readAhead->waitUntilBuffered (startFramesFor (voice->fileSampleRate, rate, busLength),
+                                             now < deadline ? (int) (deadline - now) : 0);
     }
 
     // The new voices get their mix and start at their full level before the audio thread can

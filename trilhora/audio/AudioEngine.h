@@ -27,6 +27,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -85,7 +86,8 @@ public:
     static constexpr int inputCopyChannels = 8;
     static constexpr int minimumInputCopyLength = 8192;
     static constexpr double readAheadSeconds = 3.0;
-    static constexpr double prefillSeconds = 0.5; // what loadSong waits for in every voice
+    static constexpr int startBuses = 1;          // loadSong waits until every voice holds this many buses
+    static constexpr double evenFillSeconds = 0.5; // every voice holds this much before any reads further
     static constexpr int prefillTimeoutMs = 1000; // loadSong never waits longer than this
     static constexpr int seekWaitSamples = 2048;
     static constexpr int seekWaitMs = 400;
@@ -95,6 +97,13 @@ public:
     static constexpr int recordSilenceSamples = 4096;
     static constexpr int recordCatchUpTimeoutMs = 10000;
     static constexpr int previewReadAheadSamples = 32768;
+
+    /** The file frames a voice must hold to render its first startBuses buses of busLength
+        device samples (the resampler reads a few frames ahead). */
+    static int startFramesFor (double fileRate, double deviceRate, int busLength) noexcept
+    {
+        return (int) std::ceil (startBuses * busLength * fileRate / deviceRate) + 8;
+    }
 
     AudioEngine();
     ~AudioEngine() override;
@@ -351,7 +360,7 @@ private:
     using VoiceList = std::vector<std::unique_ptr<Voice>>;
 
     int getBusLength() const noexcept { return juce::jmax (2 * blockSize, minimumBusLength); }
-    std::unique_ptr<Voice> openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, juce::String& error);
+    std::unique_ptr<Voice> openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, int busLength, juce::String& error);
     void prepareVoice (Voice& voice, double rate, int busLength);
     void applyMix (const VoiceList& list, const Song& song);
     void seekVoice (Voice& voice, double seconds);

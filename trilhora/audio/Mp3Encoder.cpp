@@ -2,6 +2,12 @@
 
 #include <lame.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace tra
 {
 
@@ -26,18 +32,30 @@ bool Mp3Encoder::isAvailable()
     return lame.flags != nullptr;
 }
 
+// The encoder runs on a thread of its own, so that reading and converting the next blocks (the
+// caller's work) overlaps with encoding the last ones. It takes the blocks in order, one lame
+// call per block as a caller's thread would make them, so the bytes do not depend on it.
 struct Mp3Encoder::Stream::State
 {
     LameHandle lame;
     juce::File file;
     std::unique_ptr<juce::FileOutputStream> out;
     int channels = 0;
-    bool ok = true;
+    std::atomic<bool> ok { true };
     juce::int64 bytesOut = 0;
     std::vector<unsigned char> mp3;
-    std::vector<short> left, right;
 
     static constexpr int chunkFrames = 4096;
+    static constexpr size_t maxPending = 8; // blocks waiting for the encoder
+
+    std::thread encoder;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<short>> pending; // interleaved blocks, oldest first
+    std::vector<std::vector<short>> spare;  // blocks the encoder is done with, for reuse
+    bool closing = false;
+
+    ~State() { stopEncoder(); }
 
     bool emit (int bytes)
     {
@@ -46,8 +64,89 @@ struct Mp3Encoder::Stream::State
         return ok;
     }
 
+    void encode (std::vector<short>& block)
+    {
+        const int frames = (int) (block.size() / (size_t) channels);
+
+        if (channels > 1) // the encoder splits the channels itself, into the same samples
+            emit (lame_encode_buffer_interleaved (lame.flags, block.data(), frames, mp3.data(), (int) mp3.size()));
+        else
+            emit (lame_encode_buffer (lame.flags, block.data(), nullptr, frames, mp3.data(), (int) mp3.size()));
+    }
+
+    void encodeLoop()
+    {
+        for (;;)
+        {
+            std::vector<short> block;
+            {
+                std::unique_lock<std::mutex> l (lock);
+                changed.wait (l, [this] { return closing || ! pending.empty(); });
+
+                if (pending.empty())
+                    return;
+
+                block = std::move (pending.front());
+                pending.pop_front();
+            }
+            changed.notify_all();
+
+            if (ok)
+                encode (block);
+
+            const std::lock_guard<std::mutex> l (lock);
+            spare.push_back (std::move (block));
+        }
+    }
+
+    void startEncoder()
+    {
+        encoder = std::thread ([this] { encodeLoop(); });
+    }
+
+    /** Lets the encoder finish the blocks handed to it and waits for it. */
+    void stopEncoder()
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            closing = true;
+        }
+        changed.notify_all();
+
+        if (encoder.joinable())
+            encoder.join();
+    }
+
+    /** Hands numFrames interleaved frames to the encoder, waiting while it is behind. */
+    bool hand (const short* interleaved, int numFrames)
+    {
+        std::vector<short> block;
+        {
+            std::unique_lock<std::mutex> l (lock);
+            changed.wait (l, [this] { return pending.size() < maxPending || ! ok; });
+
+            if (! spare.empty())
+            {
+                block = std::move (spare.back());
+                spare.pop_back();
+            }
+        }
+
+        if (! ok)
+            return false;
+
+        block.assign (interleaved, interleaved + (size_t) numFrames * (size_t) channels);
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            pending.push_back (std::move (block));
+        }
+        changed.notify_all();
+        return true;
+    }
+
     void fail()
     {
+        stopEncoder();
         ok = false;
         out = nullptr;
         file.deleteFile();
@@ -79,7 +178,9 @@ bool Mp3Encoder::Stream::open (const juce::File& output, int numChannels, int sa
     lame_set_out_samplerate (s->lame.flags, sampleRate);
     lame_set_VBR (s->lame.flags, vbr_off);
     lame_set_brate (s->lame.flags, bitRateKbps);
-    lame_set_mode (s->lame.flags, numChannels == 1 ? MONO : STEREO);
+    // Joint stereo: each frame carries mid/side or left/right, whichever codes it better, at
+    // the same constant rate.
+    lame_set_mode (s->lame.flags, numChannels == 1 ? MONO : JOINT_STEREO);
     lame_set_quality (s->lame.flags, 2);
     lame_set_bWriteVbrTag (s->lame.flags, 0); // plain constant-rate frames, no Xing/Info header frame
 
@@ -99,8 +200,7 @@ bool Mp3Encoder::Stream::open (const juce::File& output, int numChannels, int sa
 
     s->channels = numChannels;
     s->mp3.resize ((size_t) (State::chunkFrames * 5 / 4 + 7200));
-    s->left.resize ((size_t) State::chunkFrames);
-    s->right.resize ((size_t) State::chunkFrames);
+    s->startEncoder();
     state = std::move (s);
     return true;
 }
@@ -113,18 +213,7 @@ bool Mp3Encoder::Stream::write (const juce::int16* interleaved, int numFrames)
     auto& s = *state;
 
     for (int first = 0; first < numFrames && s.ok; first += State::chunkFrames)
-    {
-        const int frames = juce::jmin ((int) State::chunkFrames, numFrames - first);
-
-        for (int i = 0; i < frames; ++i)
-        {
-            s.left[(size_t) i] = interleaved[(size_t) ((first + i) * s.channels)];
-            s.right[(size_t) i] = s.channels > 1 ? interleaved[(size_t) ((first + i) * s.channels + 1)] : s.left[(size_t) i];
-        }
-
-        s.emit (lame_encode_buffer (s.lame.flags, s.left.data(), s.channels > 1 ? s.right.data() : nullptr, frames,
-                                    s.mp3.data(), (int) s.mp3.size()));
-    }
+        s.hand (interleaved + (size_t) first * (size_t) s.channels, juce::jmin ((int) State::chunkFrames, numFrames - first));
 
     if (! s.ok)
         s.fail();
@@ -138,7 +227,8 @@ bool Mp3Encoder::Stream::finish()
         return false;
 
     auto& s = *state;
-    s.emit (lame_encode_flush (s.lame.flags, s.mp3.data(), (int) s.mp3.size()));
+    s.stopEncoder(); // every block handed over is encoded
+    s.ok = s.ok && s.emit (lame_encode_flush (s.lame.flags, s.mp3.data(), (int) s.mp3.size()));
     s.out->flush();
     s.ok = s.ok && s.out->getStatus().wasOk();
     s.out = nullptr;

@@ -65,15 +65,18 @@ float mixAndMeter (float* dest, const float* source, int n, float start, float s
 }
 } // namespace
 
-VoiceReadAhead::VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> source, int bufferFrames, int urgentFrames) :
+VoiceReadAhead::VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> source, int bufferFrames, int urgentFrames, int evenFrames) :
     reader (std::move (source)),
     totalLength (reader != nullptr ? juce::jmax ((juce::int64) 0, reader->lengthInSamples) : 0),
     ring (numChannels, juce::jmax (minimumRingFrames, bufferFrames)),
     ringFrames (ring.getNumSamples()),
-    urgent (juce::jlimit (0, ringFrames, urgentFrames))
+    urgent (juce::jlimit (0, ringFrames, urgentFrames)),
+    even (juce::jlimit (urgent, ringFrames, evenFrames))
 {
     jassert (reader != nullptr);
-    ring.clear();
+    // Not cleared: no slot is read before the producer has written it, and leaving the pages
+    // untouched keeps opening a song from touching every voice's three seconds at once (the
+    // disk thread touches them as it fills).
     takeChannelPointers();
 }
 
@@ -280,11 +283,20 @@ int VoiceReadAhead::useTimeSlice()
 
     const auto buffered = fillEnd - position;
     const auto room = ringFrames - buffered;
+    const auto toEnd = juce::jmax ((juce::int64) 0, totalLength - fillEnd); // nothing to wait for past the end
 
-    if (buffered >= urgent && room < juce::jmin (refillFrames, ringFrames / 4))
+    if (buffered >= even && room < juce::jmin (refillFrames, ringFrames / 4))
         return idleMs;
 
-    const auto wanted = buffered < urgent ? urgent - buffered : juce::jmin (room, (juce::int64) maxChunkFrames);
+    juce::int64 wanted;
+
+    if (buffered < urgent)
+        wanted = urgent - buffered;
+    else if (buffered < even)
+        wanted = juce::jmin ((juce::int64) juce::jmax (1, urgent), even - buffered);
+    else
+        wanted = juce::jmin (room, (juce::int64) maxChunkFrames);
+
     const int count = (int) juce::jmin (wanted, room);
 
     if (count <= 0)
@@ -295,8 +307,12 @@ int VoiceReadAhead::useTimeSlice()
     produced.store (pack (fillGeneration, fillEnd), std::memory_order_release);
     filledEvent.signal();
 
-    // Voices still short of their first frames (named "now" on the thread's list) come before
-    // one that goes on filling (named a millisecond later).
+    // A voice still short of its even level (named "now" on the thread's list, after those
+    // named earlier) comes before one that goes on filling (named a millisecond later); a
+    // voice whose file is read to its end has nothing urgent left.
+    if (fillEnd - position < even && toEnd > count)
+        return 0;
+
     return room > count ? 1 : idleMs;
 }
 

@@ -38,8 +38,11 @@ public:
     /** A ring of bufferFrames (at least 2048) stereo frames over the reader, which it owns.
         Until it holds urgentFrames from the consumer's position (after the start and after
         every seek), each of its time slices reads just that far and hands the disk thread on
-        at once, so that every voice of a song gets its first frames before any fills further. */
-    VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> reader, int bufferFrames, int urgentFrames);
+        at once, so that every voice of a song gets its first frames before any fills further.
+        Then, until it holds evenFrames, each slice reads at most urgentFrames more and hands
+        on again, so the voices of a song that started playing on their first frames rise
+        together, the emptiest first, before any reads its big chunks. */
+    VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> reader, int bufferFrames, int urgentFrames, int evenFrames = 0);
     ~VoiceReadAhead() override;
 
     /** Registers with the disk thread, which starts filling from the current position. */
@@ -126,6 +129,7 @@ private:
     const float* channelData[numChannels] {}; // the consumer reads the ring through these
     int ringFrames;
     int urgent;
+    int even;
     juce::TimeSliceThread* thread = nullptr;
 
     std::atomic<juce::uint64> consumer { 0 }; // generation and next read position

@@ -1,11 +1,16 @@
 // The audio engine rendering a song of stereo 48 kHz stems with regions through its callback,
 // offline: CPU time of the callback per second of audio for 64 stems at blocks of 64, 128, 256
 // and 512 samples, and for 8 to 128 stems at 128-sample blocks; and the time from loadSong to
-// the first non-silent output sample with 64 stems.
+// the first non-silent output sample with 64 stems, beside the time sox mixing the same 64
+// files takes to its first output ("sox -m ... -t raw -", "xSox": how many times sooner ours
+// is), with the files in the page cache (cold:0) and dropped from it before every load and
+// every sox run (cold:1). After the first sound the song plays on for a second at the pace of
+// a real device; "missedFrames" counts the frames the read-ahead did not hold in time.
 //
-// The stems are written once into a temporary folder (so they sit in the page cache: the load
-// figure is that of a warm disk). The read-ahead thread's own work is not part of the callback
-// figure; before every block the render waits until the read-ahead holds that block.
+// The stems are written once into a temporary folder. The read-ahead thread's own work is not
+// part of the callback figure; before every block the render waits until the read-ahead holds
+// that block.
+#include "PeerTool.h"
 #include "common/util/AudioWriter.h"
 #include "common/util/ExactlyEqual.h"
 #include "tests/trilhora/audio/engine/FakeDevice.h"
@@ -13,8 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -166,10 +176,29 @@ void renderSecond (benchmark::State& state)
     state.counters["core%"] = 100.0 * cpu / audio;
 }
 
-/** From loadSong (voices opened, read-ahead prefilled) to the first non-silent output block. */
+/** Drops the files' pages from the page cache (written back first), so that the next read
+    comes from the disk. */
+void dropFromPageCache (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+    {
+        const int fd = open (path.toRawUTF8(), O_RDONLY);
+
+        if (fd >= 0)
+        {
+            fdatasync (fd);
+            posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+            close (fd);
+        }
+    }
+}
+
+/** From loadSong (voices opened, first frames read ahead) to the first non-silent output
+    block; then one second more at a real device's pace. Argument: cold page cache. */
 void loadToFirstSound (benchmark::State& state)
 {
     const int blockSize = 512;
+    const bool cold = state.range (0) != 0;
     tra::test::FakeDevice device (4, rate, blockSize);
     tra::AudioEngine engine;
     engine.audioDeviceAboutToStart (&device);
@@ -177,10 +206,26 @@ void loadToFirstSound (benchmark::State& state)
     juce::AudioBuffer<float> out (4, blockSize);
     float* outputs[4] = { out.getWritePointer (0), out.getWritePointer (1), out.getWritePointer (2), out.getWritePointer (3) };
     const auto& song = benchSong (64);
+    const auto& files = stemFiles();
+    std::vector<std::string> soxMix { "sox", "-q", "-m" };
+
+    for (const auto& f : files)
+        soxMix.push_back (f.toStdString());
+
+    for (const char* arg : { "-t", "raw", "-e", "floating-point", "-b", "32", "-" })
+        soxMix.push_back (arg);
+
+    double ours = 0.0, sox = 0.0;
+    int runs = 0;
+    juce::int64 missed = 0;
 
     for (auto _ : state)
     {
         engine.unloadSong();
+
+        if (cold)
+            dropFromPageCache (files);
+
         const auto start = juce::Time::getHighResolutionTicks();
         engine.loadSong (song);
         engine.play();
@@ -192,10 +237,35 @@ void loadToFirstSound (benchmark::State& state)
             ++blocks;
         } while (common::exactlyEqual (out.getMagnitude (0, 0, blockSize), 0.0f) && blocks < 1000);
 
-        state.SetIterationTime (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
+        const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        state.SetIterationTime (seconds);
+        ours += seconds;
+        ++runs;
         state.counters["silentBlocks"] = blocks - 1;
+
+        // The song plays on as a device would ask for it: the disk thread must keep up.
+        const auto paced = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < (int) rate / blockSize; ++b)
+        {
+            std::this_thread::sleep_until (paced + std::chrono::microseconds ((juce::int64) (b * blockSize * 1.0e6 / rate)));
+            engine.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 4, blockSize, {});
+        }
+
+        missed += engine.getReadAheadMisses();
+
+        if (sox >= 0.0)
+        {
+            if (cold)
+                dropFromPageCache (files);
+
+            const auto took = bench::peerFirstOutputSeconds (soxMix);
+            sox = took < 0.0 ? -1.0 : sox + took;
+        }
     }
 
+    state.counters["missedFrames"] = (double) missed;
+    bench::reportAgainstPeer (state, "sox", ours, sox, runs);
     engine.audioDeviceStopped();
 }
 
@@ -211,7 +281,7 @@ BENCHMARK (renderSecond)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->MinTime (2.0);
-BENCHMARK (loadToFirstSound)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (loadToFirstSound)->ArgName ("cold")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
 {

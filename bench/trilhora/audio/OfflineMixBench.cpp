@@ -1,13 +1,14 @@
 // The audio engine mixing a folder of stems offline, as fast as the disk thread and the callback
 // go: every WAV file of the folder is one sub of one song (volume 1, so the mix is their sum),
-// rendered in 4096-sample blocks to a 32-bit float WAV file. bench/trilhora/audio/mix-side-by-side.sh
-// runs it next to sox and ecasound on the same stems.
+// rendered in blocks of TRA_MIX_BLOCK samples (512 by default: the stage runs 128 to 512) to a
+// 32-bit float WAV file. bench/trilhora/audio/mix-side-by-side.sh runs it next to sox and
+// ecasound on the same stems.
 //
 //   tra_offline_mix_bench [benchmark flags] [STEM_FOLDER OUTPUT.wav]
 //
-// Without a folder it mixes 64 stems of TRA_MIX_SECONDS seconds (10 by default) that it writes
-// into a temporary folder first. The reported time is the wall time from loadSong to the last
-// block written.
+// Without a folder it mixes 64 stereo 24-bit stems of TRA_MIX_SECONDS seconds (10 by default)
+// that it writes into a temporary folder first. The reported time is the wall time from
+// loadSong to the last block written.
 #include "common/util/AudioWriter.h"
 #include "tests/trilhora/audio/engine/FakeDevice.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -20,12 +21,12 @@ namespace
 {
 
 constexpr double rate = 48000.0;
-constexpr int block = 4096;
+int block = 512;
 
 juce::File stemFolder;
 juce::File outputFile;
 
-/** 64 stereo 16-bit stems of different tones and noise in a new temporary folder. */
+/** 64 stereo 24-bit stems of different tones and noise in a new temporary folder. */
 juce::File writeStems (double seconds)
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tra-mix-bench-" + juce::String (juce::Time::currentTimeMillis()));
@@ -39,7 +40,7 @@ juce::File writeStems (double seconds)
     {
         auto file = folder.getChildFile ("stem-" + juce::String (stem).paddedLeft ('0', 2) + ".wav");
         std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), rate, 2, 24, {}, 0));
         stream.release();
         const double step = juce::MathConstants<double>::twoPi * (110.0 + 20.0 * stem) / rate;
 
@@ -136,6 +137,7 @@ void mixOffline (benchmark::State& state)
         writer.reset();
         const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         state.SetIterationTime (seconds);
+        state.counters["block"] = block;
         state.counters["stems"] = (double) engine.getNumVoices();
         state.counters["audioSeconds"] = engine.getLength();
         state.counters["xRealTime"] = engine.getLength() / seconds;
@@ -155,6 +157,7 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
 
     bool ownStems = false;
+    block = juce::jlimit (16, 8192, juce::SystemStats::getEnvironmentVariable ("TRA_MIX_BLOCK", "512").getIntValue());
 
     if (argc >= 3)
     {

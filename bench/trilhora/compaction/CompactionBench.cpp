@@ -1,8 +1,13 @@
 // FLAC and MP3 compaction of a 5-minute stereo 48 kHz song, and MP3 compaction of a
 // 60-minute stereo stem with the peak memory it took. The real-time factor is seconds of
-// audio converted per second.
-#include "trilhora/audio/Compaction.h"
+// audio converted per second. The MP3 of the song is set beside lame's command line
+// ("lame -q 2 --cbr -b 320") on the same file in the same run: "xLame" is how many times
+// faster ours is, "sizeVsLame" our file's size over lame's. The formats are the program's own
+// (MP3 decoded through mpg123).
+#include "PeerTool.h"
+#include "common/input/AudioReaders.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/Compaction.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -38,23 +43,47 @@ const juce::File& songFile()
 void compact (benchmark::State& state, bool toMp3)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (toMp3 ? "tra-bench-out.mp3" : "tra-bench-out.flac");
+    common::registerAudioFormats (formats);
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto out = temp.getChildFile (toMp3 ? "tra-bench-out.mp3" : "tra-bench-out.flac");
+    const auto lameOut = temp.getChildFile ("tra-bench-lame.mp3");
     const auto& in = songFile();
+    double ours = 0.0, lame = 0.0;
+    int runs = 0;
 
     if (toMp3)
         tra::measureMp3EncoderDelay (formats, rate, 2); // measured once per process, not part of a file's cost
 
     for (auto _ : state)
     {
+        const auto start = juce::Time::getHighResolutionTicks();
         const bool ok = toMp3 ? tra::encodeMp3File (formats, in, out) : tra::writeFlacFile (formats, in, out);
+        const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        state.SetIterationTime (seconds);
+        ours += seconds;
+        ++runs;
 
         if (! ok)
             state.SkipWithError ("conversion failed");
+
+        if (toMp3 && lame >= 0.0)
+        {
+            const auto took = bench::peerSeconds ({ "lame", "--silent", "-q", "2", "--cbr", "-b", "320",
+                                                    in.getFullPathName().toStdString(), lameOut.getFullPathName().toStdString() });
+            lame = took < 0.0 ? -1.0 : lame + took;
+        }
     }
 
-    state.counters["realTimeFactor"] = benchmark::Counter (songSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["realTimeFactor"] = songSeconds * (double) state.iterations() / ours;
+
+    if (toMp3 && lame > 0.0)
+    {
+        bench::reportAgainstPeer (state, "lame", ours, lame, runs);
+        state.counters["sizeVsLame"] = (double) out.getSize() / (double) juce::jmax ((juce::int64) 1, lameOut.getSize());
+    }
+
     out.deleteFile();
+    lameOut.deleteFile();
 }
 
 /** A 60-minute stereo 16-bit 48 kHz WAV, written in blocks (it is never whole in memory). */
@@ -100,7 +129,7 @@ void resetPeakMemory()
 void BM_CompactMp3Hour (benchmark::State& state)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    common::registerAudioFormats (formats);
     const auto in = hourFile();
     const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tra-bench-hour.mp3");
     tra::measureMp3EncoderDelay (formats, rate, 2);
@@ -127,8 +156,8 @@ void BM_CompactFlac (benchmark::State& state) { compact (state, false); }
 void BM_CompactMp3 (benchmark::State& state) { compact (state, true); }
 } // namespace
 
-BENCHMARK (BM_CompactFlac)->Unit (benchmark::kSecond)->Iterations (2)->UseRealTime();
-BENCHMARK (BM_CompactMp3)->Unit (benchmark::kSecond)->Iterations (2)->UseRealTime();
+BENCHMARK (BM_CompactFlac)->Unit (benchmark::kSecond)->Iterations (2)->UseManualTime();
+BENCHMARK (BM_CompactMp3)->Unit (benchmark::kSecond)->Iterations (2)->UseManualTime();
 BENCHMARK (BM_CompactMp3Hour)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 
 int main (int argc, char** argv)

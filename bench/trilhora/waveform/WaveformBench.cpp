@@ -1,5 +1,10 @@
 // Overview of a 5-minute stereo 48 kHz song as WAV and as MP3: computed cold, then read back
-// from the disk cache, then answered from memory.
+// from the disk cache, then answered from memory. The files are read through the program's own
+// formats (MP3 through mpg123). The cold overview is set beside sox reading the same file for
+// its level statistics ("sox -q FILE -n stat"; with no effect sox reads nothing at all) in the
+// same run: "xSox" is how many times faster ours is.
+#include "PeerTool.h"
+#include "common/input/AudioReaders.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Compaction.h"
 #include "trilhora/audio/WaveformService.h"
@@ -39,7 +44,7 @@ juce::File songFile (bool mp3)
         tra::writeWav24 (buffer, rate, wav);
         compressed = folder().getChildFile ("song.mp3");
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        common::registerAudioFormats (formats);
         tra::encodeMp3File (formats, wav, compressed);
     }
 
@@ -49,17 +54,34 @@ juce::File songFile (bool mp3)
 void BM_OverviewCold (benchmark::State& state)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    common::registerAudioFormats (formats);
     const juce::StringArray files { songFile (state.range (0) != 0).getFullPathName() };
+    double ours = 0.0, sox = 0.0;
+    int runs = 0;
 
     for (auto _ : state)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
         benchmark::DoNotOptimize (tra::WaveformService::computePeaks (formats, files, {}));
+        const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        state.SetIterationTime (seconds);
+        ours += seconds;
+        ++runs;
+
+        if (sox >= 0.0)
+        {
+            const auto took = bench::peerSeconds ({ "sox", "-q", files[0].toStdString(), "-n", "stat" });
+            sox = took < 0.0 ? -1.0 : sox + took;
+        }
+    }
+
+    bench::reportAgainstPeer (state, "sox", ours, sox, runs);
 }
 
 void BM_OverviewFromDiskCache (benchmark::State& state)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    common::registerAudioFormats (formats);
     const juce::StringArray files { songFile (state.range (0) != 0).getFullPathName() };
     const auto cache = folder().getChildFile ("cache.wave");
     tra::writeWaveformCacheFile (cache, *tra::WaveformService::computePeaks (formats, files, {}));
@@ -73,7 +95,7 @@ void BM_OverviewFromDiskCache (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_OverviewCold)->Arg (0)->Arg (1)->ArgName ("mp3")->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_OverviewCold)->Arg (0)->Arg (1)->ArgName ("mp3")->Unit (benchmark::kMillisecond)->Iterations (3)->UseManualTime();
 BENCHMARK (BM_OverviewFromDiskCache)->Arg (0)->Arg (1)->ArgName ("mp3")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -49,6 +50,36 @@ namespace
         return test::runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + entry,
                                 "-of", "default=noprint_wrappers=1:nokey=1", file.getFullPathName() })
             .trim();
+    }
+
+    /** The channel mode of every MPEG-1 Layer III frame header of the file, walking frame to
+        frame from the first header (0 stereo, 1 joint stereo, 2 dual, 3 mono); empty when the
+        file does not start with a frame or a header breaks the chain before the end. */
+    std::vector<int> mp3FrameModes (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto* b = static_cast<const unsigned char*> (bytes.getData());
+        const size_t size = bytes.getSize();
+        static const int kbps[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
+        static const int rates[] = { 44100, 48000, 32000, 0 };
+        std::vector<int> modes;
+
+        for (size_t at = 0; at < size;)
+        {
+            if (at + 4 > size || b[at] != 0xff || (b[at + 1] & 0xfe) != 0xfa) // MPEG-1 Layer III
+                return {};
+
+            const int bitRate = kbps[b[at + 2] >> 4] * 1000, rate = rates[(b[at + 2] >> 2) & 3];
+
+            if (bitRate == 0 || rate == 0)
+                return {};
+
+            modes.push_back (b[at + 3] >> 6);
+            at += (size_t) (144 * bitRate / rate + ((b[at + 2] >> 1) & 1));
+        }
+
+        return modes;
     }
 
     Song songWithFiles (const juce::StringArray& files)
@@ -124,7 +155,7 @@ TEST_F (Compaction, FlacKeepsTheBitDepthClassAndTheFirstTwoChannels)
     }
 }
 
-TEST_F (Compaction, Mp3IsConstant320kbpsAtTheMp3Rate)
+TEST_F (Compaction, Mp3IsConstant320kbpsJointStereoAtTheMp3Rate)
 {
     const std::pair<double, const char*> cases[] = { { 48000.0, "48000" }, { 44100.0, "44100" }, { 96000.0, "48000" } };
 
@@ -138,7 +169,23 @@ TEST_F (Compaction, Mp3IsConstant320kbpsAtTheMp3Rate)
         EXPECT_EQ (ffprobeStream ("sample_rate", mp3), want);
         EXPECT_EQ (ffprobeStream ("bit_rate", mp3), "320000");
         EXPECT_EQ (ffprobeStream ("channels", mp3), "2");
+        EXPECT_EQ (ffprobeStream ("channel_layout", mp3), "stereo");
+
+        // Every frame is a 320 kbit/s joint-stereo frame, so the file is as large as the
+        // constant rate makes it (one second of audio plus the encoder's delay and padding).
+        const auto modes = mp3FrameModes (mp3);
+        ASSERT_FALSE (modes.empty()) << "the frames do not chain from the file's start to its end";
+        EXPECT_EQ (std::count (modes.begin(), modes.end(), 1), (std::ptrdiff_t) modes.size()) << "frames not in joint stereo";
+        EXPECT_NEAR ((double) mp3.getSize(), 40000.0, 40000.0 * 0.1);
     }
+
+    // A mono source stays one channel.
+    const auto mono = writeSine (temp / "mono.wav", 48000.0, 1);
+    ASSERT_TRUE (encodeMp3File (formats, mono, temp / "mono.mp3"));
+    EXPECT_EQ (ffprobeStream ("channels", temp / "mono.mp3"), "1");
+    const auto modes = mp3FrameModes (temp / "mono.mp3");
+    ASSERT_FALSE (modes.empty());
+    EXPECT_EQ (std::count (modes.begin(), modes.end(), 3), (std::ptrdiff_t) modes.size());
 }
 
 TEST_F (Compaction, DecodedMp3LinesUpWithTheSource)

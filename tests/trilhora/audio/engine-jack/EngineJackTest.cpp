@@ -11,23 +11,26 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tra::test
 {
 
 namespace
 {
-juce::File writeSong (const juce::File& folder, double seconds)
+juce::File writeSong (const juce::File& folder, double seconds, const juce::String& name = "banda.wav", float pitch = 1.0f)
 {
     const int n = (int) (seconds * 48000.0);
     juce::AudioBuffer<float> buffer (2, n);
 
     for (int i = 0; i < n; ++i)
     {
-        buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
-        buffer.setSample (1, i, 0.5f * std::sin ((float) i * 0.07f));
+        buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f * pitch));
+        buffer.setSample (1, i, 0.5f * std::sin ((float) i * 0.07f * pitch));
     }
 
-    auto file = folder.getChildFile ("banda.wav");
+    auto file = folder.getChildFile (name);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
     std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), 48000.0, 2, 24, {}, 0));
@@ -40,6 +43,17 @@ juce::File writeSong (const juce::File& folder, double seconds)
     }
 
     return file;
+}
+
+/** Writes the file back and drops its pages from the page cache: the next read comes from the
+    disk. */
+void dropFromPageCache (const juce::File& file)
+{
+    const int fd = open (file.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (fd, 0);
+    fdatasync (fd);
+    posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+    close (fd);
 }
 } // namespace
 
@@ -105,8 +119,9 @@ TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
 
 TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
 {
-    // Playing starts once every voice holds its first half second; the disk thread must fill
-    // the rest of all 64 read-aheads before they run dry, on a device running in real time.
+    // Playing starts once every voice holds what its first buses need; the disk thread must
+    // fill the rest of all 64 read-aheads before they run dry, on a device running in real
+    // time, from 64 different files that are not in the page cache.
 
     AudioEngine engine;
     auto& manager = engine.getDeviceManager();
@@ -116,7 +131,6 @@ TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
     engine.setCountInBars (0);
 
     TempFolder temp;
-    const auto file = writeSong (temp.folder, 3.0).getFullPathName();
     Song song;
     song.id = "stems";
 
@@ -127,9 +141,11 @@ TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
 
         for (int k = 0; k < 4; ++k)
         {
+            const auto file = writeSong (temp.folder, 3.0, "stem-" + juce::String (t * 4 + k) + ".wav", 1.0f + 0.001f * (float) (t * 4 + k));
+            dropFromPageCache (file);
             Sub sub;
             sub.name = "Stem " + juce::String (k + 1);
-            sub.file = file;
+            sub.file = file.getFullPathName();
             sub.volume = 1.0f / 64.0f;
             track.subs.push_back (sub);
         }

@@ -26,17 +26,17 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
 }
 
-/** A format whose reader blocks in every read until the gate opens, like a file on a stalled
-    network mount. Its frames are a constant 0.5. */
+/** A format whose reader blocks in every read that reaches frame openFrames or beyond until
+    the gate opens, like a file on a stalled network mount. Its frames are a constant 0.5. */
 struct StalledFormat : public juce::AudioFormat
 {
-    explicit StalledFormat (juce::WaitableEvent& g) :
-        juce::AudioFormat ("Parado", ".parado"), gate (g) {}
+    explicit StalledFormat (juce::WaitableEvent& g, int open = 0) :
+        juce::AudioFormat ("Parado", ".parado"), gate (g), openFrames (open) {}
 
     struct Reader : public juce::AudioFormatReader
     {
-        Reader (juce::InputStream* in, juce::WaitableEvent& g) :
-            juce::AudioFormatReader (in, "Parado"), gate (g)
+        Reader (juce::InputStream* in, StalledFormat& f) :
+            juce::AudioFormatReader (in, "Parado"), format (f)
         {
             sampleRate = 48000.0;
             bitsPerSample = 32;
@@ -45,9 +45,10 @@ struct StalledFormat : public juce::AudioFormat
             usesFloatingPointData = true;
         }
 
-        bool readSamples (int* const* dest, int numDest, int offset, juce::int64, int num) override
+        bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int num) override
         {
-            gate.wait (-1);
+            if (start + num > format.openFrames)
+                format.gate.wait (-1);
 
             for (int c = 0; c < numDest; ++c)
                 if (dest[c] != nullptr)
@@ -56,7 +57,7 @@ struct StalledFormat : public juce::AudioFormat
             return true;
         }
 
-        juce::WaitableEvent& gate;
+        StalledFormat& format;
     };
 
     juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
@@ -64,7 +65,7 @@ struct StalledFormat : public juce::AudioFormat
     bool canDoStereo() override { return true; }
     bool canDoMono() override { return true; }
 
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in, gate); }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in, *this); }
 
 #if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
     std::unique_ptr<juce::AudioFormatWriter> createWriterFor (std::unique_ptr<juce::OutputStream>&, const juce::AudioFormatWriterOptions&) override
@@ -80,6 +81,50 @@ struct StalledFormat : public juce::AudioFormat
     using juce::AudioFormat::createWriterFor;
 
     juce::WaitableEvent& gate;
+    const int openFrames;
+};
+
+/** An engine whose song holds a constant file (0.25 on both channels) and a file of the
+    stalled format, in the order asked. */
+struct StalledSong
+{
+    StalledSong (bool stalledFirst, int openFrames)
+    {
+        const auto stalledFile = temp / "parado.parado";
+        EXPECT_TRUE (stalledFile.replaceWithText ("x"));
+        const auto stalled = makeSub ("Parado", stalledFile);
+        const auto music = makeSub ("Banda", writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000));
+        rig->engine.getFormatManager().registerFormat (new StalledFormat (gate, openFrames), false);
+        song = makeSong ({ makeTrack ("T", stalledFirst ? std::vector<Sub> { stalled, music } : std::vector<Sub> { music, stalled }) });
+    }
+
+    ~StalledSong()
+    {
+        gate.signal(); // a read still held up would keep the engine from closing
+        rig.reset();
+    }
+
+    /** Loads the song on another thread; whether loadSong returned within waitMs. The gate
+        opens when it did not (so that the load ends), or when openAfter says so. */
+    bool load (int waitMs, bool openAfter)
+    {
+        juce::WaitableEvent loaded;
+        std::thread loader ([&]
+                            { errors = rig->engine.loadSong (song); loaded.signal(); });
+        const bool returned = loaded.wait (waitMs);
+
+        if (! returned || openAfter)
+            gate.signal();
+
+        loader.join();
+        return returned;
+    }
+
+    TempFolder temp;
+    juce::WaitableEvent gate { true };
+    std::unique_ptr<EngineRig> rig = std::make_unique<EngineRig> (2);
+    Song song;
+    juce::StringArray errors;
 };
 } // namespace
 
@@ -187,28 +232,10 @@ TEST (VoiceReadAhead, FramesAreExactThroughSeeksWrapsAndUnderrunsAndNeverStale)
 
 TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
 {
-    TempFolder temp;
-    juce::WaitableEvent gate (true);
-    auto stalled = temp / "parado.parado";
-    ASSERT_TRUE (stalled.replaceWithText ("x"));
-    auto music = writeConstantWav (temp / "banda.wav", 0.25f, 0.25f, 96000);
-
-    std::unique_ptr<EngineRig> rig = std::make_unique<EngineRig> (2);
-    rig->engine.getFormatManager().registerFormat (new StalledFormat (gate), false);
-    const auto song = makeSong ({ makeTrack ("T", { makeSub ("Parado", stalled), makeSub ("Banda", music) }) });
-
-    juce::WaitableEvent loaded;
-    juce::StringArray errors;
-    std::thread loader ([&]
-                        { errors = rig->engine.loadSong (song); loaded.signal(); });
-    const bool returned = loaded.wait (20000);
-
-    if (! returned)
-        gate.signal(); // lets a hung load finish before the verdict
-
-    loader.join();
-    ASSERT_TRUE (returned) << "loadSong waited for a file that never delivers";
-    EXPECT_TRUE (errors.isEmpty());
+    StalledSong fixture (true, 0);
+    auto& rig = fixture.rig;
+    ASSERT_TRUE (fixture.load (20000, false)) << "loadSong waited for a file that never delivers";
+    EXPECT_TRUE (fixture.errors.isEmpty());
     ASSERT_EQ (rig->engine.getNumVoices(), 2);
 
     // The song plays on while the disk is stuck: whatever is not buffered is silence, and the
@@ -220,13 +247,33 @@ TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
     EXPECT_TRUE (rig->engine.isPlaying());
 
     // Once the disk delivers, both voices play from where the song is.
-    gate.signal();
+    fixture.gate.signal();
     ASSERT_TRUE (rig->engine.waitForReadAhead (4096, 5000));
     out.clear();
     rig->renderBlock (out, 0, 4096);
     EXPECT_EQ (peak (out, 0), 0.75f);
     EXPECT_EQ (out.getSample (0, 0), 0.75f);
     EXPECT_EQ (rig->engine.getPositionSamples(), 8192);
+    rig.reset();
+}
+
+TEST (EngineReadAhead, PlayingStartsOnTheFirstBusesAndTheRestIsReadWhilePlaying)
+{
+    // The second file delivers what the first buses need at once, and everything from a
+    // quarter second on only once the gate opens. The load must not wait for more than the
+    // first buses (that would hold it until its time-out); the song then plays from the first
+    // block while the rest comes in.
+    ASSERT_LT (AudioEngine::startFramesFor (48000.0, 48000.0, AudioEngine::minimumBusLength), 12000);
+    StalledSong fixture (false, 12000);
+    auto& rig = fixture.rig;
+    ASSERT_TRUE (fixture.load (AudioEngine::prefillTimeoutMs / 2, true)) << "loadSong waited for frames past the first buses";
+    ASSERT_EQ (rig->engine.getNumVoices(), 2);
+
+    rig->engine.play();
+    const auto out = rig->render (48000);
+    EXPECT_EQ (out.getSample (0, 0), 0.75f);
+    EXPECT_EQ (peak (out, 0), 0.75f);
+    EXPECT_EQ (rig->engine.getReadAheadMisses(), 0);
     rig.reset();
 }
 
