@@ -272,6 +272,9 @@ public:
         counts it in droppedSamples. */
     Take stopRecording();
 
+    /** The round trip, in seconds, that the take armed last is moved earlier by when it stops. */
+    double getRecordLatencySeconds() const noexcept { return recordSampleRate > 0.0 ? recordLatencySamples / recordSampleRate : 0.0; }
+
     /** Recording; turns false by itself when the song position jumps (seek or rewind) and
         when a write of the take fails (a full disk: see takeWriteFailed). */
     bool isRecording() const noexcept { return recording; }

@@ -2,8 +2,21 @@
 #include "common/input/AudioReaders.h"
 #include "common/util/AudioWriter.h"
 
+#include <cmath>
+#include <vector>
+
 namespace tra
 {
+
+int pcm24Sample (float sample) noexcept
+{
+    const double scaled = (double) sample * 8388608.0;
+
+    if (std::isnan (scaled))
+        return 0;
+
+    return (int) std::nearbyint (juce::jlimit (-8388608.0, 8388607.0, scaled));
+}
 
 std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioFormatManager& formats,
                                                                  const juce::File& file,
@@ -31,47 +44,105 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioForm
     return buffer;
 }
 
-bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file)
+Wav24FileWriter::Wav24FileWriter (const juce::File& fileToWrite, double sampleRate, int numChannels)
+    : file (fileToWrite),
+      channels (juce::jmax (1, numChannels)),
+      words ((size_t) channels, std::vector<int> ((size_t) chunk, 0)),
+      pointers ((size_t) channels + 1, nullptr)
 {
+    for (size_t c = 0; c < words.size(); ++c)
+        pointers[c] = words[c].data();
+
     file.getParentDirectory().createDirectory();
     file.deleteFile();
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);
+    auto output = std::make_unique<juce::FileOutputStream> (file, 32768);
 
-    if (! stream->openedOk())
-        return false;
+    if (! output->openedOk())
+        return;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(),
-                                                                         sampleRate,
-                                                                         (unsigned int) juce::jmax (1, buffer.getNumChannels()),
-                                                                         24,
-                                                                         {},
-                                                                         0));
+    writer.reset (common::createWriterFor (wav, output.get(), sampleRate, (unsigned int) channels, 24, {}, 0));
+
     if (writer == nullptr)
     {
-        stream.reset();
+        output.reset();
         file.deleteFile();
-        return false;
+        return;
     }
 
-    auto* rawStream = stream.release(); // the writer owns it now
+    stream = output.release(); // the writer owns it now
+}
 
-    bool ok = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+Wav24FileWriter::~Wav24FileWriter()
+{
+    if (! finished)
+    {
+        writer.reset();
+        file.deleteFile();
+    }
+}
+
+bool Wav24FileWriter::write (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    if (writer == nullptr || finished || ! ok)
+        return false;
+
+    // The conversion is ours, not the writer's: the writer scales floats to 32 bits and keeps
+    // the top 24, which lowers every positive sample of half scale or more by one step on each
+    // read and write. Here a sample read from a 16- or 24-bit file comes back as the same integer.
+    const int sourceChannels = buffer.getNumChannels();
+
+    for (int done = 0; ok && done < numSamples; done += chunk)
+    {
+        const int n = juce::jmin (chunk, numSamples - done);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = words[(size_t) c].data();
+
+            if (c >= sourceChannels)
+            {
+                std::fill (out, out + n, 0);
+                continue;
+            }
+
+            const auto* in = buffer.getReadPointer (c, start + done);
+
+            for (int i = 0; i < n; ++i)
+                out[i] = pcm24Sample (in[i]) * 256;
+        }
+
+        ok = writer->write (pointers.data(), n);
+        frames += n;
+    }
+
+    return ok;
+}
+
+bool Wav24FileWriter::finish()
+{
+    if (writer == nullptr || finished)
+        return false;
 
     // The last buffered bytes only reach the disk on the flush: a disk that fills up there
     // must not pass for a written file.
-    rawStream->flush();
-    ok = ok && rawStream->getStatus().wasOk();
+    stream->flush();
+    ok = ok && stream->getStatus().wasOk();
     writer.reset();
-
-    const auto dataBytes = (juce::int64) buffer.getNumSamples() * juce::jmax (1, buffer.getNumChannels()) * 3;
-    ok = ok && file.getSize() >= dataBytes + 44;
+    ok = ok && file.getSize() >= frames * channels * 3 + 44;
+    finished = true;
 
     if (! ok)
         file.deleteFile();
 
     return ok;
+}
+
+bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file)
+{
+    Wav24FileWriter writer (file, sampleRate, buffer.getNumChannels());
+    return writer.isOpen() && writer.write (buffer, 0, buffer.getNumSamples()) && writer.finish();
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (const juce::AudioBuffer<float>& source,

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
+#include <vector>
 
 namespace tra
 {
@@ -18,8 +19,45 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioForm
                                                                  const juce::File& file,
                                                                  double& sampleRateOut);
 
-/** Writes every channel of the buffer as 24-bit PCM WAV (no metadata), replacing the file. */
+/** The 24-bit PCM value of a sample: round (sample × 2^23), limited to the 24-bit range (NaN is 0).
+    Samples read from 16- and 24-bit files convert back to the integers they were read from. */
+int pcm24Sample (float sample) noexcept;
+
+/** Writes every channel of the buffer as 24-bit PCM WAV (no metadata), replacing the file;
+    each sample converted with pcm24Sample. */
 bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file);
+
+/** A 24-bit PCM WAV written block by block, each sample through pcm24Sample. Opening replaces
+    the file; a writer destroyed before finish(), or whose file did not reach the disk whole,
+    leaves no file behind. */
+class Wav24FileWriter
+{
+public:
+    Wav24FileWriter (const juce::File& file, double sampleRate, int numChannels);
+    ~Wav24FileWriter();
+
+    bool isOpen() const noexcept { return writer != nullptr; }
+
+    /** Appends numSamples of the buffer from start; channels past the buffer's are silent. */
+    bool write (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
+
+    /** Flushes and closes the file; false (and no file) when any of it was not written. */
+    bool finish();
+
+private:
+    static constexpr int chunk = 4096;
+
+    juce::File file;
+    int channels = 1;
+    std::vector<std::vector<int>> words;
+    std::vector<const int*> pointers;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    juce::int64 frames = 0;
+    bool ok = true, finished = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Wav24FileWriter)
+};
 
 /** Resamples with 4th-order Lagrange interpolation: output length = (int) (length × to ÷ from) + 1. */
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (const juce::AudioBuffer<float>& source,

@@ -60,16 +60,125 @@ std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, doubl
     return result;
 }
 
+namespace
+{
+    /** One note of a list: the indices of its note-on and note-off (-1 when it has none). */
+    struct PairedNote
+    {
+        size_t on = 0;
+        long off = -1;
+    };
+
+    int noteKey (const Event& e) noexcept
+    {
+        return ((e.data[0] & 0x0f) << 7) | (e.data[1] & 0x7f);
+    }
+
+    /** Pairs each note-on with the next note-off of its channel and key (the oldest open note
+        first); note-offs that close nothing are marked in orphanOffs. */
+    std::vector<PairedNote> pairNotes (const std::vector<Event>& sorted, std::vector<bool>& orphanOffs)
+    {
+        std::vector<PairedNote> notes;
+        std::vector<std::vector<size_t>> open (16 * 128);
+        orphanOffs.assign (sorted.size(), false);
+
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            const auto& e = sorted[i];
+
+            if (e.isNoteOn())
+            {
+                open[(size_t) noteKey (e)].push_back (notes.size());
+                notes.push_back ({ i, -1 });
+            }
+            else if (e.isNoteOff())
+            {
+                auto& waiting = open[(size_t) noteKey (e)];
+
+                if (waiting.empty())
+                {
+                    orphanOffs[i] = true;
+                    continue;
+                }
+
+                notes[waiting.front()].off = (long) i;
+                waiting.erase (waiting.begin());
+            }
+        }
+
+        return notes;
+    }
+
+    Event noteOffFor (const Event& on, double time)
+    {
+        Event off;
+        off.time = time;
+        off.data = { { (std::uint8_t) (0x80 | (on.data[0] & 0x0f)), on.data[1], 0 } };
+        off.size = 3;
+        return off;
+    }
+} // namespace
+
 std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to)
 {
     std::vector<Event> result;
-    result.reserve (events.size() + newEvents.size());
+    result.reserve (events.size() + newEvents.size() + 16);
 
-    for (const auto& e : events)
-        if (e.time < from || e.time >= to)
-            result.push_back (e);
+    // The old part: notes that start inside the range go with their note-offs; a note held
+    // into the range ends at its start. Other events inside the range go too.
+    {
+        auto old = events;
+        sortEvents (old);
+        std::vector<bool> orphanOffs;
+        std::vector<bool> keep (old.size(), true);
 
-    result.insert (result.end(), newEvents.begin(), newEvents.end());
+        for (size_t i = 0; i < old.size(); ++i)
+            if (! old[i].isNoteOn() && ! old[i].isNoteOff())
+                keep[i] = old[i].time < from || old[i].time >= to;
+
+        for (const auto& note : pairNotes (old, orphanOffs))
+        {
+            const auto& on = old[note.on];
+            const bool offInRange = note.off >= 0 && old[(size_t) note.off].time > from;
+
+            if (on.time >= from && on.time < to)
+            {
+                keep[note.on] = false;
+
+                if (note.off >= 0)
+                    keep[(size_t) note.off] = false;
+            }
+            else if (on.time < from && (note.off < 0 || offInRange))
+            {
+                if (note.off >= 0)
+                    keep[(size_t) note.off] = false;
+
+                result.push_back (noteOffFor (on, from));
+            }
+        }
+
+        for (size_t i = 0; i < old.size(); ++i)
+            if (keep[i] && ! orphanOffs[i])
+                result.push_back (old[i]);
+    }
+
+    // The new take: a note still held when it stopped ends at the range's end; a note-off whose
+    // note-on came before the take started is dropped.
+    {
+        auto taken = newEvents;
+        sortEvents (taken);
+        std::vector<bool> orphanOffs;
+        const auto notes = pairNotes (taken, orphanOffs);
+
+        for (size_t i = 0; i < taken.size(); ++i)
+            if (! orphanOffs[i])
+                result.push_back (taken[i]);
+
+        for (const auto& note : notes)
+            if (note.off < 0)
+                result.push_back (noteOffFor (taken[note.on], juce::jmax (to, taken[note.on].time)));
+    }
+
     sortEvents (result);
     return result;
 }

@@ -55,6 +55,10 @@ double secondsToBeats (double seconds, double bpm, double offsetSeconds) noexcep
 double beatsToSeconds (double beats, double bpm, double offsetSeconds) noexcept;
 
 std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, double bpm, double offsetSeconds);
+/** The part with its events inside [from, to) replaced by newEvents (a punch-in). Notes of the
+    old part held into the range end at from; notes starting inside it go whole; a note of the
+    new events still held at the end ends at to. No note-on is left without its note-off, nor a
+    note-off without its note-on. */
 std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to);
 double quantizeTime (double time, double grid, double strength);
 int countNoteOns (const std::vector<Event>& events);

@@ -233,6 +233,11 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
     {
         b = clampToLength (nearestSample (edit.start * rate), 0, length);
         a = clampToLength (nearestSample (edit.end * rate), b, length);
+
+        // A selection wholly past the file's end holds nothing to edit: fading in or keeping
+        // it would silence the whole file.
+        if (a <= b)
+            return {};
     }
 
     switch (edit.kind)
@@ -242,9 +247,31 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
             break;
 
         case AudioEdit::keepSelection:
-            applyGainWithRamps (*buffer, 0, b, 0.0f, rate);
-            applyGainWithRamps (*buffer, a, length, 0.0f, rate);
+        {
+            // Everything outside is silent to the last sample; the ramps lie inside the
+            // selection, on each edge that meets the silence.
+            const int n = a - b;
+            const int ramp = rampLength (rate, n);
+
+            for (int c = 0; c < buffer->getNumChannels(); ++c)
+            {
+                auto* data = buffer->getWritePointer (c);
+
+                for (int k = 0; k < n; ++k)
+                {
+                    const bool rising = b > 0 && k < ramp;
+                    const bool falling = a < length && k >= n - ramp;
+
+                    if (rising || falling)
+                        data[b + k] *= juce::jmin (rising ? (float) k / (float) ramp : 1.0f,
+                                                   falling ? (float) (n - 1 - k) / (float) ramp : 1.0f);
+                }
+
+                buffer->clear (c, 0, b);
+                buffer->clear (c, a, length - a);
+            }
             break;
+        }
 
         case AudioEdit::fadeIn:
         case AudioEdit::fadeOut:
@@ -332,6 +359,61 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
     return writeWav24 (*buffer, rate, destination) ? destination.getFullPathName() : juce::String();
 }
 
+namespace
+{
+    /** A reader that a merge can take existing audio from. */
+    bool isUsable (const juce::AudioFormatReader* reader)
+    {
+        return reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples >= 0 && reader->numChannels > 0;
+    }
+} // namespace
+
+bool canReadAudioFile (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    return isUsable (common::openAudioReader (formats, file).get());
+}
+
+namespace
+{
+    /** Audio read in blocks from a file, or from a buffer already in memory (a resampled take). */
+    struct BlockSource
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        std::unique_ptr<juce::AudioBuffer<float>> memory;
+        juce::AudioBuffer<float> scratch;
+
+        int numChannels() const
+        {
+            return memory != nullptr ? memory->getNumChannels() : juce::jlimit (1, 2, (int) reader->numChannels);
+        }
+
+        juce::int64 length() const
+        {
+            return memory != nullptr ? (juce::int64) memory->getNumSamples() : reader->lengthInSamples;
+        }
+
+        /** Samples [from, from + n) into the first n samples of scratch (numChannels() channels). */
+        bool read (juce::int64 from, int n)
+        {
+            const int channels = numChannels();
+
+            if (scratch.getNumChannels() != channels || scratch.getNumSamples() < n)
+                scratch.setSize (channels, n, false, false, true);
+
+            if (memory != nullptr)
+            {
+                for (int c = 0; c < channels; ++c)
+                    scratch.copyFrom (c, 0, *memory, c, (int) from, n);
+
+                return true;
+            }
+
+            scratch.clear (0, n);
+            return reader->read (&scratch, 0, n, from, true, channels > 1);
+        }
+    };
+} // namespace
+
 juce::String writeTakeFile (juce::AudioFormatManager& formats,
                             const juce::String& existingFile,
                             const Take& take,
@@ -339,33 +421,47 @@ juce::String writeTakeFile (juce::AudioFormatManager& formats,
                             double punchFrom,
                             double punchTo)
 {
-    double takeRate = take.sampleRate > 0.0 ? take.sampleRate : 48000.0;
-    auto takeAudio = readAudioFileToBuffer (formats, juce::File (take.file), takeRate);
+    // Both files are read and the result written in blocks: a sub-track of any length takes a
+    // punch without being held in memory, and every sample outside the take comes out as it was.
+    BlockSource takeAudio, existing;
+    takeAudio.reader = common::openAudioReader (formats, juce::File (take.file));
 
-    if (takeAudio == nullptr)
+    if (takeAudio.reader == nullptr || takeAudio.reader->sampleRate <= 0.0 || takeAudio.reader->lengthInSamples <= 0)
         return {};
 
-    std::unique_ptr<juce::AudioBuffer<float>> existing;
+    const double takeRate = takeAudio.reader->sampleRate;
     double rate = takeRate;
 
     if (existingFile.isNotEmpty() && juce::File::isAbsolutePath (existingFile) && juce::File (existingFile).existsAsFile())
     {
-        double existingRate = takeRate;
-        existing = readAudioFileToBuffer (formats, juce::File (existingFile), existingRate);
+        existing.reader = common::openAudioReader (formats, juce::File (existingFile));
 
-        if (existing != nullptr)
-            rate = existingRate;
+        // Audio that cannot be read is never replaced by silence around the take.
+        if (! isUsable (existing.reader.get()))
+            return {};
+
+        rate = existing.reader->sampleRate;
     }
 
     if (std::abs (takeRate - rate) > 1.0)
-        takeAudio = resampleBuffer (*takeAudio, takeRate, rate);
+    {
+        double readRate = takeRate;
+        auto whole = readAudioFileToBuffer (formats, juce::File (take.file), readRate);
 
-    const int channels = juce::jmin (2, juce::jmax (takeAudio->getNumChannels(), existing != nullptr ? existing->getNumChannels() : 1));
+        if (whole == nullptr)
+            return {};
+
+        takeAudio.memory = resampleBuffer (*whole, readRate, rate);
+        takeAudio.reader.reset();
+    }
+
+    const bool hasExisting = existing.reader != nullptr;
+    const int channels = juce::jmin (2, juce::jmax (takeAudio.numChannels(), hasExisting ? existing.numChannels() : 1));
 
     const auto p = nearestSample (rate * take.rawStart);
     juce::int64 skip = p < 0 ? -p : 0;
     juce::int64 destStart = juce::jmax ((juce::int64) 0, p);
-    juce::int64 count = takeAudio->getNumSamples() - skip;
+    juce::int64 count = takeAudio.length() - skip;
 
     if (count <= 0)
         return {};
@@ -383,22 +479,67 @@ juce::String writeTakeFile (juce::AudioFormatManager& formats,
         count = hi - lo;
     }
 
-    const auto existingLength = existing != nullptr ? (juce::int64) existing->getNumSamples() : 0;
+    const auto existingLength = hasExisting ? existing.length() : (juce::int64) 0;
     const auto total = juce::jmax (existingLength, destStart + count);
 
     if (total > std::numeric_limits<int>::max())
         return {};
 
-    juce::AudioBuffer<float> result (channels, (int) total);
-    result.clear();
+    Wav24FileWriter writer (destination, rate, channels);
 
-    if (existing != nullptr)
-        for (int c = 0; c < channels; ++c)
-            result.copyFrom (c, 0, *existing, juce::jmin (c, existing->getNumChannels() - 1), 0, existing->getNumSamples());
+    if (! writer.isOpen())
+        return {};
 
-    copyWithCrossfade (result, (int) destStart, *takeAudio, (int) skip, (int) count, rate);
+    // The crossfade weights are those of copyWithCrossfade over the take's whole stretch.
+    const int ramp = rampLength (rate, (int) count);
+    constexpr int block = 65536;
+    juce::AudioBuffer<float> out (channels, block);
 
-    return writeWav24 (result, rate, destination) ? destination.getFullPathName() : juce::String();
+    for (juce::int64 pos = 0; pos < total; pos += block)
+    {
+        const int n = (int) juce::jmin ((juce::int64) block, total - pos);
+        out.clear();
+
+        if (const int fromExisting = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, existingLength - pos); fromExisting > 0)
+        {
+            if (! existing.read (pos, fromExisting))
+                return {};
+
+            for (int c = 0; c < channels; ++c)
+                out.copyFrom (c, 0, existing.scratch, juce::jmin (c, existing.scratch.getNumChannels() - 1), 0, fromExisting);
+        }
+
+        const auto first = juce::jmax (pos, destStart);
+        const auto last = juce::jmin (pos + n, destStart + count);
+
+        if (first < last)
+        {
+            const int m = (int) (last - first);
+
+            if (! takeAudio.read (skip + (first - destStart), m))
+                return {};
+
+            const int offset = (int) (first - pos);
+            const int k0 = (int) (first - destStart);
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* dest = out.getWritePointer (c, offset);
+                const auto* src = takeAudio.scratch.getReadPointer (juce::jmin (c, takeAudio.scratch.getNumChannels() - 1));
+
+                for (int j = 0; j < m; ++j)
+                {
+                    const float w = rampWeight (k0 + j, (int) count, ramp);
+                    dest[j] = (1.0f - w) * dest[j] + w * src[j];
+                }
+            }
+        }
+
+        if (! writer.write (out, 0, n))
+            return {};
+    }
+
+    return writer.finish() ? destination.getFullPathName() : juce::String();
 }
 
 double tapTempoBpm (const std::vector<double>& tapTimesMs)

@@ -91,8 +91,14 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
                               const AudioEdit& edit,
                               const juce::File& destination);
 
+/** Whether a reader opens on the file (a rate, a length, channels); what writeTakeFile needs of
+    the existing audio it merges into. */
+bool canReadAudioFile (juce::AudioFormatManager& formats, const juce::File& file);
+
 /** Merges a take into the existing audio (or alone) and writes it; punchFrom/punchTo limit the
-    part of the take used when punchTo > punchFrom >= 0. The destination path or empty. */
+    part of the take used when punchTo > punchFrom >= 0. Both files are read in blocks, so any
+    length merges; existing audio that cannot be read fails the merge instead of being left out.
+    The destination path or empty. */
 juce::String writeTakeFile (juce::AudioFormatManager& formats,
                             const juce::String& existingFile,
                             const Take& take,

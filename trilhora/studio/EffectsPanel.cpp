@@ -160,7 +160,18 @@ EffectsPanel::EffectsPanel (const juce::String& presetName, bool hasSelection, C
     setSize (nominalWidth, nominalHeight);
 }
 
-EffectsPanel::~EffectsPanel() = default;
+EffectsPanel::~EffectsPanel()
+{
+    // However the window closes (its title bar, the program quitting), a panel that neither
+    // applied nor cancelled cancels now: a preview never outlives its panel.
+    if (! done)
+    {
+        done = true;
+
+        if (callbacks.cancel)
+            callbacks.cancel();
+    }
+}
 
 void EffectsPanel::presetChanged()
 {

@@ -1,7 +1,8 @@
 /*
     The effects dialog of the studio ("Efeitos / EQ"): a preset, the chain's sections with their
     sliders, "Ouvir prévia", "Parar", "Aplicar" and "Cancelar". It holds no audio: it reports to
-    the studio through its callbacks. Closing its window by the title bar calls none of them.
+    the studio through its callbacks. A panel closed without "Aplicar" or "Cancelar" (its
+    window's title bar) cancels as it goes, so a running preview is ended and undone.
 
     Includes: trilhora/studio/fx, the UI kit, juce_gui_basics. Threads: message thread only.
 */

@@ -211,7 +211,7 @@ void RecordStudio::tick()
     if (recording && ((! midiRecording && ! engine.isRecording()) || (! playing && countIn <= 0)))
         stopRecording();
 
-    if (recording && punch && p >= punchEnd + 0.05)
+    if (recording && punch && p >= punchEnd + punchStopDelay)
         stopRecording();
 
     // 3. tap timeout

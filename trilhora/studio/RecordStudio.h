@@ -131,6 +131,9 @@ public:
     bool isPunch() const noexcept { return punch; }
     double getPunchStart() const noexcept { return punchStart; }
     double getPunchEnd() const noexcept { return punchEnd; }
+    /** How long after the selection's end a punch stops by itself: the round trip the take is
+        moved back by, a negative record offset and 50 ms. */
+    double getPunchStopDelay() const noexcept { return punchStopDelay; }
     /** The mix the engine got last from the studio (with a mute or the punch region). */
     const Song& getLastMix() const noexcept { return lastMix; }
 
@@ -391,6 +394,7 @@ private:
 
     bool recording = false, engineRestored = false, punch = false, replaceWhole = false;
     double punchStart = 0.0, punchEnd = 0.0;
+    double punchStopDelay = 0.05; // how long after punchEnd the automatic stop comes, in seconds
     juce::String statusText;
     bool savedClickEnabled = true;
     float savedClickGain = 0.8f;

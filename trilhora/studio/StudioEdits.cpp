@@ -2,6 +2,7 @@
 // labels, and the timeline's data: the mix overview, the chosen sub-track's peaks (on the
 // studio's pool, newest request wins) or the MIDI part's notes.
 #include "trilhora/studio/RecordStudio.h"
+#include "common/input/AudioReaders.h"
 
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -18,6 +19,13 @@ const char* const editTitle = "Editar";
 
 // Volume menu items 1..7.
 const float volumeSteps[] = { 6.0f, 3.0f, 1.0f, -1.0f, -3.0f, -6.0f, -12.0f };
+
+/** The selection starts at or after the file's last sample. */
+bool selectionPastFileEnd (juce::AudioFormatManager& formats, const juce::File& file, double start)
+{
+    auto reader = common::openAudioReader (formats, file);
+    return reader != nullptr && reader->sampleRate > 0.0 && std::nearbyint (start * reader->sampleRate) >= (double) reader->lengthInSamples;
+}
 
 juce::String signedWhole (double value)
 {
@@ -75,9 +83,13 @@ bool RecordStudio::applyEdit (const EditOp& op, const juce::String& label)
 
     if (result.isEmpty())
     {
-        showMessageBox (editTitle, op.kind == AudioEdit::normalise
-                                       ? juce::String::fromUTF8 (u8"O trecho está em silêncio: nada para normalizar.")
-                                       : juce::String::fromUTF8 (u8"Não foi possível editar o áudio (espaço em disco ou trecho vazio)."));
+        if (op.start < op.end && selectionPastFileEnd (engine.getFormatManager(), juce::File (sub->file), op.start))
+            showMessageBox (editTitle, juce::String::fromUTF8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: "
+                                                               u8"nada para editar."));
+        else
+            showMessageBox (editTitle, op.kind == AudioEdit::normalise
+                                           ? juce::String::fromUTF8 (u8"O trecho está em silêncio: nada para normalizar.")
+                                           : juce::String::fromUTF8 (u8"Não foi possível editar o áudio (espaço em disco ou trecho vazio)."));
         return false;
     }
 

@@ -15,7 +15,7 @@ namespace tra
 
 namespace
 {
-/** The panel's window: its title-bar close deletes the panel and tells the studio nothing. */
+/** The panel's window: its title-bar close deletes the panel, which then cancels. */
 class EffectsWindow : public juce::DialogWindow
 {
 public:

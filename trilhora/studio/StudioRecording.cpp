@@ -30,6 +30,13 @@ juce::String cannotStartText()
     return juce::String::fromUTF8 (u8"Não foi possível começar a gravação (verifique a pasta dos VS e a interface de áudio).");
 }
 
+juce::String unreadableSubText (const juce::String& fileName)
+{
+    return juce::String::fromUTF8 (u8"Não foi possível ler o áudio da sub-faixa (\"") + fileName
+           + juce::String::fromUTF8 (u8"\": arquivo danificado ou formato não suportado). A gravação não foi aplicada: "
+                                     u8"a sub-faixa continua com o arquivo que tinha.");
+}
+
 juce::String cannotSaveText()
 {
     return juce::String::fromUTF8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta).");
@@ -162,6 +169,12 @@ void RecordStudio::startPunchRecording()
         return;
     }
 
+    // The input of the selection's last sample reaches the take one round trip after the play
+    // head passed it, and a negative record offset moves the take earlier still: the automatic
+    // stop waits for both, so the take covers the whole selection.
+    const double offsetMs = settings() != nullptr ? settings()->getDoubleValue (settingsKeys::recOffsetMs, 0.0) : 0.0;
+    punchStopDelay = engine.getRecordLatencySeconds() + juce::jmax (0.0, -offsetMs / 1000.0) + 0.05;
+
     punch = true;
     recording = true;
     timeline.setRecording (true, punchStart);
@@ -253,6 +266,24 @@ void RecordStudio::stopRecording()
     const auto target = nextTakeFileName (takeFolder(), name);
     const double punchFrom = wasPunch ? punchStart : -1.0;
     const double punchTo = wasPunch ? punchEnd : -1.0;
+
+    // Audio the take goes into that cannot be read would come out as silence around the take:
+    // the sub-track keeps its file, and the take is kept beside it.
+    if (base.isNotEmpty() && juce::File::isAbsolutePath (base) && juce::File (base).existsAsFile()
+        && ! canReadAudioFile (engine.getFormatManager(), juce::File (base)))
+    {
+        mixToEngine (song);
+        juce::String kept;
+        auto message = unreadableSubText (juce::File (base).getFileName());
+
+        if (keepUnsavedTake (take, name, kept))
+            message << "\n\n" << juce::String::fromUTF8 (u8"A tomada ficou guardada em: ") << kept;
+
+        statusText = juce::String::fromUTF8 (u8"Gravação não aplicada: o áudio da sub-faixa não pôde ser lido.");
+        refreshControls();
+        showMessageBox ("Gravar", message);
+        return;
+    }
 
     const auto result = takeWriter ? takeWriter (engine.getFormatManager(), base, take, target, punchFrom, punchTo)
                                    : writeTakeFile (engine.getFormatManager(), base, take, target, punchFrom, punchTo);

@@ -175,6 +175,21 @@ TEST (StudioEdits, RefusalsChangeNothing)
     EXPECT_TRUE (alert.message.startsWith ("Selecione o trecho primeiro")) << alert.message;
     closeAllAlerts();
 
+    // A selection that starts past the file's end: fading it in or keeping only it would
+    // silence the whole take.
+    for (const int kind : { (int) AudioEdit::fadeIn, (int) AudioEdit::keepSelection })
+    {
+        SCOPED_TRACE (kind);
+        studio.setSelection (2.5, 3.5);
+        studio.runSelectionEdit (kind);
+        alert = waitForAlert();
+        EXPECT_EQ (alert.title, "Editar");
+        EXPECT_EQ (alert.message, utf8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: nada para editar."));
+        closeAllAlerts();
+        EXPECT_EQ (studio.currentVersions(), nullptr);
+        EXPECT_EQ (subFile (studio.getSong(), 0, 0), rig.base.getFullPathName());
+    }
+
     studio.selectMidiPart();
     EXPECT_FALSE (studio.applyEdit ({}, "x"));
     alert = waitForAlert();

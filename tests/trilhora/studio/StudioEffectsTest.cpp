@@ -113,6 +113,17 @@ TEST (StudioEffectsPanel, ControlsAndKeys)
     EXPECT_EQ (calls.cancels, 1);
     EXPECT_EQ (calls.applies, 0);
 
+    // A panel that goes without "Aplicar" or "Cancelar" (its window closed) cancels once.
+    {
+        Calls closed;
+        {
+            EffectsPanel gone ("Baixo", false, closed.callbacks());
+            gone.previewClicked();
+        }
+        EXPECT_EQ (closed.cancels, 1);
+        EXPECT_EQ (closed.applies, 0);
+    }
+
     // An unknown preset name opens on the first preset.
     EffectsPanel other ("nada disso", true, {});
     EXPECT_EQ (other.getPresetBox().getSelectedId(), 1);
@@ -203,20 +214,52 @@ TEST (StudioEffects, PreviewsRenderFromTheOwnFileAndCancelLeavesNothing)
     EXPECT_EQ (studio.currentVersions(), nullptr);
 }
 
-TEST (StudioEffects, APreviewLeftInPlaceEndsOnItsOwnSubTrackBeforeAnythingElse)
+// The panel's window closed by its title bar while a preview plays: the preview ends and is
+// undone, so a marker added afterwards hands the song editor the sub-track's own file, which
+// is still there after the studio closes.
+TEST (StudioEffects, APreviewEndsHoweverItsWindowCloses)
+{
+    StudioRig rig;
+    auto& studio = rig.open (rig.song(), 0, 0);
+    const auto original = subFile (studio.getSong(), 0, 0);
+
+    studio.openEffectsPanel();
+    auto* window = findEffectsWindow();
+    ASSERT_NE (window, nullptr);
+    auto* panel = dynamic_cast<EffectsPanel*> (window->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    panel->getPreviewButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&studio] { return studio.isPreviewingEffects(); }));
+    const juce::File preview (studio.getPreviewFile());
+    ASSERT_TRUE (preview.existsAsFile());
+    EXPECT_EQ (subFile (studio.getLastMix(), 0, 0), preview.getFullPathName());
+
+    window->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([] { return findEffectsWindow() == nullptr; }));
+    EXPECT_FALSE (studio.isPreviewingEffects());
+    EXPECT_FALSE (preview.exists());
+    EXPECT_EQ (subFile (studio.getSong(), 0, 0), original);
+    EXPECT_EQ (subFile (studio.getLastMix(), 0, 0), original);
+    EXPECT_EQ (studio.getStatusText(), "Efeitos cancelados (nada mudou).");
+
+    studio.addMarker (1.0, "Ponte");
+    ASSERT_FALSE (rig.changes.empty());
+    EXPECT_EQ (subFile (rig.changes.back(), 0, 0), original);
+    studio.finish();
+    EXPECT_EQ (subFile (rig.changes.back(), 0, 0), original);
+    EXPECT_TRUE (juce::File (original).existsAsFile());
+}
+
+// A preview on one sub-track ends on that sub-track before another is edited, and never
+// outlives the studio.
+TEST (StudioEffects, APreviewEndsOnItsOwnSubTrackBeforeAnythingElse)
 {
     StudioRig rig;
     auto& studio = rig.open (rig.song(), 0, 0);
     const auto first = subFile (studio.getSong(), 0, 0);
     const auto second = subFile (studio.getSong(), 0, 1);
 
-    // The panel closed by its title bar calls nothing: the preview stays.
-    studio.openEffectsPanel();
-    auto* window = findEffectsWindow();
-    ASSERT_NE (window, nullptr);
-    dynamic_cast<EffectsPanel*> (window->getContentComponent())->previewClicked();
-    window->closeButtonPressed();
-    ASSERT_TRUE (pumpUntil ([] { return findEffectsWindow() == nullptr; }));
+    studio.previewEffects (fx::presetSettings ("Baixo"), false);
     ASSERT_TRUE (studio.isPreviewingEffects());
     const juce::File preview (studio.getPreviewFile());
     EXPECT_TRUE (preview.existsAsFile());
@@ -232,7 +275,6 @@ TEST (StudioEffects, APreviewLeftInPlaceEndsOnItsOwnSubTrackBeforeAnythingElse)
     EXPECT_NE (subFile (studio.getSong(), 0, 1), second);
     EXPECT_EQ ((*studio.currentVersions())[0].file, second);
 
-    // And a preview never outlives the studio.
     studio.selectSub (0);
     studio.previewEffects (fx::presetSettings ("Baixo"), false);
     const juce::File last (studio.getPreviewFile());

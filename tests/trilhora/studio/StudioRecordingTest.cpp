@@ -23,6 +23,9 @@ double renderUntilStopped (StudioRig& rig, double seconds, InputSignal signal)
     for (double t = 0.0; t < seconds && rig.studio->isRecording(); t += 0.1)
     {
         rig.render (0.1, signal);
+        // The take's writer thread gets the time to keep up: input it cannot take in time is
+        // written as silence (the engine keeps the timing), which no case here is about.
+        juce::Thread::sleep (25);
         position = rig.engine.getPosition();
         rig.studio->tick();
     }
@@ -185,6 +188,86 @@ TEST (StudioRecording, PunchOverASelection)
                    (std::vector<juce::String> { "Original (antes de editar)", "Regravou " + formatTime (3.0) + " a " + formatTime (4.0) }));
         EXPECT_TRUE (studio.getLastMix().tracks[0].subs[0].regions.empty());
     }
+}
+
+// The take is moved earlier by the interface's round trip (and by a negative record offset):
+// the automatic stop waits for both past the selection's end, so the whole selection holds the
+// new take and "Gravado" names its end.
+TEST (StudioRecording, APunchStopsOnlyOnceTheWholeSelectionIsRecorded)
+{
+    struct Case
+    {
+        int outputLatency, inputLatency;
+        double offsetMs;
+    };
+
+    for (auto c : { Case { 4096, 2048, 0.0 }, Case { 4096, 2048, -40.0 }, Case { 1024, 1024, 25.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.outputLatency + c.inputLatency) + " samples, offset " + juce::String (c.offsetMs));
+        StudioRig rig;
+        rig.device.outputLatency = c.outputLatency;
+        rig.device.inputLatency = c.inputLatency;
+        rig.settings.user().setValue (settingsKeys::recOffsetMs, c.offsetMs);
+        auto& studio = rig.open (rig.song(), 0, 0);
+        studio.setSelection (3.0, 4.0);
+
+        studio.startPunchRecording();
+        ASSERT_TRUE (studio.isRecording());
+        const double wait = (c.outputLatency + c.inputLatency) / 48000.0 + juce::jmax (0.0, -c.offsetMs / 1000.0) + 0.05;
+        EXPECT_NEAR (studio.getPunchStopDelay(), wait, 1e-9);
+
+        const double stoppedAt = renderUntilStopped (rig, 6.0, constantInput (0.5f));
+        EXPECT_FALSE (studio.isRecording());
+        EXPECT_GE (stoppedAt, 4.0 + wait);
+        EXPECT_LT (stoppedAt, 4.0 + wait + 0.11);
+
+        const auto after = readTake (juce::File (subFile (studio.getSong(), 0, 0)));
+        int old = 0;
+
+        for (int i = 3 * 48000 + 240; i < 4 * 48000 - 240; ++i)
+            if (std::abs (after.getSample (0, i) - 0.5f) > 1e-6f)
+                ++old;
+
+        EXPECT_EQ (old, 0) << "samples of the selection that are not the take";
+        EXPECT_TRUE (studio.getStatusText().startsWith ("Gravado: 00:03 a 00:04.")) << studio.getStatusText();
+    }
+}
+
+// A punch over a sub-track whose file cannot be read would lay the take over silence: it is
+// refused with the reason, the file stays as it was, and the take is kept beside it.
+TEST (StudioRecording, APunchOverAudioThatCannotBeReadIsRefusedAndKeepsBoth)
+{
+    StudioRig rig;
+    auto song = rig.song();
+    const juce::File broken (subFile (song, 0, 0));
+    broken.replaceWithText ("RIFF danificado");
+    auto& studio = rig.open (song, 0, 0);
+    studio.setSelection (3.0, 4.0);
+
+    studio.startPunchRecording();
+    ASSERT_TRUE (studio.isRecording());
+    renderUntilStopped (rig, 6.0, constantInput (0.5f));
+    ASSERT_FALSE (studio.isRecording());
+
+    const auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Gravar");
+    EXPECT_TRUE (alert.message.startsWith (utf8 (u8"Não foi possível ler o áudio da sub-faixa (\"voz-1.wav\": arquivo danificado "
+                                                 u8"ou formato não suportado). A gravação não foi aplicada: a sub-faixa continua "
+                                                 u8"com o arquivo que tinha.")))
+        << alert.message;
+    closeAllAlerts();
+
+    EXPECT_EQ (subFile (studio.getSong(), 0, 0), broken.getFullPathName());
+    EXPECT_EQ (broken.loadFileAsString(), "RIFF danificado");
+    EXPECT_EQ (studio.currentVersions(), nullptr);
+    EXPECT_TRUE (rig.changes.empty());
+    EXPECT_TRUE (studio.getLastMix().tracks[0].subs[0].regions.empty());
+    EXPECT_EQ (studio.getStatusText(), utf8 (u8"Gravação não aplicada: o áudio da sub-faixa não pôde ser lido."));
+
+    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
+    EXPECT_GT (readTake (kept[0]).getNumSamples(), 3 * 48000);
 }
 
 TEST (StudioRecording, APunchTakeEndingBeforeTheSelectionRecordsNothing)

@@ -378,3 +378,58 @@ TEST (MidiPartFile, RefusesBrokenFilesWithAReason)
     EXPECT_TRUE (readMidiFile (juce::File()).empty());
     EXPECT_TRUE (readMidiFile (temp.folder).empty());
 }
+
+// A punch over beats 2 to 4 of a piano part, written and read back by mido: a note held across
+// the range's start ends there, notes starting inside go with their note-offs, a new note still
+// held at the stop ends at the range's end, and a stray note-off of the take (its key pressed
+// before the take) is dropped. Every note-on has its note-off, and no note-off is left alone.
+TEST (MidiPartFile, APunchLeavesNoNoteWithoutItsEnd)
+{
+    tra::test::TempFolder temp;
+    const std::vector<Event> part {
+        ev (0.0, 0x90, 60, 90), ev (6.0, 0x80, 60, 0),   // sustained across the whole range
+        ev (1.0, 0x90, 64, 90), ev (2.5, 0x80, 64, 0),   // held into the range
+        ev (3.0, 0x90, 67, 90), ev (5.0, 0x80, 67, 0),   // starts inside, ends after it
+        ev (3.5, 0x90, 69, 90), ev (3.75, 0x80, 69, 0),  // wholly inside
+        ev (4.0, 0x90, 72, 90), ev (4.5, 0x80, 72, 0),   // at the range's end: kept
+        ev (0.5, 0x90, 48, 90), ev (1.5, 0x80, 48, 0),   // before it: kept
+    };
+    const std::vector<Event> take {
+        ev (2.1, 0x80, 62, 0),                          // its key went down before the take
+        ev (2.2, 0x90, 65, 100), ev (2.9, 0x80, 65, 0),
+        ev (3.2, 0x90, 60, 100),                        // still held at the stop
+    };
+
+    const auto merged = tra::drums::replaceEventsInRange (part, take, 2.0, 4.0);
+    const auto file = temp / "piano.mid";
+    ASSERT_TRUE (writeMidiFile (merged, 120.0, 4, 4, file));
+
+    const char* script = R"PY(
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+held, problems, notes = {}, [], []
+for t in f.tracks:
+    tick = 0
+    for m in t:
+        tick += m.time
+        beat = tick / f.ticks_per_beat
+        if m.type == "note_on" and m.velocity > 0:
+            held.setdefault((m.channel, m.note), []).append(beat)
+        elif m.type in ("note_off", "note_on"):
+            starts = held.get((m.channel, m.note), [])
+            if not starts:
+                problems.append("note-off without note-on: %d at %g" % (m.note, beat))
+            else:
+                notes.append("%d %g-%g" % (m.note, starts.pop(0), beat))
+for (c, n), starts in held.items():
+    for s in starts:
+        problems.append("note-on without note-off: %d at %g" % (n, s))
+print("\n".join(sorted(notes) + problems))
+)PY";
+    int exitCode = -1;
+    const auto lines = juce::StringArray::fromLines (tra::test::runTool ({ tra::test::systemPython(), "-c", script, file.getFullPathName() }, &exitCode).trim());
+    ASSERT_EQ (exitCode, 0) << lines.joinIntoString ("\n");
+
+    EXPECT_EQ (lines, (juce::StringArray { "48 0.5-1.5", "60 0-2", "60 3.2-4", "64 1-2", "65 2.2-2.9", "72 4-4.5" }))
+        << lines.joinIntoString ("\n");
+}

@@ -1,5 +1,6 @@
 // The studio's file work: version names, edits with their ramps, take merges, peaks, tap tempo.
 #include "common/input/AudioReaders.h"
+#include "PcmSupport.h"
 #include "TestSupport.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/model/Library.h"
@@ -233,6 +234,196 @@ TEST_F (TakeFiles, AWavThatCouldNotBeWrittenWholeIsReportedAndRemoved)
 
     ASSERT_TRUE (writeWav24 (audio, 48000.0, f));
     EXPECT_GE (f.getSize(), wholeSize);
+}
+
+namespace
+{
+    /** Frames [from, to) of a and b (interleaved, the same channel count) are the same integers. */
+    ::testing::AssertionResult sameFrames (const std::vector<int>& a, const std::vector<int>& b, int channels, juce::int64 from, juce::int64 to)
+    {
+        if ((juce::int64) a.size() < to * channels || (juce::int64) b.size() < to * channels)
+            return ::testing::AssertionFailure() << "files shorter than frame " << to;
+
+        int differing = 0;
+        juce::int64 first = -1;
+
+        for (auto i = from * channels; i < to * channels; ++i)
+            if (a[(size_t) i] != b[(size_t) i])
+            {
+                if (first < 0)
+                    first = i / channels;
+                ++differing;
+            }
+
+        if (differing == 0)
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << differing << " samples differ in frames [" << from << ", " << to << "), the first at frame "
+                                             << first;
+    }
+
+    /** The source as 24-bit integers: a 16-bit file's samples shifted up, as sox decodes it. */
+    struct LoudFile
+    {
+        LoudFile (const juce::File& f, int bitsDeep, int channelCount, int frameCount) :
+            file (f), bits (bitsDeep), channels (channelCount), frames (frameCount)
+        {
+            test::writePcmWav (file, bits, channels, frames, [this] (int c, int i) { return test::loudSample (bits, c, i); });
+            pcm = test::soxPcm24 (file);
+        }
+
+        juce::File file;
+        int bits, channels, frames;
+        std::vector<int> pcm;
+    };
+} // namespace
+
+// Every edit changes its own stretch only: the samples of a loud 16- or 24-bit file outside it
+// come back as the same integers (read back by sox), after one edit and after eight in a row.
+TEST_F (TakeFiles, EveryEditKeepsTheAudioOutsideItsStretchSampleForSample)
+{
+    struct Case
+    {
+        const char* name;
+        AudioEdit edit;
+        std::vector<std::pair<int, int>> changed; // frames the edit may change (end -1: to the file's end)
+    };
+
+    // 2 s at 48 kHz; the selection is 0.5 to 0.8 s (frames 24000 to 38400), ramps of 240.
+    const Case cases[] {
+        { "silence", { AudioEdit::silence, 0.5, 0.8 }, { { 24000, 38400 } } },
+        { "volume -6 dB (cut)", { AudioEdit::volume, 0.5, 0.8, -6.0f }, { { 24000, 38400 } } },
+        { "volume 0 dB", { AudioEdit::volume, 0.5, 0.8, 0.0f }, {} },
+        { "fade in", { AudioEdit::fadeIn, 0.5, 0.8 }, { { 0, 38400 } } },
+        { "fade out", { AudioEdit::fadeOut, 0.5, 0.8 }, { { 24000, -1 } } },
+        { "normalise", { AudioEdit::normalise, 0.5, 0.8 }, { { 24000, 38400 } } },
+        { "move", { AudioEdit::move, 0.5, 0.8, 0.0f, 1.1 }, { { 24000, 38400 }, { 52800, 67200 } } },
+        { "duplicate", { AudioEdit::duplicateAtCursor, 0.5, 0.8, 0.0f, 1.4 }, { { 67200, 81600 } } },
+        { "keep only", { AudioEdit::keepSelection, 0.5, 0.8 }, { { 0, 24240 }, { 38160, -1 } } },
+    };
+
+    for (const int bits : { 16, 24 })
+    {
+        const LoudFile source (temp / ("loud" + juce::String (bits) + ".wav"), bits, 2, 96000);
+        ASSERT_EQ (source.pcm.size(), 2u * 96000u);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (bits) + " bits, " + c.name);
+            const auto out = temp / ("edit" + juce::String (bits) + ".wav");
+            ASSERT_EQ (applyEditToFile (formats, source.file, c.edit, out), out.getFullPathName());
+            const auto edited = test::soxPcm24 (out);
+            ASSERT_EQ (edited.size(), source.pcm.size());
+
+            juce::int64 from = 0;
+
+            for (auto [a, b] : c.changed)
+            {
+                EXPECT_TRUE (sameFrames (source.pcm, edited, 2, from, a));
+                from = b < 0 ? source.frames : b;
+            }
+
+            EXPECT_TRUE (sameFrames (source.pcm, edited, 2, from, source.frames));
+        }
+
+        // Eight edits in a row, each over the file the one before wrote.
+        SCOPED_TRACE (juce::String (bits) + " bits, eight edits");
+        auto current = source.file;
+
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto next = temp / ("chain" + juce::String (bits) + "-" + juce::String (k) + ".wav");
+            ASSERT_FALSE (applyEditToFile (formats, current, { AudioEdit::volume, 0.5 + 0.1 * k, 0.55 + 0.1 * k, -3.0f }, next).isEmpty());
+            current = next;
+        }
+
+        const auto chained = test::soxPcm24 (current);
+        EXPECT_TRUE (sameFrames (source.pcm, chained, 2, 0, 24000));
+        EXPECT_TRUE (sameFrames (source.pcm, chained, 2, 62400, source.frames));
+    }
+}
+
+TEST_F (TakeFiles, KeepOnlySilencesAllOutsideAndASelectionPastTheEndIsRefused)
+{
+    const auto src = temp / "src.wav";
+    ASSERT_TRUE (writeWav24 (constant (2, 48000, 0.5f), 48000.0, src));
+
+    const auto kept = temp / "kept.wav";
+    ASSERT_FALSE (applyEditToFile (formats, src, { AudioEdit::keepSelection, 0.25, 0.5 }, kept).isEmpty());
+    const auto b = read (kept);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (b.getMagnitude (c, 0, 12000), 0.0f) << "before the selection, to its first sample";
+        EXPECT_EQ (b.getMagnitude (c, 24000, 24000), 0.0f) << "after it, to the file's last sample";
+        EXPECT_EQ (b.getSample (c, 12000), 0.0f) << "the ramp starts inside, from silence";
+        EXPECT_NEAR (b.getSample (c, 12120), 0.25f, 1e-3) << "half way up a 240-sample ramp";
+        EXPECT_EQ (b.getSample (c, 18000), 0.5f);
+        EXPECT_NEAR (b.getSample (c, 23879), 0.25f, 3e-3) << "half way down the last one";
+    }
+
+    // A selection that starts at or after the file's end holds nothing: fading in or keeping
+    // it would silence the whole take, so nothing is written.
+    for (const int kind : { (int) AudioEdit::fadeIn, (int) AudioEdit::keepSelection, (int) AudioEdit::silence })
+    {
+        SCOPED_TRACE (kind);
+        const auto out = temp / "past.wav";
+        EXPECT_TRUE (applyEditToFile (formats, src, { kind, 1.0, 1.5 }, out).isEmpty());
+        EXPECT_TRUE (applyEditToFile (formats, src, { kind, 2.0, 3.0 }, out).isEmpty());
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+// A punch changes the punched stretch only, at 16 and 24 bits; over audio that cannot be read it
+// writes nothing at all instead of the take over silence.
+TEST_F (TakeFiles, APunchKeepsEverythingOutsideItAndRefusesAudioItCannotRead)
+{
+    const auto takeFile = temp / "take.wav";
+    ASSERT_TRUE (writeWav24 (constant (1, 48000, -0.3f), 48000.0, takeFile));
+    const Take take { takeFile.getFullPathName(), 0.4, 0.4, 1.0, 48000.0, 1, true };
+
+    for (const int bits : { 16, 24 })
+    {
+        SCOPED_TRACE (bits);
+        const LoudFile source (temp / ("sub" + juce::String (bits) + ".wav"), bits, 2, 96000);
+        const auto out = temp / ("punched" + juce::String (bits) + ".wav");
+        ASSERT_EQ (writeTakeFile (formats, source.file.getFullPathName(), take, out, 0.5, 0.9), out.getFullPathName());
+
+        const auto punched = test::soxPcm24 (out);
+        EXPECT_TRUE (sameFrames (source.pcm, punched, 2, 0, 24000));
+        EXPECT_TRUE (sameFrames (source.pcm, punched, 2, 43200, source.frames));
+        ASSERT_EQ (punched.size(), source.pcm.size());
+        EXPECT_EQ (punched[2 * 30000], pcm24Sample (-0.3f)) << "the take inside the punch";
+    }
+
+    for (const auto* content : { "not audio at all", "RIFF\x10\0\0\0WAVEfmt " })
+    {
+        SCOPED_TRACE (content);
+        const auto broken = temp / "broken.wav";
+        broken.replaceWithText (content);
+        EXPECT_FALSE (canReadAudioFile (formats, broken));
+        const auto out = temp / "over-broken.wav";
+        EXPECT_TRUE (writeTakeFile (formats, broken.getFullPathName(), take, out, 0.5, 0.9).isEmpty());
+        EXPECT_FALSE (out.exists());
+        EXPECT_EQ (broken.loadFileAsString(), content) << "the sub-track's file is left as it was";
+    }
+}
+
+// A sub-track as long as a whole show (an hour) takes a punch in the middle; what lies before
+// and after it is the same audio, as sox reads it.
+TEST_F (TakeFiles, AnHourLongSubTrackTakesAPunchInTheMiddle)
+{
+    constexpr int frames = 60 * 60 * 48000;
+    const auto source = test::writePcmWav (temp / "hora.wav", 24, 1, frames, [] (int c, int i) { return test::loudSample (24, c, i); });
+    const auto takeFile = temp / "take.wav";
+    ASSERT_TRUE (writeWav24 (constant (1, 2 * 48000, 0.4f), 48000.0, takeFile));
+    const Take take { takeFile.getFullPathName(), 1800.0, 1800.0, 2.0, 48000.0, 1, true };
+
+    const auto out = temp / "hora-punch.wav";
+    ASSERT_EQ (writeTakeFile (formats, source.getFullPathName(), take, out, 1800.5, 1801.5), out.getFullPathName());
+    EXPECT_EQ (test::soxRangeDigest (out, 0, 86424000), test::soxRangeDigest (source, 0, 86424000));
+    EXPECT_EQ (test::soxRangeDigest (out, 86472000), test::soxRangeDigest (source, 86472000));
+    EXPECT_EQ (test::soxRangeDigest (out, 86430000, 30000), test::soxRangeDigest (takeFile, 30000, 30000)) << "the take inside";
 }
 
 } // namespace tra

@@ -5,6 +5,7 @@
 
 #include "trilhora/audio/AudioFileTools.h"
 
+#include "PcmSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,36 @@ TEST (EffectChain, Files)
     EXPECT_FALSE (past.exists());
     EXPECT_TRUE (applyToFile (formats, temp / "nada.wav", lead, 120.0, past, -1.0, -1.0).isEmpty());
     EXPECT_FALSE (past.exists());
+}
+
+// Effects over a range of a loud 16- or 24-bit file leave every sample outside it as the same
+// integer, as sox reads both files.
+TEST (EffectChain, ARangeKeepsTheLoudAudioAroundItSampleForSample)
+{
+    test::TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const int bits : { 16, 24 })
+    {
+        SCOPED_TRACE (bits);
+        const auto source = test::writePcmWav (temp / ("alto" + juce::String (bits) + ".wav"), bits, 2, 96000,
+                                               [bits] (int c, int i) { return test::loudSample (bits, c, i); });
+        const auto out = temp / ("efeito" + juce::String (bits) + ".wav");
+        ASSERT_EQ (applyToFile (formats, source, presetSettings ("Voz principal"), 120.0, out, 0.5, 0.8), out.getFullPathName());
+
+        const auto before = test::soxPcm24 (source);
+        const auto after = test::soxPcm24 (out);
+        ASSERT_EQ (before.size(), 2u * 96000u);
+        ASSERT_EQ (after.size(), before.size());
+        int differing = 0;
+
+        for (size_t i = 0; i < before.size(); ++i)
+            if ((i < 2 * 24000 || i >= 2 * 38400) && before[i] != after[i])
+                ++differing;
+
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 } // namespace tra::fx
