@@ -147,6 +147,38 @@ TEST_F (CifraFullScreenTest, AChartThatFitsHasNoScrollControlsAndOneAutomaticCol
     savePng (snapshot (*make (longChart (12))), "cifra-tela-cheia-duas-colunas");
 }
 
+TEST_F (CifraFullScreenTest, TwoColumnsShowEveryLineOnceInReadingOrder)
+{
+    // Charts whose halves fit on the screen split in the middle; longer ones fill the first
+    // column down to the foot of the screen, so nothing is scrolled past between the columns.
+    for (int verses : { 5, 12, 30 })
+    {
+        SCOPED_TRACE (verses);
+        auto screen = make (longChart (verses));
+
+        for (int mode : { 0, 2 })
+        {
+            while (screen->getColumnMode() != mode)
+                screen->columnsButton.triggerClick(), pumpFor (20);
+
+            auto& view = screen->getView();
+            ASSERT_EQ (view.getColumns(), 2);
+            const int split = view.columnSplitIndex();
+            ASSERT_GT (split, 0);
+            ASSERT_LT (split, view.getNumLines());
+
+            float first = 0.0f, second = 0.0f;
+
+            for (int i = 0; i < view.getNumLines(); ++i)
+                (i < split ? first : second) += view.lineHeight (i);
+
+            EXPECT_LE (CifraView::firstLineY + first, (float) screen->getViewport().getHeight());
+            EXPECT_GE ((float) view.getHeight(), CifraView::firstLineY + second);
+            EXPECT_NE (view.getKind (split - 1), ChartLineKind::ChordLine); // a chord line stays with its lyric
+        }
+    }
+}
+
 TEST_F (CifraFullScreenTest, KeysAndFontLimits)
 {
     auto screen = make (longChart());
@@ -229,6 +261,30 @@ TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndEscapeCloses)
     EXPECT_EQ (window->getBounds(), display);
 
     EXPECT_TRUE (window->getScreen()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (closes, 1);
+    EXPECT_EQ (window, nullptr);
+}
+
+TEST (CifraWindowOnScreen, TakesEscapeAndThePedalKeysWithoutAClick)
+{
+    ScopedLookAndFeel lookAndFeel;
+    TempSettings settings;
+    std::unique_ptr<CifraWindow> window;
+    int closes = 0;
+    window = openChartWindow ("Luz da Manha", "E", longChart(), &settings.user(), [&] { ++closes; window.reset(); });
+    ASSERT_NE (window, nullptr);
+    pumpFor (200);
+
+    auto* screen = window->getScreen();
+    EXPECT_TRUE (screen->hasKeyboardFocus (true));
+
+    // Keys as the desktop delivers them to the window: a pedal's Page Down scrolls, Escape closes.
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (screen->getViewport().getViewPositionY(), 0);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::pageDownKey));
+    EXPECT_GT (screen->getViewport().getViewPositionY(), 0);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (closes, 1);
     EXPECT_EQ (window, nullptr);
 }
