@@ -235,7 +235,7 @@ TEST (CifraWindowPlacement, OpensOnTheSecondDisplayAndMovesRoundTheList)
     EXPECT_EQ (displayIndexOf (two, { -500, -500, 10, 10 }), 0);
 }
 
-TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndEscapeCloses)
+TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndTakesTheKeysAtOnce)
 {
     ScopedLookAndFeel lookAndFeel;
     TempSettings settings;
@@ -260,28 +260,12 @@ TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndEscapeCloses)
     EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
     EXPECT_EQ (window->getBounds(), display);
 
-    EXPECT_TRUE (window->getScreen()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (closes, 1);
-    EXPECT_EQ (window, nullptr);
-}
-
-TEST (CifraWindowOnScreen, TakesEscapeAndThePedalKeysWithoutAClick)
-{
-    ScopedLookAndFeel lookAndFeel;
-    TempSettings settings;
-    std::unique_ptr<CifraWindow> window;
-    int closes = 0;
-    window = openChartWindow ("Luz da Manha", "E", longChart(), &settings.user(), [&] { ++closes; window.reset(); });
-    ASSERT_NE (window, nullptr);
-    pumpFor (200);
-
     // Shown after it asked for the focus, the window is then given the focus by the desktop
-    // (what the framework does when the window is activated): the chart must have it.
+    // (what the framework does when the window is activated): the chart takes it, so keys as the
+    // desktop delivers them work without a click: a pedal's Page Down scrolls, Escape closes.
     window->grabKeyboardFocus();
     auto* screen = window->getScreen();
     EXPECT_TRUE (screen->hasKeyboardFocus (true));
-
-    // Keys as the desktop delivers them to the window: a pedal's Page Down scrolls, Escape closes.
     auto* peer = window->getPeer();
     ASSERT_NE (peer, nullptr);
     EXPECT_EQ (screen->getViewport().getViewPositionY(), 0);
