@@ -4,7 +4,7 @@
 #include "common/platform/JackMessages.h"
 
 #include "trilhora/ui/Dialogs.h"
-#include "trilhora/ui/FrameworkTexts.h"
+#include "common/platform/FrameworkTexts.h"
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/ui/LogoComponent.h"
 #include "trilhora/app/MainComponent.h"
@@ -217,7 +217,7 @@ bool TrilhoraApplication::moreThanOneInstanceAllowed()
 
 void TrilhoraApplication::initialise (const juce::String& commandLine)
 {
-    installPortugueseFrameworkTexts();
+    common::installPortugueseFrameworkTexts();
     common::sendJackMessagesTo (getCacheFolder().getChildFile ("trilhora.log"));
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

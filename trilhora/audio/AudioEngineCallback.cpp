@@ -344,6 +344,7 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
     const bool clickAudible = clickEnabled && (monitorPresent || studio);
     const bool rolling = playing && countInRemaining <= 0;
     const juce::int64 chunkStart = positionSamples;
+    bool voicesMixed = false;
 
     if (playing)
     {
@@ -370,6 +371,7 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
             if (u > 0)
             {
                 mixVoices (o, (int) u);
+                voicesMixed = true;
                 mixCues (o, (int) u);
                 writeRecordedInput (d + o, (int) u, k, positionSamples);
                 renderClick (clickL + o, clickR + o, (int) u, (double) positionSamples - clickOffsetMs * sampleRate / 1000.0, clickAudible);
@@ -394,6 +396,12 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
         renderClick (clickL, clickR, m, (double) clickAloneSamples.load(), monitorPresent || studio);
         clickAloneSamples += m;
     }
+
+    // A voice's level is measured while it is mixed: stopped, paused or counting in, nothing
+    // of it sounds, so its meters read silence instead of the last block played.
+    if (! voicesMixed)
+        for (auto& voice : voices)
+            voice->level = 0.0f;
 
     // The PA test of this chunk keeps its tail off the monitor even when it ends here.
     const bool paTest = testToneKind == testTonePA;

@@ -4,7 +4,9 @@
 
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Mp3Encoder.h"
+#include "trilhora/model/FileIdentity.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <map>
@@ -453,7 +455,8 @@ compact::Result compactLibrary (juce::AudioFormatManager& formats,
 
     for (const auto& track : song.tracks)
         for (const auto& sub : track.subs)
-            if (needsCompacting (sub.file, toMp3) && ! paths.contains (sub.file))
+            if (needsCompacting (sub.file, toMp3)
+                && std::none_of (paths.begin(), paths.end(), [&sub] (const juce::String& p) { return isSameFile (p, sub.file); }))
                 paths.add (sub.file);
 
     const int n = paths.size();
@@ -476,7 +479,7 @@ compact::Result compactLibrary (juce::AudioFormatManager& formats,
             ++result.converted;
             result.bytesBefore += juce::jmax ((juce::int64) 0, input.getSize());
             result.bytesAfter += juce::jmax ((juce::int64) 0, output.getSize());
-            result.files.emplace_back (input.getFullPathName(), output.getFullPathName());
+            result.files.emplace_back (paths[i], output.getFullPathName());
         }
         else
         {

@@ -3,7 +3,7 @@
 namespace tra
 {
 
-juce::String compactionSummary (const compact::Result& result, bool deleteSourceFiles, int deleted)
+juce::String compactionSummary (const compact::Result& result, bool deleteSourceFiles, int deleted, const juce::StringArray& notReplaced)
 {
     constexpr double mb = 1048576.0;
     juce::String text;
@@ -22,6 +22,10 @@ juce::String compactionSummary (const compact::Result& result, bool deleteSource
         text << "\n" << deleted << " original(is) apagado(s) da pasta de VS.";
     else
         text << "\nOs originais foram mantidos.";
+
+    if (! notReplaced.isEmpty())
+        text << juce::String::fromUTF8 (u8"\nNão foi possível trocar no template (os originais ficaram como estavam): ")
+             << notReplaced.joinIntoString (", ") << ".";
 
     return text;
 }

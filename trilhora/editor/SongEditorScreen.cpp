@@ -261,10 +261,7 @@ void SongEditorScreen::setupTextField (juce::TextEditor& field, const juce::Stri
 
 juce::String SongEditorScreen::gainToText (double gain)
 {
-    if (gain <= 0.0005)
-        return "-inf";
-
-    return juce::String (juce::jmax (-100.0, 20.0 * std::log10 (gain)), 1) + " dB";
+    return faderDbText (gain);
 }
 
 double SongEditorScreen::textToGain (const juce::String& text)
@@ -598,10 +595,15 @@ bool SongEditorScreen::saveTemplate (bool automatic)
     editedSong.artist = artistField.getText().trim();
     editedSong.producer = producerField.getText().trim();
 
-    if (automatic && styleBox.getSelectedId() == 0 && canAutoSave())
+    // A stored style outside the list (an older library, a package) shows as not chosen but stays in
+    // the song until the user picks one, like an unlisted meter.
+    const bool keepStoredStyle = styleBox.getSelectedId() == 0 && editedSong.style.trim().isNotEmpty();
+
+    if (automatic && styleBox.getSelectedId() == 0 && ! keepStoredStyle && canAutoSave())
         styleBox.setSelectedId (getStyleList().indexOf ("OUTROS") + 1, juce::dontSendNotification);
 
-    editedSong.style = styleBox.getSelectedId() > 0 ? styleBox.getText().trim() : juce::String();
+    if (! keepStoredStyle)
+        editedSong.style = styleBox.getSelectedId() > 0 ? styleBox.getText().trim() : juce::String();
     editedSong.key = keyField.getText().trim();
     editedSong.bpm = readNumber (bpmField.getText());
     editedSong.clickOffsetMs = readNumber (clickOffsetField.getText());

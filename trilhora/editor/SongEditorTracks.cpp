@@ -9,6 +9,7 @@
 #include "trilhora/editor/CompactionReport.h"
 #include "trilhora/editor/EditorRows.h"
 #include "trilhora/editor/MarkerEditor.h"
+#include "trilhora/model/FileIdentity.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
@@ -528,6 +529,7 @@ void SongEditorScreen::openCompactDialog()
                            utf8 (u8"MP3 320 kbps - o menor arquivo, com pequena perda de qualidade") },
                          "Formato");
     auto checkbox = std::make_shared<juce::ToggleButton> (utf8 (u8"Apagar os arquivos originais (só os que estão na pasta de VS do Trilhora)"));
+    checkbox->setName ({}); // the alert window draws a custom component's name above it: the text is the button's alone
     checkbox->setSize (620, 28);
     checkbox->setToggleState (true, juce::dontSendNotification);
     window->addCustomComponent (checkbox.get());
@@ -582,11 +584,24 @@ void SongEditorScreen::applyCompaction (const compact::Result& result, bool dele
         return;
     }
 
+    // Every sub-track naming a converted file moves to its new file, however its path is written.
+    std::vector<bool> replaced (result.files.size(), false);
+
     for (auto& track : editedSong.tracks)
         for (auto& sub : track.subs)
-            for (auto& [source, target] : result.files)
-                if (sub.file == source)
-                    sub.file = target;
+            for (size_t i = 0; i < result.files.size(); ++i)
+                if (isSameFile (sub.file, result.files[i].first))
+                {
+                    sub.file = result.files[i].second;
+                    replaced[i] = true;
+                    break;
+                }
+
+    juce::StringArray notReplaced;
+
+    for (size_t i = 0; i < result.files.size(); ++i)
+        if (! replaced[i])
+            notReplaced.add (juce::File (result.files[i].first).getFileName());
 
     markChanged();
     rebuildRows();
@@ -609,11 +624,13 @@ void SongEditorScreen::applyCompaction (const compact::Result& result, bool dele
     {
         const auto vsFolder = getVsFolder();
 
-        for (auto& [source, target] : result.files)
+        for (size_t i = 0; i < result.files.size(); ++i)
         {
-            const juce::File file (source);
+            const auto& source = result.files[i].first;
 
-            if (! file.isAChildOf (vsFolder))
+            // The real file (not a link to it) goes, only from inside the VS folder, and only
+            // when no song names it any more under any of its paths.
+            if (! replaced[i] || ! isInsideFolder (source, vsFolder))
                 continue;
 
             bool used = false;
@@ -622,18 +639,20 @@ void SongEditorScreen::applyCompaction (const compact::Result& result, bool dele
                 for (auto& song : context.library->songs)
                     for (auto& track : song.tracks)
                         for (auto& sub : track.subs)
-                            used = used || sub.file == source;
+                            used = used || isSameFile (sub.file, source);
 
             if (used)
                 continue;
 
             // Originals go to the desktop's trash, never deleted for good; a file already gone counts.
+            const juce::File file (resolvedPath (source));
+
             if (! file.exists() || common::moveToTrash (file))
                 ++deleted;
         }
     }
 
-    showMessageBox ("Compactar VS", compactionSummary (result, deleteSourceFiles, deleted));
+    showMessageBox ("Compactar VS", compactionSummary (result, deleteSourceFiles, deleted, notReplaced));
 }
 
 } // namespace tra

@@ -1,4 +1,5 @@
 #include "trilhora/live/ChannelStrip.h"
+#include "trilhora/model/Helpers.h"
 #include "common/util/ExactlyEqual.h"
 
 #include "trilhora/ui/FontShim.h"
@@ -138,12 +139,7 @@ void ChannelStrip::setLevel (float target)
 
 juce::String ChannelStrip::dbText (double gain)
 {
-    // Compared in single precision: a level that went through a float (a phone's "v") reads
-    // the same as the fader's own value.
-    if ((float) gain <= 0.0005f)
-        return "-inf";
-
-    return juce::String (juce::jmax (-100.0, 20.0 * std::log10 (gain)), 1) + " dB";
+    return faderDbText (gain);
 }
 
 void ChannelStrip::updateDbLabel()

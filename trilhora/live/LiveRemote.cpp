@@ -386,6 +386,8 @@ juce::var LiveScreen::getControlState() const
     put (state, "click", clickButton.getToggleState());
     put (state, "clickVol", round2 (clickVolumeSlider.getValue()));
     put (state, "master", round2 (engine != nullptr ? engine->getMasterGain() : 1.0));
+    // The dB texts go along with the rounded gains, so a phone shows what the stage shows.
+    put (state, "masterDb", faderDbText (engine != nullptr ? engine->getMasterGain() : 1.0));
     put (state, "masterMute", masterStrip != nullptr && masterStrip->muteButton.getToggleState());
     put (state, "monMusic", round2 (engine != nullptr ? engine->getMonitorMusicLevel() : 0.0));
     put (state, "autoPlay", autoPlayButton.getToggleState());
@@ -425,6 +427,7 @@ juce::var LiveScreen::getControlState() const
             put (object2, "n", track.name);
             put (object2, "c", colourText (getCategoryColour (track.instrument)));
             put (object2, "v", round2 (track.volume));
+            put (object2, "d", faderDbText (track.volume));
             put (object2, "m", track.mute);
             put (object2, "s", track.solo);
 
@@ -438,6 +441,7 @@ juce::var LiveScreen::getControlState() const
                 auto subObject = newObject();
                 put (subObject, "n", sub.name);
                 put (subObject, "v", round2 (sub.volume));
+                put (subObject, "d", faderDbText (sub.volume));
                 put (subObject, "m", sub.mute);
                 put (subObject, "s", sub.solo);
                 put (subObject, "f", sub.monitor);

@@ -310,10 +310,13 @@ void LyricsView::setState (const juce::var& newState, const juce::var& messages)
     const auto id = textOf (song, "id");
     const auto parts = state.getProperty ("parts", {});
     const bool fromParts = parts.isArray() && parts.size() > 0;
-    const auto lyrics = fromParts ? juce::String() : textOf (song, "lyrics");
+    // The parts come from the song's markers: their whole text is the identity, so an edited or
+    // added marker lays the lines out again.
+    const auto lyrics = fromParts ? juce::JSON::toString (parts, true) : textOf (song, "lyrics");
 
     if (id != songId || lyrics != lyricsText || fromParts != linesFromParts)
     {
+        const bool otherSong = id != songId;
         songId = id;
         lyricsText = lyrics;
         linesFromParts = fromParts;
@@ -325,7 +328,8 @@ void LyricsView::setState (const juce::var& newState, const juce::var& messages)
 
         updateChordsButton();
 
-        scrollY = 0.0f;
+        if (otherSong)
+            scrollY = 0.0f;
 
         layoutLines();
     }

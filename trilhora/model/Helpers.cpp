@@ -83,6 +83,14 @@ juce::String formatDecibels (float gainDb)
     return (gainDb > 0.0f ? "+" : "") + juce::String ((double) gainDb, 1) + " dB";
 }
 
+juce::String faderDbText (double gain)
+{
+    if ((float) gain <= 0.0005f)
+        return "-inf";
+
+    return juce::String (juce::jmax (-100.0, 20.0 * std::log10 (gain)), 1) + " dB";
+}
+
 juce::String toUpperPortuguese (const juce::String& text)
 {
     static const juce::String lower = juce::String::fromUTF8 (u8"áàâãäéèêëíìîïóòôõöúùûüçñ");

@@ -26,6 +26,12 @@ double parseTime (const juce::String& text);
 /** "Mudo" at or below -30 dB, else "+3.0 dB", "0.0 dB", "-6.5 dB". */
 juce::String formatDecibels (float gainDb);
 
+/** The text of a fader's linear gain wherever a fader is shown (template rows, stage strips,
+    the phone's mixer): "-inf" at 0.0005 and below, else 20 log10 (gain), never below -100, with
+    one decimal and " dB". Compared in single precision, so a gain that went through a float
+    reads the same as the fader's own value. */
+juce::String faderDbText (double gain);
+
 /** Upper case including the accented letters of Portuguese. */
 juce::String toUpperPortuguese (const juce::String& text);
 

@@ -54,6 +54,10 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    // The window itself never keeps the keyboard: whenever it is given the focus (when it opens,
+    // when the desktop activates it) the focus goes on to the field, so typing lands there at once.
+    window->setWantsKeyboardFocus (false);
+
     juce::Component::SafePointer<juce::AlertWindow> safe (window);
 
     window->enterModalState (true,
@@ -72,6 +76,12 @@ void promptForText (const juce::String& title, const juce::String& message, cons
                                      onOk (answer);
                              }),
                              true);
+
+    if (auto* editor = window->getTextEditor ("txt"))
+    {
+        editor->moveCaretToEnd();
+        editor->grabKeyboardFocus();
+    }
 }
 
 } // namespace tra

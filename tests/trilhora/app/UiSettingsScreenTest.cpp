@@ -4,7 +4,7 @@
 #include "trilhora/model/Helpers.h"
 #include "trilhora/ui/UiTestSupport.h"
 
-#include "trilhora/ui/FrameworkTexts.h"
+#include "common/platform/FrameworkTexts.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/update/UpdateCheck.h"
@@ -360,7 +360,7 @@ TEST_F (SettingsFixture, UiSettingsLayoutAndScreenshot)
     // The picture shows the device selector as the program does: with the framework's texts in Portuguese.
     struct Translations
     {
-        Translations() { installPortugueseFrameworkTexts(); }
+        Translations() { common::installPortugueseFrameworkTexts(); }
         ~Translations() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
     } translations;
 

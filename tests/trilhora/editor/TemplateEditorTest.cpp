@@ -147,6 +147,36 @@ TEST (TemplateEditor, TempoAndMeterShownAndKept)
     EXPECT_EQ (f.jq (".songs[0].artist"), "BANDA");
 }
 
+TEST (TemplateEditor, AStyleOutsideTheListSurvivesSaving)
+{
+    EditorFixture f;
+    auto song = EditorFixture::songWith ("HINO", {});
+    song.style = "Pop Rock";
+    f.library.songs.push_back (song);
+    ASSERT_TRUE (f.library.save());
+    f.library.load();
+
+    auto& screen = f.makeScreen();
+    screen.openSong (song.id);
+    EXPECT_EQ (screen.styleBox.getSelectedId(), 0);
+
+    // An automatic save after another edit, then an explicit one, both keep it.
+    typeInto (screen.artistField, "BANDA");
+    tick (screen, 15);
+    EXPECT_FALSE (screen.unsavedChanges);
+    EXPECT_EQ (f.jq (".songs[0].style"), "Pop Rock");
+    EXPECT_EQ (f.jq (".songs[0].artist"), "BANDA");
+    ASSERT_TRUE (screen.saveTemplate (true));
+    EXPECT_EQ (f.jq (".songs[0].style"), "Pop Rock");
+
+    // Picking a style replaces it.
+    f.library.load();
+    screen.openSong (song.id);
+    pickStyle (screen, "ROCK");
+    ASSERT_TRUE (screen.saveTemplate (true));
+    EXPECT_EQ (f.jq (".songs[0].style"), "ROCK");
+}
+
 TEST (TemplateEditor, LeavingANewEmptySongAsksNothingAndWritesNothing)
 {
     EditorFixture f;

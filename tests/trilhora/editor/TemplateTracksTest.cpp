@@ -412,6 +412,77 @@ TEST (TemplateTracks, CompactingConvertsOnceNamesFreshFilesAndTrashesOnlyUnusedO
     EXPECT_EQ (f.jq (".songs[1].tracks[0].subs[2].file"), subs[2].file);
 }
 
+TEST (TemplateTracks, CompactingComparesFilesNotPathTexts)
+{
+    EditorFixture f;
+    const auto vs = f.vsFolder.getChildFile ("VS");
+    const auto baixo = writeTestWav (vs.getChildFile ("Baixo.wav"), 0.5);
+    const auto teclado = writeTestWav (vs.getChildFile ("Teclado.wav"), 0.5);
+    const auto guitarra = writeTestWav (f.vsFolder.getChildFile ("real/Guitarra.wav"), 0.5);
+    const auto voz = writeTestWav (f.temp / "fora/Voz.wav", 0.5);
+    vs.getChildFile ("sub").createDirectory();
+    ASSERT_TRUE (f.vsFolder.getChildFile ("real").createSymbolicLink (f.vsFolder.getChildFile ("link"), true));
+    ASSERT_TRUE (voz.createSymbolicLink (vs.getChildFile ("Voz.wav"), true));
+
+    // The same files written as the stored paths of an older library or a package may be.
+    const juce::StringArray stored { vs.getFullPathName() + "//Baixo.wav", vs.getFullPathName() + "/sub/../Teclado.wav",
+                                     f.vsFolder.getFullPathName() + "/link/Guitarra.wav", vs.getFullPathName() + "/Voz.wav" };
+    auto other = EditorFixture::songWith ("OUTRA", { baixo.getFullPathName() });
+    auto song = EditorFixture::songWith ("HINO", stored);
+    song.tracks[0].subs.push_back (sub ("B2", baixo.getFullPathName()));
+    f.library.songs = { other, song };
+    ASSERT_TRUE (f.library.save());
+    f.library.load();
+    auto& screen = f.makeScreen();
+    screen.openSong (song.id);
+
+    screen.startCompaction (false, true);
+    const auto summary = waitForCompactionMessage().message;
+    EXPECT_TRUE (summary.startsWith ("4 arquivo(s) compactado(s).")) << summary;
+    EXPECT_TRUE (summary.endsWith ("\n2 original(is) apagado(s) da pasta de VS.")) << summary;
+    closeAllAlerts();
+
+    // Every sub-track of the song names its new file, the doubled Baixo among them, once.
+    const auto out = f.vsFolder.getChildFile ("Compactados").getChildFile (song.id);
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 4);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (f.jq (".songs[1].tracks[0].subs[" + juce::String (i) + "].file").startsWith (out.getFullPathName())) << i;
+
+    EXPECT_EQ (f.jq (".songs[1].tracks[0].subs[0].file"), f.jq (".songs[1].tracks[0].subs[4].file"));
+
+    // No file the library names went away: the other song's Baixo stays, and so does the file
+    // outside the VS folder reached through a link inside it. The rest went to the trash.
+    f.library.load();
+
+    for (auto& s : f.library.songs)
+        for (auto& t : s.tracks)
+            for (auto& u : t.subs)
+                EXPECT_TRUE (juce::File (u.file).existsAsFile()) << u.file;
+
+    EXPECT_TRUE (baixo.existsAsFile());
+    EXPECT_TRUE (voz.existsAsFile());
+    EXPECT_FALSE (teclado.exists());
+    EXPECT_FALSE (guitarra.exists());
+}
+
+TEST (TemplateTracks, CompactionDialogShowsTheDeleteTextOnce)
+{
+    EditorFixture f;
+    auto song = EditorFixture::songWith ("HINO", { writeTestWav (f.vsFolder.getChildFile ("guia.wav"), 0.5).getFullPathName() });
+    f.library.songs = { song };
+    auto& screen = f.makeScreen();
+    screen.openSong (song.id);
+    screen.compactButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, 2000));
+    auto* dialog = findOnDesktop<juce::AlertWindow>();
+    ASSERT_EQ (dialog->getNumCustomComponents(), 1);
+    auto* toggle = dynamic_cast<juce::ToggleButton*> (dialog->getCustomComponent (0));
+    ASSERT_NE (toggle, nullptr);
+    EXPECT_EQ (toggle->getButtonText(), juce::String::fromUTF8 (u8"Apagar os arquivos originais (só os que estão na pasta de VS do Trilhora)"));
+    EXPECT_TRUE (toggle->getName().isEmpty()); // the window draws a custom component's name above it
+}
+
 TEST (TemplateTracks, CompactingToMp3AndTheFlacOnlySong)
 {
     EditorFixture f;

@@ -121,6 +121,32 @@ TEST_F (ShowBuilderTest, NewShowHasOneEmptyBlockIsSelectedAndSaved)
     EXPECT_EQ (f.reloaded()->shows.size(), 2u);
 }
 
+TEST_F (ShowBuilderTest, PromptsTakeTheKeyboardWhenTheyOpen)
+{
+    f.addShow ("Primeiro", { {} });
+    show();
+
+    for (auto* button : { &screen->newShowButton, &screen->renameShowButton, &screen->blockButton })
+    {
+        SCOPED_TRACE (button->getName() + " " + button->getTooltip());
+        click (*button);
+        ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, 2000));
+        auto* alert = findOnDesktop<juce::AlertWindow>();
+        auto* field = alert->getTextEditor ("txt");
+        ASSERT_NE (field, nullptr);
+        pumpFor (50);
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+        // A key as the desktop delivers it lands in the field, without a click first (over the
+        // suggested name, which opens selected).
+        ASSERT_NE (alert->getPeer(), nullptr);
+        alert->getPeer()->handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+        EXPECT_EQ (field->getText(), "X");
+        ASSERT_TRUE (answerAlert ("Cancelar"));
+        pumpFor (30);
+    }
+}
+
 TEST_F (ShowBuilderTest, RenamesAndDeletesAShowButNeverItsSongs)
 {
     const auto ids = addSongs (1);

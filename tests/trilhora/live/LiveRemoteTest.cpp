@@ -1,6 +1,7 @@
 // The phones' commands on the stage and the two state documents they read back.
 #include "LiveTestSupport.h"
 
+#include "trilhora/live/LyricsView.h"
 #include "trilhora/ui/SettingsKeys.h"
 
 namespace tra::test
@@ -146,6 +147,56 @@ TEST (LiveCommands, TransportAndSetListCommands)
     EXPECT_EQ (rig.screen->currentIndex, 2);
 }
 
+TEST (LiveCommands, TheStageAndThePhoneShowOneDecibelText)
+{
+    // 0.3055 is -10.3 dB; the rounded gain the phone gets (0.31) would read -10.2 dB.
+    CommandRig rig;
+    rig.send (R"({"c":"vol","t":0,"v":0.3055})");
+    rig.send (R"({"c":"subVol","t":0,"s":1,"v":0.3055})");
+    rig.send (R"({"c":"master","v":0.3055})");
+    const auto control = rig.screen->getControlState();
+    EXPECT_EQ (rig.screen->strips[0]->dbLabel.getText(), "-10.3 dB");
+    EXPECT_EQ (rig.screen->masterStrip->dbLabel.getText(), "-10.3 dB");
+    EXPECT_EQ (control["tracks"][0]["d"].toString(), "-10.3 dB");
+    EXPECT_EQ (control["tracks"][0]["subs"][1]["d"].toString(), "-10.3 dB");
+    EXPECT_EQ (control["tracks"][0]["subs"][0]["d"].toString(), "0.0 dB");
+    EXPECT_EQ (control["masterDb"].toString(), "-10.3 dB");
+    EXPECT_EQ ((double) control["tracks"][0]["v"], 0.31);
+}
+
+TEST (LiveCommands, MetersFallToZeroAfterPauseAndStop)
+{
+    for (const char* how : { "pause", "stop" })
+    {
+        SCOPED_TRACE (how);
+        CommandRig rig;
+        auto& screen = *rig.screen;
+        rig.engine.play();
+        rig.render (0.2);
+        screen.timerCallback();
+        ASSERT_GT (screen.strips[0]->level, 0.01f);
+        ASSERT_GT ((double) screen.getControlState()["lv"][0], 0.0);
+
+        if (juce::String (how) == "pause")
+            rig.engine.pause();
+        else
+            rig.engine.stop();
+
+        rig.render (0.05);
+
+        for (int i = 0; i < 100; ++i)
+            screen.timerCallback();
+
+        for (auto* strip : screen.strips)
+            EXPECT_EQ (strip->level, 0.0f) << strip->name;
+
+        const auto control = screen.getControlState();
+        EXPECT_EQ ((double) control["lv"][0], 0.0);
+        EXPECT_EQ ((double) control["tracks"][0]["subs"][0]["l"], 0.0);
+        EXPECT_EQ ((double) control["tracks"][0]["subs"][1]["l"], 0.0);
+    }
+}
+
 TEST (LiveCommands, ClickMasterAndMonitorCommands)
 {
     CommandRig rig;
@@ -196,7 +247,7 @@ TEST (LiveStateDocuments, EmptyStage)
     for (const auto& p : object->getProperties())
         keys.add (p.name.toString());
 
-    EXPECT_EQ (keys.joinIntoString (","), "on,playing,countIn,pos,len,beat,bpb,click,clickVol,master,masterMute,monMusic,autoPlay,dirty,ml,idx,total,queue");
+    EXPECT_EQ (keys.joinIntoString (","), "on,playing,countIn,pos,len,beat,bpb,click,clickVol,master,masterDb,masterMute,monMusic,autoPlay,dirty,ml,idx,total,queue");
     EXPECT_EQ ((int) control["idx"], -1);
     EXPECT_EQ (control["queue"].size(), 0);
 }
@@ -251,7 +302,7 @@ TEST (LiveStateDocuments, SongMarkersQueueAndTracks)
     ASSERT_EQ (control["tracks"].size(), 2);
     EXPECT_EQ (control["tracks"][0]["c"].toString(), "#F59E0B");
     EXPECT_EQ (control["tracks"][1]["c"].toString(), "#64748B");
-    EXPECT_EQ (throughPython (control["tracks"][1]), R"({"n":"Vazia","c":"#64748B","v":1.0,"m":false,"s":false,"f":false,"subs":[]})");
+    EXPECT_EQ (throughPython (control["tracks"][1]), R"({"n":"Vazia","c":"#64748B","v":1.0,"d":"0.0 dB","m":false,"s":false,"f":false,"subs":[]})");
     EXPECT_EQ (control["lv"].size(), 2);
     EXPECT_FALSE ((bool) control["next"]["cued"]);
     EXPECT_EQ (throughPython (control["queue"][2]), R"({"t":"?","a":"","b":"Abertura"})");
@@ -284,6 +335,35 @@ TEST (LiveStateDocuments, SongMarkersQueueAndTracks)
     screen.loadSongAt (1);
     EXPECT_EQ (screen.getBandState()["song"]["bpm"].toString(), "120");
     EXPECT_FALSE (screen.getBandState().hasProperty ("parts")); // no lyrics or part chords anywhere
+}
+
+TEST (LiveStateDocuments, LyricsMonitorFollowsEditedMarkers)
+{
+    StageRig rig;
+    auto& a = rig.addSong ("a", "Primeira", 12.0);
+    a.markers = { { "m1", "Verso", 1.0, "uma linha", {}, {} }, { "m2", juce::String::fromUTF8 (u8"Refrão"), 6.0, "LA LA", {}, {} } };
+    rig.addShow ("s", "Festa", { { "Abertura", { "a" } } });
+    auto& screen = rig.open();
+    screen.openShow ("s", 0);
+    TempSettings settings;
+    LyricsView view (&settings.user());
+    view.setSize (1200, 760);
+
+    rig.engine.seek (7.0);
+    view.setState (screen.getBandState(), {});
+    ASSERT_EQ (view.getLines().size(), 4u);
+    EXPECT_EQ (view.getCurrentPart(), 1);
+
+    // The marker editor's result written into the song: new lyrics for one marker, a new marker.
+    auto& song = *rig.library.findSong ("a");
+    song.markers[1].lyrics = "LA LA\nOUTRA LINHA";
+    song.markers.push_back ({ "m3", "Final", 9.0, "FIM", {}, {} });
+    rig.engine.seek (10.0);
+    view.setState (screen.getBandState(), {});
+    ASSERT_EQ (view.getLines().size(), 7u);
+    EXPECT_EQ (view.getLines()[4].text, "OUTRA LINHA");
+    EXPECT_EQ (view.getLines()[6].text, "FIM");
+    EXPECT_EQ (view.getCurrentPart(), 2);
 }
 
 } // namespace tra::test

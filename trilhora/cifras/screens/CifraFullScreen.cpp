@@ -219,6 +219,7 @@ void CifraFullScreen::applyColumns()
     }
 
     view.setColumns (count);
+    view.setVisibleHeight (viewport.getHeight());
     columnsButton.setButtonText (columnMode == 0 ? "Colunas: auto (" + juce::String (count) + ")"
                                                  : "Colunas: " + juce::String (columnMode));
 
@@ -501,6 +502,14 @@ CifraWindow::CifraWindow (const juce::String& title, std::unique_ptr<CifraFullSc
     setFullScreen (true);
     toFront (true);
     content->grabKeyboardFocus();
+}
+
+void CifraWindow::focusGained (FocusChangeType)
+{
+    // The desktop hands the focus to the window once it is really shown, after the constructor
+    // asked for it: pass it on, so Escape and the pedal keys work before any click.
+    if (auto* screen = getScreen())
+        screen->grabKeyboardFocus();
 }
 
 CifraWindow::~CifraWindow()

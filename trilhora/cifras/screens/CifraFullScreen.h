@@ -127,6 +127,7 @@ public:
     CifraFullScreen* getScreen() const;
 
     bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
     void closeButtonPressed() override;
 
 private:

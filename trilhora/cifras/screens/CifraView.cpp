@@ -86,7 +86,57 @@ int CifraView::columnWidth() const
     return (int) std::ceil ((float) widest * charWidth) + 40;
 }
 
+void CifraView::setVisibleHeight (int height)
+{
+    visibleHeight = juce::jmax (0, height);
+    repaint();
+}
+
+bool CifraView::isColumnBreak (int j) const
+{
+    // A blank line that is not the last one, unless it sits right under a header (which would
+    // then stand alone at the foot of the first column).
+    if (kinds[(size_t) j] != ChartLineKind::Blank || j >= lines.size() - 1)
+        return false;
+
+    int before = j - 1;
+
+    while (before >= 0 && kinds[(size_t) before] == ChartLineKind::Blank)
+        --before;
+
+    return ! (before >= 0 && kinds[(size_t) before] == ChartLineKind::LabelledChords && lines[before].trim().endsWithChar (']'));
+}
+
 int CifraView::columnSplitIndex() const
+{
+    const int count = lines.size();
+    const int balanced = balancedSplitIndex();
+
+    if (columns < 2 || count == 0 || visibleHeight <= 0 || (float) firstLineY + sumOfHeights (0, balanced) <= (float) visibleHeight)
+        return balanced;
+
+    // Halves taller than what is seen at once: the first column takes what is seen, ending at a
+    // blank line in its lower half where there is one, and the second column holds the rest.
+    const float room = (float) (visibleHeight - firstLineY);
+    int fit = 0;
+
+    for (float running = 0.0f; fit < count && running + lineHeight (fit) <= room; ++fit)
+        running += lineHeight (fit);
+
+    for (int j = fit - 1; j >= fit / 2; --j)
+        if (isColumnBreak (j))
+            return j + 1;
+
+    // No blank line to break at: a chord line goes with the lyric under it.
+    int split = fit;
+
+    if (split > 1 && split < count && kinds[(size_t) split - 1] == ChartLineKind::ChordLine)
+        --split;
+
+    return juce::jlimit (1, count, split);
+}
+
+int CifraView::balancedSplitIndex() const
 {
     const int count = lines.size();
 
@@ -96,30 +146,15 @@ int CifraView::columnSplitIndex() const
     const float total = sumOfHeights (0, count);
     const float half = total / 2.0f;
 
-    // A blank line is the best break, unless it sits right under a header (which would then
-    // stand alone at the foot of the first column).
     int bestBlank = -1;
     float bestDistance = 0.0f;
     float running = 0.0f;
-    int lastNonBlank = -1;
 
     for (int j = 0; j < count; ++j)
     {
         running += lineHeight (j);
 
-        if (kinds[(size_t) j] != ChartLineKind::Blank)
-        {
-            lastNonBlank = j;
-            continue;
-        }
-
-        if (j == count - 1)
-            continue;
-
-        const bool underHeader = lastNonBlank >= 0 && kinds[(size_t) lastNonBlank] == ChartLineKind::LabelledChords
-                                 && lines[lastNonBlank].trim().endsWithChar (']');
-
-        if (underHeader)
+        if (! isColumnBreak (j))
             continue;
 
         const float distance = std::abs (running - half);

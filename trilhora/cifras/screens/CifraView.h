@@ -55,6 +55,11 @@ public:
     /** The width one column needs: the longest line (at least 20 characters) plus 40. */
     int columnWidth() const;
 
+    /** The height of what the owner shows of the view at once (its viewport), 0 when it shows
+        all of it. Two columns are read down the first, then from the top of the second: the
+        first column never runs past this height, or its foot would be scrolled past unread. */
+    void setVisibleHeight (int height);
+
     /** Index of the first line of the second column (the line count with one column). */
     int columnSplitIndex() const;
 
@@ -79,11 +84,14 @@ public:
 private:
     float heightOfKind (ChartLineKind kind) const;
     float sumOfHeights (int from, int to) const;
+    bool isColumnBreak (int blankIndex) const;
+    int balancedSplitIndex() const;
 
     juce::StringArray lines;
     std::vector<ChartLineKind> kinds;
     float fontSize = 20.0f;
     int columns = 1;
+    int visibleHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CifraView)
 };

@@ -162,6 +162,11 @@ void CifrasScreen::refresh()
 {
     auto* library = context.library;
 
+    // The fields are the working copy: what was typed before the screen was left is kept, not
+    // replaced by the copy last read.
+    applyKeyField();
+    readFields();
+
     if (library != nullptr && chartOpen && ! isNew && library->findCifra (editedChart.id) == nullptr)
         closeChart();
 

@@ -147,6 +147,38 @@ TEST_F (CifraFullScreenTest, AChartThatFitsHasNoScrollControlsAndOneAutomaticCol
     savePng (snapshot (*make (longChart (12))), "cifra-tela-cheia-duas-colunas");
 }
 
+TEST_F (CifraFullScreenTest, TwoColumnsShowEveryLineOnceInReadingOrder)
+{
+    // Charts whose halves fit on the screen split in the middle; longer ones fill the first
+    // column down to the foot of the screen, so nothing is scrolled past between the columns.
+    for (int verses : { 5, 12, 30 })
+    {
+        SCOPED_TRACE (verses);
+        auto screen = make (longChart (verses));
+
+        for (int mode : { 0, 2 })
+        {
+            while (screen->getColumnMode() != mode)
+                screen->columnsButton.triggerClick(), pumpFor (20);
+
+            auto& view = screen->getView();
+            ASSERT_EQ (view.getColumns(), 2);
+            const int split = view.columnSplitIndex();
+            ASSERT_GT (split, 0);
+            ASSERT_LT (split, view.getNumLines());
+
+            float first = 0.0f, second = 0.0f;
+
+            for (int i = 0; i < view.getNumLines(); ++i)
+                (i < split ? first : second) += view.lineHeight (i);
+
+            EXPECT_LE (CifraView::firstLineY + first, (float) screen->getViewport().getHeight());
+            EXPECT_GE ((float) view.getHeight(), CifraView::firstLineY + second);
+            EXPECT_NE (view.getKind (split - 1), ChartLineKind::ChordLine); // a chord line stays with its lyric
+        }
+    }
+}
+
 TEST_F (CifraFullScreenTest, KeysAndFontLimits)
 {
     auto screen = make (longChart());
@@ -203,7 +235,7 @@ TEST (CifraWindowPlacement, OpensOnTheSecondDisplayAndMovesRoundTheList)
     EXPECT_EQ (displayIndexOf (two, { -500, -500, 10, 10 }), 0);
 }
 
-TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndEscapeCloses)
+TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndTakesTheKeysAtOnce)
 {
     ScopedLookAndFeel lookAndFeel;
     TempSettings settings;
@@ -228,7 +260,18 @@ TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndEscapeCloses)
     EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
     EXPECT_EQ (window->getBounds(), display);
 
-    EXPECT_TRUE (window->getScreen()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    // Shown after it asked for the focus, the window is then given the focus by the desktop
+    // (what the framework does when the window is activated): the chart takes it, so keys as the
+    // desktop delivers them work without a click: a pedal's Page Down scrolls, Escape closes.
+    window->grabKeyboardFocus();
+    auto* screen = window->getScreen();
+    EXPECT_TRUE (screen->hasKeyboardFocus (true));
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (screen->getViewport().getViewPositionY(), 0);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::pageDownKey));
+    EXPECT_GT (screen->getViewport().getViewPositionY(), 0);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (closes, 1);
     EXPECT_EQ (window, nullptr);
 }

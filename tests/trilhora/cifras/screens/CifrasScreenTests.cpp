@@ -234,6 +234,38 @@ TEST_F (CifrasScreenTest, SavingNeedsANameAndOffersTheVsOfTheSameTitle)
     EXPECT_FALSE (s.unsavedEdits);
 }
 
+TEST_F (CifrasScreenTest, UnsavedEditsSurviveLeavingTheScreenAndAreWhatIsSaved)
+{
+    library.cifras = { makeChart ("Lua", "Banda", "E", utf8 (luaChart)) };
+    ASSERT_TRUE (library.save());
+    library.load();
+    auto& s = show();
+    s.openChart (library.cifras[0].id);
+
+    s.nameEditor.setText ({}, false);
+    type (s.nameEditor, "lua nova");
+    s.artistEditor.setText ({}, false);
+    type (s.artistEditor, "outra banda");
+    s.setViewMode (true);
+    s.chartEditor.moveCaretToEnd();
+    type (s.chartEditor, "\nE\nNa beira do mar");
+    ASSERT_TRUE (s.unsavedEdits);
+
+    // Another screen, then back: the main component calls refresh when it shows the screen.
+    s.setVisible (false);
+    s.setVisible (true);
+    s.refresh();
+    EXPECT_EQ (s.nameEditor.getText(), "LUA NOVA");
+    EXPECT_EQ (s.artistEditor.getText(), "OUTRA BANDA");
+    EXPECT_TRUE (s.chartEditor.getText().contains ("NA BEIRA DO MAR")) << s.chartEditor.getText(); // lyrics are written in capitals
+    EXPECT_EQ (s.saveButton.getButtonText(), "Salvar *");
+
+    ASSERT_TRUE (s.saveChart());
+    EXPECT_EQ (libraryFileQuery (".cifras[0].title"), "LUA NOVA");
+    EXPECT_EQ (libraryFileQuery (".cifras[0].artist"), "OUTRA BANDA");
+    EXPECT_TRUE (libraryFileQuery (".cifras[0].text").contains ("NA BEIRA DO MAR"));
+}
+
 TEST_F (CifrasScreenTest, AChartWhoseVsWasDeletedOpensUnlinked)
 {
     library.cifras = { makeChart ("Lua", {}, "E", utf8 (luaChart), "id-de-um-vs-apagado") };

@@ -122,7 +122,16 @@ test("a one-second drag sends about 25 commands, the last with the final value",
   assert.ok(sent.length >= 22 && sent.length <= 28, "sent " + sent.length);
   const shown = await page.evaluate(() => document.querySelectorAll("#mixer .ch")[4].querySelector(".val").textContent);
   const v = sent.at(-1).v;
-  assert.equal(shown, v <= 0.0005 ? "-∞" : (20 * Math.log10(v) > 0 ? "+" : "") + (20 * Math.log10(v)).toFixed(1) + " dB");
+  assert.equal(shown, v <= 0.0005 ? "-inf" : Math.max(-100, 20 * Math.log10(v)).toFixed(1) + " dB");
+});
+
+test("a fader shows the stage's own dB text, not one worked out from the rounded gain", async () => {
+  const tracks = song().tracks.map((t, i) => i === 0 ? { ...t, v: 0.31, d: "-10.3 dB" } : t);
+  await open(ADMIN, song({ master: 0.31, masterDb: "-10.3 dB", tracks: tracks }));
+  assert.ok(await until(() => document.querySelectorAll("#mixer .ch")[4].querySelector(".val").textContent === "-10.3 dB"));
+  const texts = await page.evaluate(() => Array.from(document.querySelectorAll("#mixer .ch .val")).map((v) => v.textContent));
+  assert.equal(texts.filter((t) => t === "-10.3 dB").length, 2, JSON.stringify(texts)); // the PA and the track
+  assert.ok(!texts.some((t) => t.includes("∞") || t.startsWith("+")), JSON.stringify(texts));
 });
 
 test("a state 500 ms after a touch leaves the fader, one at 900 ms moves it", async () => {
