@@ -2,7 +2,6 @@
 
 #include "common/net/LocalAddresses.h"
 
-#include <chrono>
 
 namespace groovana
 {
@@ -307,70 +306,19 @@ int RemoteServer::countLockoutRecords()
 //==============================================================================
 void RemoteServer::streamEvents (Connection& connection)
 {
-    static const char head[] = "HTTP/1.1 200 OK\r\n"
-                               "Content-Type: text/event-stream\r\n"
-                               "Cache-Control: no-store\r\n"
-                               "Connection: keep-alive\r\n"
-                               "X-Accel-Buffering: no\r\n"
-                               "\r\n"
-                               "retry: 1000\n\n";
+    juce::int64 seen = -1;
 
-    if (! writeAll (connection, head, sizeof (head) - 1))
-        return;
+    EventStreamHooks hooks;
+    hooks.hasNews = [&] { return stateVersion != seen; };
+    hooks.hasEnded = [] { return false; };
+    hooks.takeNews = [&]
+    {
+        seen = stateVersion;
+        return state.isEmpty() ? juce::String() : "data: " + state + "\n\n";
+    };
 
     ++openStreams;
-    auto& socket = *connection.socket;
-    juce::int64 seen = -1;
-    auto lastSend = juce::Time::getMillisecondCounter();
-
-    while (! shouldQuit())
-    {
-        bool changed = false;
-        juce::String copy;
-
-        {
-            std::unique_lock<std::mutex> lock (contentLock);
-            stateChanged.wait_for (lock, std::chrono::milliseconds (streamWaitMs),
-                                   [&] { return shouldQuit() || stateVersion != seen; });
-
-            if (shouldQuit())
-                break;
-
-            changed = stateVersion != seen;
-            seen = stateVersion;
-            copy = state;
-        }
-
-        // A phone sends nothing on its stream: bytes or an end mean it went away.
-        const auto ready = socket.waitUntilReady (true, 0);
-
-        if (ready < 0)
-            break;
-
-        if (ready > 0)
-        {
-            char scratch[256];
-
-            if (socket.read (scratch, (int) sizeof (scratch), false) <= 0)
-                break;
-        }
-
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (! changed && now - lastSend < streamResendMs)
-            continue;
-
-        if (copy.isNotEmpty())
-        {
-            const auto data = "data: " + copy + "\n\n";
-
-            if (! writeAll (connection, data.toRawUTF8(), data.getNumBytesAsUTF8()))
-                break;
-        }
-
-        lastSend = now;
-    }
-
+    serveEventStream (connection, contentLock, stateChanged, hooks, streamResendMs);
     --openStreams;
 }
 

@@ -33,8 +33,7 @@ public:
     static constexpr juce::int64 failureWindowMs = 600000;
     static constexpr juce::int64 blockTimeMs = 300000;
     static constexpr size_t lockoutRecordLimit = 256;
-    static constexpr int streamWaitMs = 1000;
-    static constexpr juce::uint32 streamResendMs = 5000;
+    static constexpr int streamResendMs = 5000;
     static constexpr int maxConnections = 32;
 
     /** The limits of this server: the shared defaults with 32 connections. */

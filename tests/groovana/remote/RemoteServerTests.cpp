@@ -415,3 +415,21 @@ TEST (GroovanaRemoteServer, CurlSeesTheSameAnswers)
     const auto stream = curl ({ "-N", "-i", "--max-time", "2", base + f.withCode ("/events") });
     EXPECT_TRUE (stream.contains ("X-Accel-Buffering: no\r\n\r\nretry: 1000\n\ndata: {\"on\":true,\"tempo\":100}\n\n")) << stream;
 }
+
+TEST (GroovanaRemoteServer, AClosedStreamGivesItsSlotBackWhenItCloses)
+{
+    ServerFixture f (20);
+    ASSERT_TRUE (f.started);
+    f.server.setState ("{\"tocando\":false}");
+
+    // 8 slots for the address: a phone reconnecting again and again is served every time.
+    int served = 0;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        EventStream stream (f.port, ServerFixture::withCode ("/events"));
+        served += stream.waitFor ("data: {\"tocando\":false}\n\n", 1, 2000) ? 1 : 0;
+    }
+
+    EXPECT_EQ (served, 200);
+}
