@@ -59,8 +59,9 @@ public:
     ~RemoteServer() override;
 
     /** Called for every accepted command, on the connection's thread; the answer waits for it.
-        Set before start; it must hand the command over to the owner's own thread. */
-    std::function<void (const juce::var&)> onCommand;
+        Set before start; it must hand the command over to the owner's own thread, and returns
+        false when the owner cannot take it now (the phone is answered 503 "ocupado"). */
+    std::function<bool (const juce::var&)> onCommand;
 
     /** The clock of the lock-out and of ClientInfo::since, in epoch ms. Set before start;
         tests use it to move time. */

@@ -78,8 +78,11 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request,
     object->setProperty ("_device", device);
     object->setProperty ("_name", cleanParam (request.getParam ("n"), 40));
 
-    if (onCommand)
-        onCommand (command);
+    if (onCommand && ! onCommand (command))
+    {
+        sendText (connection, 503, "Service Unavailable", "application/json", R"({"error":"ocupado"})");
+        return;
+    }
 
     sendText (connection, 200, "OK", "application/json", R"({"ok":true})");
 }

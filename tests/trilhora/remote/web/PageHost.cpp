@@ -32,6 +32,7 @@ int main (int argc, char** argv)
     {
         const std::lock_guard<std::mutex> lock (output);
         std::cout << "cmd " << juce::JSON::toString (command, true).toStdString() << std::endl;
+        return true;
     };
 
     if (! server.start (juce::String (argv[1]).getIntValue()))
