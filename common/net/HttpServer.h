@@ -147,6 +147,9 @@ public:
         request names). The phone pages are served from here, so theirs are same-origin. */
     static bool isCrossSite (const Request& request);
 
+    /** The body of the 403 answer that refuses a cross-site request. */
+    static constexpr const char* crossSiteRefusal = R"({"error":"origem nao permitida"})";
+
     /** True once the address has given a valid code (see markKnown). */
     bool isKnown (const juce::String& address);
 

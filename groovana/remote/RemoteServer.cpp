@@ -147,6 +147,14 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
         return;
     }
 
+    // Another site's page can make a browser ask anything of this server: it must neither
+    // count as a wrong code (locking the phone's address out) nor run a command.
+    if (isCrossSite (request))
+    {
+        sendText (connection, 403, "Forbidden", jsonType, crossSiteRefusal);
+        return;
+    }
+
     if (! passesAccessCheck (connection, request))
         return;
 
