@@ -214,7 +214,9 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
 
     recordAccessAttempt (client, right);
 
-    if (! right)
+    if (right)
+        markKnown (client);   // a phone of ours: it keeps a way in when strangers crowd the server
+    else
         sendText (connection, 403, "Forbidden", jsonType, R"({"error":"codigo de acesso invalido"})");
 
     return right;

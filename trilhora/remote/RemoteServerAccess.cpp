@@ -57,6 +57,8 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
     if (role == roleAdmin)
         recordAttempt (address, true);
 
+    markKnown (address);   // a phone of ours: it keeps a way in when strangers crowd the server
+
     if (role != roleAdmin && isKicked (cleanParam (request.getParam ("d"), 64)))
     {
         sendText (connection, 410, "Gone", "application/json", R"({"error":"desconectado pelo administrador"})");
