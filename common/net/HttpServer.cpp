@@ -169,6 +169,12 @@ HttpServer::~HttpServer()
     stop();
 }
 
+void HttpServer::setClock (std::function<juce::int64()> newClock)
+{
+    jassert (! isRunning());
+    clock = std::move (newClock);
+}
+
 bool HttpServer::start (int firstPort)
 {
     if (listener != nullptr)

@@ -115,6 +115,10 @@ public:
     /** Local address to listen on; empty (the default) means every interface. Set before start. */
     void setBindAddress (const juce::String& address)   { bindAddress = address; }
 
+    /** The wall clock of the lock-out and of connection times, in epoch ms. Set before start;
+        tests use it to move time. */
+    void setClock (std::function<juce::int64()> newClock);
+
     /** Set before start. */
     void setLimits (const Limits& newLimits)            { limits = newLimits; }
     const Limits& getLimits() const noexcept            { return limits; }
@@ -168,6 +172,9 @@ protected:
 
     bool shouldQuit() const noexcept    { return quit.load(); }
 
+    /** The clock's time, in epoch ms. */
+    juce::int64 now() const             { return clock(); }
+
     /** Remembers an address that gave a valid code: it keeps a way in while strangers hold
         every other slot. */
     void markKnown (const juce::String& address);
@@ -202,6 +209,7 @@ private:
     std::atomic<bool> quit { false };
     juce::String bindAddress;
     Limits limits;
+    std::function<juce::int64()> clock { [] { return juce::Time::currentTimeMillis(); } };
     net::WakeSignal wake;
 
     std::mutex connectionsMutex;

@@ -25,8 +25,7 @@ RemoteServer::Limits RemoteServer::defaultLimits()
 }
 
 RemoteServer::RemoteServer()
-    : HttpServer ("Groovana controle pelo celular"),
-      clock ([] { return juce::Time::currentTimeMillis(); })
+    : HttpServer ("Groovana controle pelo celular")
 {
     setLimits (defaultLimits());
 }
@@ -34,12 +33,6 @@ RemoteServer::RemoteServer()
 RemoteServer::~RemoteServer()
 {
     stop();
-}
-
-void RemoteServer::setClock (std::function<juce::int64()> newClock)
-{
-    jassert (! isRunning());
-    clock = std::move (newClock);
 }
 
 juce::String RemoteServer::manifestText()
@@ -224,93 +217,27 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
 
 bool RemoteServer::isBlocked (const juce::String& client)
 {
-    const auto now = clock();
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    const auto it = lockouts.find (client);
-
-    if (it == lockouts.end())
-        return false;
-
-    if (now < it->second.blockedUntil)
-        return true;
-
-    if (it->second.blockedUntil != 0)
-        lockouts.erase (it); // the block is over: the address starts afresh
-
-    return false;
+    return lockout.isBlocked (client);
 }
 
 void RemoteServer::recordAccessAttempt (const juce::String& client, bool success)
 {
-    const auto now = clock();
-    std::lock_guard<std::mutex> lock (lockoutLock);
-
-    if (success)
-    {
-        lockouts.erase (client);
-        return;
-    }
-
-    auto& record = lockouts[client];
-
-    if (record.failures > 0 && now - record.windowStart <= failureWindowMs)
-    {
-        if (++record.failures >= failureLimit)
-            record.blockedUntil = now + blockTimeMs;
-    }
-    else
-    {
-        record.windowStart = now;
-        record.failures = 1;
-    }
-
-    if (lockouts.size() <= lockoutRecordLimit)
-        return;
-
-    // The table is full: blocks that ran out go, then the oldest address that is not blocked.
-    // A blocked address is never forgotten while its block lasts, or it could guess again.
-    for (auto it = lockouts.begin(); it != lockouts.end();)
-    {
-        if (it->second.blockedUntil != 0 && now >= it->second.blockedUntil)
-            it = lockouts.erase (it);
-        else
-            ++it;
-    }
-
-    auto oldest = lockouts.end();
-
-    for (auto it = lockouts.begin(); lockouts.size() > lockoutRecordLimit && it != lockouts.end(); ++it)
-        if (it->first != client && now >= it->second.blockedUntil
-            && (oldest == lockouts.end() || it->second.windowStart < oldest->second.windowStart))
-            oldest = it;
-
-    if (oldest != lockouts.end())
-        lockouts.erase (oldest);
+    lockout.recordAttempt (client, success);
 }
 
 void RemoteServer::clearBlocks()
 {
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    lockouts.clear();
+    lockout.clear();
 }
 
 int RemoteServer::countBlockedAddresses()
 {
-    const auto now = clock();
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    int count = 0;
-
-    for (auto& entry : lockouts)
-        if (now < entry.second.blockedUntil)
-            ++count;
-
-    return count;
+    return lockout.countBlocked();
 }
 
 int RemoteServer::countLockoutRecords()
 {
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    return (int) lockouts.size();
+    return lockout.size();
 }
 
 //==============================================================================

@@ -19,8 +19,7 @@ RemoteServer::Limits RemoteServer::defaultLimits()
 }
 
 RemoteServer::RemoteServer()
-    : common::HttpServer ("TRILHORA controle remoto"),
-      clock ([] { return juce::Time::currentTimeMillis(); })
+    : common::HttpServer ("TRILHORA controle remoto")
 {
     setLimits (defaultLimits());
 }
@@ -28,17 +27,6 @@ RemoteServer::RemoteServer()
 RemoteServer::~RemoteServer()
 {
     stop();
-}
-
-void RemoteServer::setClock (std::function<juce::int64()> newClock)
-{
-    jassert (! isRunning());
-    clock = std::move (newClock);
-}
-
-juce::int64 RemoteServer::now() const
-{
-    return clock();
 }
 
 void RemoteServer::setContent (juce::MemoryBlock newControllerPage, juce::MemoryBlock newBandPage, juce::MemoryBlock newIcon)

@@ -99,18 +99,18 @@ inline HttpReply getFrom (const char* source, int port, const juce::String& targ
     return exchangeFrom (source, port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
-/** Holds perAddress connections open from each source address, each sending a request head
-    that announces a large body and then one byte of it every trickleMs; a connection the
-    server closes is opened again at once. */
-class SlowBodies
+/** Holds perAddress connections open from each source address, each opened with what head
+    sends; with trickleMs above 0 each then sends one more byte every trickleMs (a slow body
+    after a head that announces one). A connection the server closes is opened again at once. */
+class Crowd
 {
 public:
-    SlowBodies (int port, std::vector<std::string> sources, int perAddress, juce::String head, int trickleMs = 200)
+    Crowd (int port, std::vector<std::string> sources, int perAddress, juce::String head, int trickleMs = 0)
         : thread ([=] { run (port, sources, perAddress, head, trickleMs); })
     {
     }
 
-    ~SlowBodies()
+    ~Crowd()
     {
         quit = true;
         thread.join();
@@ -144,7 +144,7 @@ private:
             }
 
             const auto now = juce::Time::getMillisecondCounter();
-            const bool trickle = now - lastTrickle >= (juce::uint32) trickleMs;
+            const bool trickle = trickleMs > 0 && now - lastTrickle >= (juce::uint32) trickleMs;
 
             if (trickle)
                 lastTrickle = now;

@@ -11,13 +11,13 @@ TEST (RemoteCrowd, APhoneIsServedWhileSixAddressesHoldSlowBodies)
     ServerFixture f (testPort (62), RemoteServer::defaultLimits());
     ASSERT_TRUE (f.started);
 
-    std::unique_ptr<common::test::SlowBodies> crowd;
+    std::unique_ptr<common::test::Crowd> crowd;
     const auto head = "POST /cmd?k=" + juce::String (ServerFixture::adminCode)
                     + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\n";
 
     const auto answered = common::test::answeredPolls ("127.0.0.9", f.port, f.admin ("/ping"), 100, [&]
     {
-        crowd = std::make_unique<common::test::SlowBodies> (f.port, common::test::sixAttackers(), 10, head);
+        crowd = std::make_unique<common::test::Crowd> (f.port, common::test::sixAttackers(), 10, head, 200);
         juce::Thread::sleep (500);   // every slot taken
     });
 
