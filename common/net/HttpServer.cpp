@@ -220,6 +220,20 @@ void HttpServer::stop()
     net::shutdownBoth (*listener);
     listener->close();
 
+    // Wakes every request being served, lets the workers finish them, then frees them all.
+    {
+        std::lock_guard<std::mutex> lock (connectionsMutex);
+
+        for (auto& c : connections)
+        {
+            std::lock_guard<std::mutex> socketLock (c->socketLock);
+
+            if (c->socket != nullptr && c->handedOver && ! c->done.load())
+                net::shutdownBoth (*c->socket);
+        }
+    }
+
+    stopWorkers();
     reapConnections (true);
 
     listener.reset();
@@ -303,18 +317,9 @@ void HttpServer::run()
                 continue;
 
             if (c.handedOver)
-            {
                 watchPeer (c);
-            }
-            else if (! receivePending (c))
-            {
-                c.socket->close();
-                c.done = true;
-            }
-            else if (! c.handedOver && c.request.body.getSize() >= (size_t) c.contentLength && c.headDone)
-            {
-                handOver (c);
-            }
+            else
+                readPending (c);
         }
 
         const auto after = juce::Time::getMillisecondCounter();
@@ -328,8 +333,26 @@ void HttpServer::run()
             }
         }
 
-        if (entries[0].ready)
-            acceptOne();
+        // Every waiting connection; a client sends its request right after connecting, so it
+        // is often there already and is served without another turn of the loop.
+        Connection* accepted = nullptr;
+
+        while (entries[0].ready && acceptOne (accepted))
+            if (accepted != nullptr)
+                readPending (*accepted);
+    }
+}
+
+void HttpServer::readPending (Connection& c)
+{
+    if (! receivePending (c))
+    {
+        c.socket->close();
+        c.done = true;
+    }
+    else if (c.headDone && c.request.body.getSize() >= (size_t) c.contentLength)
+    {
+        handOver (c);
     }
 }
 
@@ -348,12 +371,13 @@ bool HttpServer::pastLimits (const Connection& c, juce::uint32 now) const
     return bodyAge > 0 && (juce::int64) c.request.body.getSize() * 1000 < bodyAge * limits.minBodyBytesPerSecond;
 }
 
-void HttpServer::acceptOne()
+bool HttpServer::acceptOne (Connection*& accepted)
 {
+    accepted = nullptr;
     std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
 
     if (socket == nullptr)
-        return;
+        return false;
 
     reapConnections (false);
 
@@ -372,7 +396,7 @@ void HttpServer::acceptOne()
     if (fromAddress >= perAddress)
     {
         socket->close();
-        return;
+        return true;
     }
 
     if ((int) connections.size() >= limits.maxConnections)
@@ -382,7 +406,7 @@ void HttpServer::acceptOne()
         if (victim == nullptr)
         {
             socket->close();
-            return;
+            return true;
         }
 
         // An unfinished request of the most crowded address gives its slot up.
@@ -406,7 +430,9 @@ void HttpServer::acceptOne()
     connection->address = address;
     connection->known = isKnownAddress;
     connection->acceptedAt = juce::Time::getMillisecondCounter();
+    accepted = connection.get();
     connections.push_back (std::move (connection));
+    return true;
 }
 
 HttpServer::Connection* HttpServer::pickVictim (const juce::String& address, int fromAddress, bool isKnownAddress)
@@ -484,15 +510,67 @@ void HttpServer::handOver (Connection& c)
     c.request.body.setSize ((size_t) c.contentLength);
     c.handedOver = true;
 
-    try
+    std::lock_guard<std::mutex> lock (workMutex);
+
+    if (idleWorkers <= (int) work.size())
     {
-        c.thread = std::thread ([this, raw = &c] { handleConnection (*raw); });
+        try
+        {
+            workers.emplace_back ([this] { runWorker(); });
+        }
+        catch (const std::system_error&)
+        {
+            if (workers.empty())
+            {
+                c.socket->close();   // no thread to be had: refused like a full server
+                c.done = true;
+                return;
+            }
+        }
     }
-    catch (const std::system_error&)
+
+    work.push_back (&c);
+    workCondition.notify_one();
+}
+
+void HttpServer::runWorker()
+{
+    std::unique_lock<std::mutex> lock (workMutex);
+
+    for (;;)
     {
-        c.socket->close();   // no thread to be had: refused like a full server
-        c.done = true;
+        ++idleWorkers;
+        workCondition.wait (lock, [this] { return workersQuit || ! work.empty(); });
+        --idleWorkers;
+
+        if (work.empty())
+            return;
+
+        auto* connection = work.front();
+        work.pop_front();
+        lock.unlock();
+        handleConnection (*connection);   // its last act lets the poll loop free it
+        lock.lock();
     }
+}
+
+void HttpServer::stopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock (workMutex);
+        workersQuit = true;
+    }
+
+    workCondition.notify_all();
+
+    for (auto& w : workers)
+        w.join();
+
+    std::lock_guard<std::mutex> lock (workMutex);
+    workers.clear();
+    work.clear();
+    idleWorkers = 0;
+    workersQuit = false;
 }
 
 void HttpServer::watchPeer (Connection& c)

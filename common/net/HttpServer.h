@@ -1,8 +1,9 @@
 // A small HTTP/1.1 server for the phone remotes of both programs: one listening socket on
 // the first free port of a short range, one request and one answer per connection (an event
 // stream may stay open). One poll loop accepts connections and reads every request, head and
-// body, within a time, size and rate limit; only a complete request gets a thread of its own,
-// so a slow client holds a slot but never a thread. Slots are shared out by address, and an
+// body, within a time, size and rate limit; only a complete request gets a thread of its own
+// (one kept from an earlier request when one is idle), so a slow client holds a slot but never a
+// thread. Slots are shared out by address, and an
 // address that has given a valid code (a known phone) can take the slot of a stranger's
 // unfinished request. Answers always say "Cache-Control: no-store" and "Connection: close".
 // The routes belong to the subclass (handleRequest); the event-stream loop and the address
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,13 +196,16 @@ protected:
 
 private:
     void run() override;
-    void acceptOne();
+    bool acceptOne (Connection*& accepted);     // false when none is waiting
+    void readPending (Connection& connection);
     Connection* pickVictim (const juce::String& address, int fromAddress, bool known);  // under connectionsMutex
     bool receivePending (Connection& connection);
     bool pastLimits (const Connection& connection, juce::uint32 now) const;
     void handOver (Connection& connection);
     void watchPeer (Connection& connection);
     void handleConnection (Connection& connection);
+    void runWorker();
+    void stopWorkers();
     void reapConnections (bool closing);
     void closeGracefully (Connection& connection);
 
@@ -214,6 +219,15 @@ private:
 
     std::mutex connectionsMutex;
     std::vector<std::unique_ptr<Connection>> connections;
+
+    // Threads that serve complete requests, one request at a time each: a new one is made only
+    // when none is idle, so a request is handed to a thread that is already there.
+    std::mutex workMutex;
+    std::condition_variable workCondition;
+    std::deque<Connection*> work;
+    std::vector<std::thread> workers;
+    int idleWorkers = 0;
+    bool workersQuit = false;
 
     static constexpr size_t knownLimit = 64;
     std::mutex knownMutex;
