@@ -622,9 +622,9 @@ void HttpServer::reapConnections (bool closing)
         }
     }
 
-    for (auto& c : taken)
-        if (c->thread.joinable())
-            c->thread.join();
+    // Their workers are done with them (done is a worker's last act, and stop joins every
+    // worker before it frees the rest).
+    taken.clear();
 }
 
 void HttpServer::handleConnection (Connection& connection)

@@ -67,12 +67,11 @@ public:
     };
 
     /** One accepted connection: read by the poll loop until its request is complete, then
-        served by a thread of its own. */
+        served by a worker thread of its own until it closes. */
     struct Connection
     {
         std::unique_ptr<juce::StreamingSocket> socket;
         juce::String address;           ///< the peer's IPv4 address as text
-        std::thread thread;
         std::mutex socketLock;          ///< the serving thread closes, stop() shuts down
         std::atomic<bool> done { false };
         std::atomic<bool> watched { false };    ///< the poll loop watches for the peer's end
