@@ -99,6 +99,7 @@ static void stateReachesFiftyStreams (benchmark::State& state)
     common::HttpServer::Limits limits;
     limits.maxConnections = 64;
     limits.maxConnectionsPerAddress = 64;
+    limits.maxConnectionsFromLoopback = 64;
     auto server = makeServer (benchPort + 20, limits);
 
     if (server == nullptr)
@@ -123,8 +124,16 @@ static void stateReachesFiftyStreams (benchmark::State& state)
         s->write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
     }
 
-    while (server->countAdminStreams() < streams)
+    for (int waited = 0; server->countAdminStreams() < streams; ++waited)
+    {
+        if (waited > 5000)
+        {
+            state.SkipWithError ("streams refused");
+            return;
+        }
+
         juce::Thread::sleep (1);
+    }
 
     // Drain the opening events.
     char chunk[65536];
