@@ -2,6 +2,7 @@
 #include "common/input/Json.h"
 #include "common/net/NetPlatform.h"
 
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -12,7 +13,6 @@ namespace
 {
     constexpr int receiveChunk = 4096;
     constexpr int sendChunk = 65536;
-    constexpr int readinessWaitMs = 500;
     constexpr int lingerMs = 500;
 
     int findHeaderEnd (const juce::MemoryBlock& buffer, size_t searchFrom)
@@ -112,9 +112,19 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
 
     contentLength = 0;
 
+    const auto valueOf = [] (const juce::String& line) { return line.fromFirstOccurrenceOf (":", false, false).trim(); };
+
     for (auto& line : lines)
+    {
         if (line.startsWithIgnoreCase ("content-length:"))
-            contentLength = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            contentLength = valueOf (line).getLargeIntValue();
+        else if (line.startsWithIgnoreCase ("host:"))
+            request.host = valueOf (line);
+        else if (line.startsWithIgnoreCase ("origin:"))
+            request.origin = valueOf (line);
+        else if (line.startsWithIgnoreCase ("sec-fetch-site:"))
+            request.fetchSite = valueOf (line);
+    }
 
     // Compared as unsigned: a negative length is refused like a huge one.
     return (juce::uint64) contentLength <= (juce::uint64) bodyLimit;
@@ -129,6 +139,18 @@ juce::var HttpServer::parseJsonObject (const juce::MemoryBlock& body)
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 
+bool HttpServer::isCrossSite (const Request& request)
+{
+    const auto site = request.fetchSite.toLowerCase();
+
+    if (site == "cross-site" || site == "same-site")
+        return true;
+
+    // A page of this server sends its own origin, or none on a plain GET; "null" (a sandboxed
+    // frame, a local file) and every other origin are foreign.
+    return request.origin.isNotEmpty() && ! request.origin.equalsIgnoreCase ("http://" + request.host);
+}
+
 //==============================================================================
 HttpServer::HttpServer (const juce::String& name)
     : juce::Thread (name)
@@ -140,6 +162,12 @@ HttpServer::~HttpServer()
     // A subclass has stopped already; this only covers a server that never got that far.
     jassert (listener == nullptr);
     stop();
+}
+
+void HttpServer::setClock (std::function<juce::int64()> newClock)
+{
+    jassert (! isRunning());
+    clock = std::move (newClock);
 }
 
 bool HttpServer::start (int firstPort)
@@ -158,6 +186,9 @@ bool HttpServer::start (int firstPort)
 
         if (socket->createListener (candidate, bindAddress))
         {
+            // The poll loop accepts only when a connection waits; one that is gone again by
+            // then must not block the loop in accept.
+            net::setBlocking (*socket, false);
             listener = std::move (socket);
             port = candidate;
             startThread();
@@ -178,13 +209,26 @@ void HttpServer::stop()
     quit = true;
     wakeWaiters();
 
-    // Shutting the listener down first wakes the accept call without the extra connection
-    // that a bare close makes to wake it.
     signalThreadShouldExit();
+    wake.notify();
+    stopThread (3000);
     net::shutdownBoth (*listener);
     listener->close();
-    stopThread (3000);
 
+    // Wakes every request being served, lets the workers finish them, then frees them all.
+    {
+        std::lock_guard<std::mutex> lock (connectionsMutex);
+
+        for (auto& c : connections)
+        {
+            std::lock_guard<std::mutex> socketLock (c->socketLock);
+
+            if (c->socket != nullptr && c->handedOver && ! c->done.load())
+                net::shutdownBoth (*c->socket);
+        }
+    }
+
+    stopWorkers();
     reapConnections (true);
 
     listener.reset();
@@ -192,58 +236,354 @@ void HttpServer::stop()
 }
 
 //==============================================================================
+void HttpServer::markKnown (const juce::String& address)
+{
+    std::lock_guard<std::mutex> lock (knownMutex);
+    known[address] = juce::Time::getMillisecondCounter();
+
+    if (known.size() > knownLimit)
+    {
+        auto oldest = known.begin();
+
+        for (auto it = known.begin(); it != known.end(); ++it)
+            if ((juce::int32) (it->second - oldest->second) < 0)
+                oldest = it;
+
+        known.erase (oldest);
+    }
+}
+
+bool HttpServer::isKnown (const juce::String& address)
+{
+    std::lock_guard<std::mutex> lock (knownMutex);
+    return known.count (address) > 0;
+}
+
+//==============================================================================
 void HttpServer::run()
 {
+    std::vector<net::PollEntry> entries;
+    std::vector<Connection*> polled;
+
     while (! threadShouldExit())
     {
-        std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
-
-        if (socket == nullptr)
-            break;
-
-        if (threadShouldExit())
-        {
-            socket->close();
-            break;
-        }
-
         reapConnections (false);
 
-        const auto address = socket->getHostName();
-        std::lock_guard<std::mutex> lock (connectionsMutex);
+        entries.clear();
+        polled.clear();
+        entries.push_back ({ listener->getRawSocketHandle() });
+        entries.push_back ({ wake.handle() });
 
-        int fromAddress = 0;
-
+        // Only this thread adds or removes connections: it may walk them without the lock.
         for (auto& c : connections)
-            if (c->address == address)
-                ++fromAddress;
-
-        const auto perAddress = address == "127.0.0.1" ? limits.maxConnectionsFromLoopback : limits.maxConnectionsPerAddress;
-
-        if ((int) connections.size() >= limits.maxConnections || fromAddress >= perAddress)
         {
-            socket->close();
-            continue;
+            if (c->done.load() || (c->handedOver && (! c->watched.load() || c->peerGone.load())))
+                continue;
+
+            entries.push_back ({ c->socket->getRawSocketHandle() });
+            polled.push_back (c.get());
         }
 
-        net::setSendTimeout (*socket, limits.sendTimeoutMs);
+        // The nearest time limit of a request being read bounds the wait.
+        auto waitMs = 250;
+        const auto now = juce::Time::getMillisecondCounter();
 
-        auto connection = std::make_unique<Connection>();
-        connection->socket = std::move (socket);
-        connection->address = address;
-        auto* raw = connection.get();
+        for (auto* c : polled)
+            if (! c->handedOver)
+            {
+                const auto limit = c->acceptedAt + (juce::uint32) (c->headDone ? limits.requestTimeoutMs : juce::jmin (limits.headerTimeoutMs, limits.requestTimeoutMs));
+                waitMs = juce::jlimit (1, waitMs, (int) (juce::int32) (limit - now) + 1);
+            }
 
+        if (net::pollReadable (entries, waitMs) < 0 && ! threadShouldExit())
+            juce::Thread::sleep (5);   // EINTR and the like: try again
+
+        if (threadShouldExit())
+            break;
+
+        if (entries[1].ready)
+            wake.drain();
+
+        for (size_t i = 0; i < polled.size(); ++i)
+        {
+            auto& c = *polled[i];
+
+            if (! entries[i + 2].ready)
+                continue;
+
+            if (c.handedOver)
+                watchPeer (c);
+            else
+                readPending (c);
+        }
+
+        const auto after = juce::Time::getMillisecondCounter();
+
+        for (auto* c : polled)
+        {
+            if (! c->handedOver && ! c->done.load() && (quit.load() || pastLimits (*c, after)))
+            {
+                c->socket->close();
+                c->done = true;
+            }
+        }
+
+        // Every waiting connection; a client sends its request right after connecting, so it
+        // is often there already and is served without another turn of the loop.
+        Connection* accepted = nullptr;
+
+        while (entries[0].ready && acceptOne (accepted))
+            if (accepted != nullptr)
+                readPending (*accepted);
+    }
+}
+
+void HttpServer::readPending (Connection& c)
+{
+    if (! receivePending (c))
+    {
+        c.socket->close();
+        c.done = true;
+    }
+    else if (c.headDone && c.request.body.getSize() >= (size_t) c.contentLength)
+    {
+        handOver (c);
+    }
+}
+
+bool HttpServer::pastLimits (const Connection& c, juce::uint32 now) const
+{
+    const auto age = (juce::int64) (juce::int32) (now - c.acceptedAt);
+
+    if (age > limits.requestTimeoutMs || (! c.headDone && age > limits.headerTimeoutMs))
+        return true;
+
+    if (! c.headDone)
+        return false;
+
+    // A body that comes slower than the minimum rate holds its slot for nothing.
+    const auto bodyAge = (juce::int64) (juce::int32) (now - c.headDoneAt) - limits.bodyGraceMs;
+    return bodyAge > 0 && (juce::int64) c.request.body.getSize() * 1000 < bodyAge * limits.minBodyBytesPerSecond;
+}
+
+bool HttpServer::acceptOne (Connection*& accepted)
+{
+    accepted = nullptr;
+    std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
+
+    if (socket == nullptr)
+        return false;
+
+    reapConnections (false);
+
+    const auto address = socket->getHostName();
+    const bool isKnownAddress = isKnown (address);
+    std::lock_guard<std::mutex> lock (connectionsMutex);
+
+    int fromAddress = 0;
+
+    for (auto& c : connections)
+        if (c->address == address)
+            ++fromAddress;
+
+    const auto perAddress = address == "127.0.0.1" ? limits.maxConnectionsFromLoopback : limits.maxConnectionsPerAddress;
+
+    if (fromAddress >= perAddress)
+    {
+        socket->close();
+        return true;
+    }
+
+    if ((int) connections.size() >= limits.maxConnections)
+    {
+        auto* victim = pickVictim (address, fromAddress, isKnownAddress);
+
+        if (victim == nullptr)
+        {
+            socket->close();
+            return true;
+        }
+
+        // An unfinished request of the most crowded address gives its slot up.
+        victim->socket->close();
+
+        for (auto it = connections.begin(); it != connections.end(); ++it)
+            if (it->get() == victim)
+            {
+                connections.erase (it);
+                break;
+            }
+    }
+
+   #if ! JUCE_LINUX
+    net::setBlocking (*socket, true);   // elsewhere an accepted socket inherits the listener's mode
+   #endif
+    net::setSendTimeout (*socket, limits.sendTimeoutMs);
+
+    auto connection = std::make_unique<Connection>();
+    connection->socket = std::move (socket);
+    connection->address = address;
+    connection->known = isKnownAddress;
+    connection->acceptedAt = juce::Time::getMillisecondCounter();
+    accepted = connection.get();
+    connections.push_back (std::move (connection));
+    return true;
+}
+
+HttpServer::Connection* HttpServer::pickVictim (const juce::String& address, int fromAddress, bool isKnownAddress)
+{
+    // Strangers take a slot from the address that holds the most, only when that leaves the
+    // two more even; a known phone takes one from any stranger. A request already being
+    // served, and a known phone's, are never taken.
+    std::map<juce::String, int> perAddress;
+
+    for (auto& c : connections)
+        ++perAddress[c->address];
+
+    Connection* victim = nullptr;
+    int victimCount = 0;
+
+    for (auto& c : connections)
+    {
+        if (c->handedOver || c->known || c->done.load() || c->address == address)
+            continue;
+
+        const auto count = perAddress[c->address];
+
+        if (! isKnownAddress && count <= fromAddress + 1)
+            continue;
+
+        if (victim == nullptr || count > victimCount
+            || (count == victimCount && (juce::int32) (c->acceptedAt - victim->acceptedAt) < 0))
+        {
+            victim = c.get();
+            victimCount = count;
+        }
+    }
+
+    return victim;
+}
+
+bool HttpServer::receivePending (Connection& c)
+{
+    char chunk[receiveChunk];
+    const auto got = net::receiveSome (*c.socket, chunk, receiveChunk);
+
+    if (got == net::wouldBlock)
+        return true;
+
+    if (got <= 0)
+        return false;
+
+    if (c.headDone)
+    {
+        c.request.body.append (chunk, (size_t) got);
+        return true;
+    }
+
+    const auto before = c.head.getSize();
+    c.head.append (chunk, (size_t) got);
+    const auto headerEnd = findHeaderEnd (c.head, before >= 3 ? before - 3 : 0);
+
+    if (headerEnd < 0)
+        return (int) c.head.getSize() <= limits.headerLimit;
+
+    const auto headSize = (size_t) headerEnd + 4;
+
+    if (! parseHead (decodeText (c.head.getData(), headSize), limits.bodyLimit, c.request, c.contentLength))
+        return false;
+
+    c.request.body = juce::MemoryBlock (static_cast<const char*> (c.head.getData()) + headSize, c.head.getSize() - headSize);
+    c.head.reset();
+    c.headDone = true;
+    c.headDoneAt = juce::Time::getMillisecondCounter();
+    return true;
+}
+
+void HttpServer::handOver (Connection& c)
+{
+    c.request.body.setSize ((size_t) c.contentLength);
+    c.handedOver = true;
+
+    std::lock_guard<std::mutex> lock (workMutex);
+
+    if (idleWorkers <= (int) work.size())
+    {
         try
         {
-            connection->thread = std::thread ([this, raw] { handleConnection (*raw); });
+            workers.emplace_back ([this] { runWorker(); });
         }
         catch (const std::system_error&)
         {
-            connection->socket->close();   // no thread to be had: refused like a full server
-            continue;
+            if (workers.empty())
+            {
+                c.socket->close();   // no thread to be had: refused like a full server
+                c.done = true;
+                return;
+            }
         }
+    }
 
-        connections.push_back (std::move (connection));
+    work.push_back (&c);
+    workCondition.notify_one();
+}
+
+void HttpServer::runWorker()
+{
+    std::unique_lock<std::mutex> lock (workMutex);
+
+    for (;;)
+    {
+        ++idleWorkers;
+        workCondition.wait (lock, [this] { return workersQuit || ! work.empty(); });
+        --idleWorkers;
+
+        if (work.empty())
+            return;
+
+        auto* connection = work.front();
+        work.pop_front();
+        lock.unlock();
+        handleConnection (*connection);   // its last act lets the poll loop free it
+        lock.lock();
+    }
+}
+
+void HttpServer::stopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock (workMutex);
+        workersQuit = true;
+    }
+
+    workCondition.notify_all();
+
+    for (auto& w : workers)
+        w.join();
+
+    std::lock_guard<std::mutex> lock (workMutex);
+    workers.clear();
+    work.clear();
+    idleWorkers = 0;
+    workersQuit = false;
+}
+
+void HttpServer::watchPeer (Connection& c)
+{
+    // A stream's phone sends nothing more: bytes are thrown away, the end of input means it
+    // went away, and its stream is woken to end now rather than at its next write.
+    std::lock_guard<std::mutex> lock (c.socketLock);
+
+    if (c.done.load() || ! c.watched.load() || ! c.socket->isConnected())
+        return;
+
+    char scratch[receiveChunk];
+    const auto got = net::receiveSome (*c.socket, scratch, (int) sizeof (scratch));
+
+    if (got == 0 || got == -1)
+    {
+        c.peerGone = true;
+        wakeWaiters();
     }
 }
 
@@ -277,21 +617,16 @@ void HttpServer::reapConnections (bool closing)
         }
     }
 
-    for (auto& c : taken)
-        if (c->thread.joinable())
-            c->thread.join();
+    // Their workers are done with them (done is a worker's last act, and stop joins every
+    // worker before it frees the rest).
+    taken.clear();
 }
 
 void HttpServer::handleConnection (Connection& connection)
 {
-    Request request;
-
-    if (readRequest (connection, request))
-    {
-        net::setBlocking (*connection.socket, true);
-        handleRequest (connection, request);
-        closeGracefully (connection);
-    }
+    handleRequest (connection, connection.request);
+    connection.watched = false;
+    closeGracefully (connection);
 
     {
         std::lock_guard<std::mutex> lock (connection.socketLock);
@@ -310,16 +645,22 @@ void HttpServer::closeGracefully (Connection& connection)
 
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) lingerMs;
     char scratch[receiveChunk];
+    std::vector<net::PollEntry> entry { { socket.getRawSocketHandle() } };
 
-    while (! shouldQuit() && juce::Time::getMillisecondCounter() < end)
+    while (! shouldQuit())
     {
-        const auto ready = socket.waitUntilReady (true, 50);
+        const auto left = (int) (juce::int32) (end - juce::Time::getMillisecondCounter());
 
-        if (ready < 0)
+        if (left <= 0 || net::pollReadable (entry, juce::jmin (left, 50)) < 0)
             break;
 
-        if (ready > 0 && socket.read (scratch, (int) sizeof (scratch), false) <= 0)
-            break;
+        if (entry[0].ready)
+        {
+            const auto got = net::receiveSome (socket, scratch, (int) sizeof (scratch));
+
+            if (got == 0 || got == -1)
+                break;
+        }
     }
 }
 
@@ -329,83 +670,51 @@ bool HttpServer::hasRoomForUnprivileged()
     return (int) connections.size() <= limits.maxConnections - limits.reservedSlots;
 }
 
-bool HttpServer::readRequest (Connection& connection, Request& request)
+bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition,
+                                   const EventStreamHooks& hooks, int resendMs)
 {
-    auto& socket = *connection.socket;
-    const auto accepted = juce::Time::getMillisecondCounter();
-    const auto deadline = accepted + (juce::uint32) limits.requestTimeoutMs;
-    const auto headerDeadline = accepted + (juce::uint32) juce::jmin (limits.headerTimeoutMs, limits.requestTimeoutMs);
-    const auto pastDeadline = [deadline] { return juce::Time::getMillisecondCounter() > deadline; };
-    const auto pastHeaderDeadline = [headerDeadline] { return juce::Time::getMillisecondCounter() > headerDeadline; };
+    static const char head[] = "HTTP/1.1 200 OK\r\n"
+                               "Content-Type: text/event-stream\r\n"
+                               "Cache-Control: no-store\r\n"
+                               "Connection: keep-alive\r\n"
+                               "X-Accel-Buffering: no\r\n"
+                               "\r\n"
+                               "retry: 1000\n\n";
 
-    juce::MemoryBlock buffer;
-    char chunk[receiveChunk];
-    int headerEnd = -1;
-
-    const auto receiveMore = [&]() -> int   // 1 appended, 0 nothing yet, -1 failed
-    {
-        const auto left = (int) (headerDeadline - juce::Time::getMillisecondCounter());
-        const auto ready = socket.waitUntilReady (true, juce::jlimit (1, readinessWaitMs, left));
-
-        if (ready < 0)
-            return -1;
-
-        if (ready == 0)
-            return 0;
-
-        const auto got = socket.read (chunk, receiveChunk, false);
-
-        if (got <= 0)
-            return -1;
-
-        buffer.append (chunk, (size_t) got);
-        return 1;
-    };
-
-    while (headerEnd < 0)
-    {
-        if ((int) buffer.getSize() > limits.headerLimit || shouldQuit() || ! socket.isConnected() || pastHeaderDeadline())
-            return false;
-
-        const auto before = buffer.getSize();
-
-        if (receiveMore() < 0)
-            return false;
-
-        headerEnd = findHeaderEnd (buffer, before >= 3 ? before - 3 : 0);
-    }
-
-    const auto headSize = (size_t) headerEnd + 4;
-    const auto headText = decodeText (buffer.getData(), headSize);
-    juce::int64 contentLength = 0;
-
-    if (! parseHead (headText, limits.bodyLimit, request, contentLength))
+    if (! writeAll (connection, head, sizeof (head) - 1))
         return false;
 
-    request.body = juce::MemoryBlock (static_cast<const char*> (buffer.getData()) + headSize, buffer.getSize() - headSize);
+    connection.watched = true;
+    wake.notify();   // the poll loop takes the socket into its set now
 
-    while ((juce::int64) request.body.getSize() < contentLength)
+    bool first = true;
+    auto nextResend = std::chrono::steady_clock::now();
+
+    while (! shouldQuit())
     {
-        if (shouldQuit() || pastDeadline() || ! socket.isConnected())
-            return false;
+        juce::String text;
 
-        const auto ready = socket.waitUntilReady (true, readinessWaitMs);
+        {
+            std::unique_lock<std::mutex> lock (mutex);
 
-        if (ready < 0)
-            return false;
+            condition.wait_until (lock, nextResend, [&]
+            {
+                return shouldQuit() || connection.peerGone.load() || hooks.hasEnded() || first || hooks.hasNews();
+            });
 
-        if (ready == 0)
-            continue;
+            if (shouldQuit() || connection.peerGone.load() || hooks.hasEnded())
+                break;
 
-        const auto got = socket.read (chunk, receiveChunk, false);
+            text = hooks.takeNews();
+        }
 
-        if (got <= 0)
-            return false;
+        if (text.isNotEmpty() && ! writeAll (connection, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            break;
 
-        request.body.append (chunk, (size_t) got);
+        first = false;
+        nextResend = std::chrono::steady_clock::now() + std::chrono::milliseconds (resendMs);
     }
 
-    request.body.setSize ((size_t) contentLength);
     return true;
 }
 
@@ -441,10 +750,15 @@ bool HttpServer::sendResponse (Connection& connection, int status, const juce::S
                     + "Cache-Control: no-store\r\n"
                     + "Connection: close\r\n\r\n";
 
-    if (! writeAll (connection, head.toRawUTF8(), head.getNumBytesAsUTF8()))
-        return false;
+    // One buffer, one send: a small answer leaves in a single segment.
+    const auto headSize = head.getNumBytesAsUTF8();
+    juce::HeapBlock<char> whole (headSize + size);
+    std::memcpy (whole.get(), head.toRawUTF8(), headSize);
 
-    return size == 0 || writeAll (connection, bytes, size);
+    if (size > 0)
+        std::memcpy (whole.get() + headSize, bytes, size);
+
+    return writeAll (connection, whole.get(), headSize + size);
 }
 
 bool HttpServer::sendText (Connection& connection, int status, const juce::String& reason,

@@ -1,17 +1,27 @@
 // A small HTTP/1.1 server for the phone remotes of both programs: one listening socket on
-// the first free port of a short range, one thread per accepted connection, one request and
-// one answer per connection (an event stream may stay open). Requests are read with a time,
-// header and body limit; answers always say "Cache-Control: no-store" and "Connection: close".
-// The routes belong to the subclass (handleRequest). Links only JUCE.
+// the first free port of a short range, one request and one answer per connection (an event
+// stream may stay open). One poll loop accepts connections and reads every request, head and
+// body, within a time, size and rate limit; only a complete request gets a thread of its own
+// (one kept from an earlier request when one is idle), so a slow client holds a slot but never a
+// thread. Slots are shared out by address, and an
+// address that has given a valid code (a known phone) can take the slot of a stranger's
+// unfinished request. Answers always say "Cache-Control: no-store" and "Connection: close".
+// The routes belong to the subclass (handleRequest); the event-stream loop and the address
+// lock-out (AddressLockout.h) are shared. Links only JUCE.
 //
-// Threads: start/stop/setters on the owner's thread (the message thread); the accept loop on
-// this juce::Thread; handleRequest on each connection's own std::thread.
+// Threads: start/stop/setters on the owner's thread (the message thread); the poll loop on
+// this juce::Thread; handleRequest on each complete request's own std::thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
+#include "common/net/NetPlatform.h"
+
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +40,8 @@ public:
         int requestTimeoutMs = 10000;       ///< whole request (header and body) after acceptance
         int headerTimeoutMs = 2000;         ///< request line and headers after acceptance: a slow
                                             ///< or silent client gives its slot back soon
+        int minBodyBytesPerSecond = 1024;   ///< a body slower than this after its grace is dropped
+        int bodyGraceMs = 1000;             ///< after the head, before the body rate counts
         int headerLimit = 32768;            ///< bytes before the end of the header
         juce::int64 bodyLimit = 65536;      ///< largest Content-Length read
         int maxConnections = 48;            ///< live connections, event streams included
@@ -46,6 +58,7 @@ public:
     struct Request
     {
         juce::String method, path, query;
+        juce::String host, origin, fetchSite;   ///< the Host, Origin and Sec-Fetch-Site headers
         juce::MemoryBlock body;
 
         /** The value of the first "name=" token of the query, "+" read as a space and
@@ -53,15 +66,35 @@ public:
         juce::String getParam (const juce::String& name) const;
     };
 
-    /** One accepted connection and the thread that serves it. */
+    /** One accepted connection: read by the poll loop until its request is complete, then
+        served by a worker thread of its own until it closes. */
     struct Connection
     {
         std::unique_ptr<juce::StreamingSocket> socket;
         juce::String address;           ///< the peer's IPv4 address as text
-        std::thread thread;
         std::mutex socketLock;          ///< the serving thread closes, stop() shuts down
         std::atomic<bool> done { false };
+        std::atomic<bool> watched { false };    ///< the poll loop watches for the peer's end
+        std::atomic<bool> peerGone { false };   ///< the peer closed while watched
+
+        // The poll loop's own, until the request is handed over.
+        Request request;
+        juce::MemoryBlock head;
+        juce::int64 contentLength = 0;
+        juce::uint32 acceptedAt = 0, headDoneAt = 0;
+        bool headDone = false, handedOver = false, known = false;
     };
+
+    /** What an event stream sends, asked under the stream's mutex. */
+    struct EventStreamHooks
+    {
+        std::function<bool()> hasNews;          ///< something changed since the last takeNews
+        std::function<bool()> hasEnded;         ///< the stream must end (kicked, replaced)
+        std::function<juce::String()> takeNews; ///< marks the news seen; the text to send now
+    };
+
+    /** How often a stream resends its document when nothing changes. */
+    static constexpr int streamResendMs = 5000;
 
     explicit HttpServer (const juce::String& name);
 
@@ -82,6 +115,10 @@ public:
 
     /** Local address to listen on; empty (the default) means every interface. Set before start. */
     void setBindAddress (const juce::String& address)   { bindAddress = address; }
+
+    /** The wall clock of the lock-out and of connection times, in epoch ms. Set before start;
+        tests use it to move time. */
+    void setClock (std::function<juce::int64()> newClock);
 
     /** Set before start. */
     void setLimits (const Limits& newLimits)            { limits = newLimits; }
@@ -106,6 +143,17 @@ public:
         one, or nests deeper than commandNestingLimit. */
     static juce::var parseJsonObject (const juce::MemoryBlock& body);
 
+    /** True when a browser says the request comes from another site's page: Sec-Fetch-Site
+        "cross-site" or "same-site", or an Origin that is not this server's own (the Host the
+        request names). The phone pages are served from here, so theirs are same-origin. */
+    static bool isCrossSite (const Request& request);
+
+    /** The body of the 403 answer that refuses a cross-site request. */
+    static constexpr const char* crossSiteRefusal = R"({"error":"origem nao permitida"})";
+
+    /** True once the address has given a valid code (see markKnown). */
+    bool isKnown (const juce::String& address);
+
 protected:
     /** Serves one request on the connection's thread. The connection closes when it returns. */
     virtual void handleRequest (Connection& connection, const Request& request) = 0;
@@ -121,6 +169,21 @@ protected:
 
     bool shouldQuit() const noexcept    { return quit.load(); }
 
+    /** The clock's time, in epoch ms. */
+    juce::int64 now() const             { return clock(); }
+
+    /** Remembers an address that gave a valid code: it keeps a way in while strangers hold
+        every other slot. */
+    void markKnown (const juce::String& address);
+
+    /** The event-stream loop: writes the stream's header block, then the news of the hooks at
+        once and whenever they change, and the current text again after resendMs of quiet. Ends
+        on stop, when hasEnded, when the peer closes (noticed at once) or on a failed write. The
+        hooks run under mutex, which is also condition's; writes happen with it released. False
+        when the header block could not be written (nothing else ran). */
+    bool serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition,
+                           const EventStreamHooks& hooks, int resendMs = streamResendMs);
+
     /** True while the live connections, the calling one included, leave the reserved slots
         free. A route that holds its connection long (an event stream) asks this before it
         serves a request that is not privileged, so those can never take the last slots. */
@@ -128,8 +191,16 @@ protected:
 
 private:
     void run() override;
+    bool acceptOne (Connection*& accepted);     // false when none is waiting
+    void readPending (Connection& connection);
+    Connection* pickVictim (const juce::String& address, int fromAddress, bool known);  // under connectionsMutex
+    bool receivePending (Connection& connection);
+    bool pastLimits (const Connection& connection, juce::uint32 now) const;
+    void handOver (Connection& connection);
+    void watchPeer (Connection& connection);
     void handleConnection (Connection& connection);
-    bool readRequest (Connection& connection, Request& request);
+    void runWorker();
+    void stopWorkers();
     void reapConnections (bool closing);
     void closeGracefully (Connection& connection);
 
@@ -138,9 +209,24 @@ private:
     std::atomic<bool> quit { false };
     juce::String bindAddress;
     Limits limits;
+    std::function<juce::int64()> clock { [] { return juce::Time::currentTimeMillis(); } };
+    net::WakeSignal wake;
 
     std::mutex connectionsMutex;
     std::vector<std::unique_ptr<Connection>> connections;
+
+    // Threads that serve complete requests, one request at a time each: a new one is made only
+    // when none is idle, so a request is handed to a thread that is already there.
+    std::mutex workMutex;
+    std::condition_variable workCondition;
+    std::deque<Connection*> work;
+    std::vector<std::thread> workers;
+    int idleWorkers = 0;
+    bool workersQuit = false;
+
+    static constexpr size_t knownLimit = 64;
+    std::mutex knownMutex;
+    std::map<juce::String, juce::uint32> known;     ///< address to when it last gave a valid code
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HttpServer)
 };

@@ -119,6 +119,7 @@ bool MdnsResponder::start()
     setsockopt (handle, IPPROTO_IP, IP_MULTICAST_TTL, (const char*) &ttl, sizeof (ttl));
 
     joined.clear();
+    lastMulticast.clear();
     running = true;
     refreshInterfaces();
     startThread();
@@ -204,8 +205,24 @@ void MdnsResponder::refreshInterfaces()
     }
 }
 
+juce::uint32 MdnsResponder::now() const
+{
+    return options.clock ? options.clock() : juce::Time::getMillisecondCounter();
+}
+
 void MdnsResponder::sendAnnouncement (const juce::String& address)
 {
+    // A record goes out on the group at most once a second (RFC 6762, section 6): a flood of
+    // queries gets one multicast answer a second, not one each. Answers sent straight back to
+    // the asker are not limited.
+    const auto t = now();
+    const auto last = lastMulticast.find (address);
+
+    if (last != lastMulticast.end() && (juce::int64) (juce::int32) (t - last->second) < options.multicastIntervalMs)
+        return;
+
+    lastMulticast[address] = t;
+
     const auto packet = buildAnswer (localHostName(), address, 0, false);
     const auto outgoing = toInAddr (address);
     setsockopt (socketHandle, IPPROTO_IP, IP_MULTICAST_IF, (const char*) &outgoing, sizeof (outgoing));

@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,8 @@ public:
         int groupPort = 5353;                           ///< their port; a sender on another port is a classic DNS client
         std::function<juce::StringArray()> addresses;   ///< the LAN addresses; empty: the computer's own
         int refreshIntervalMs = 5000;                   ///< how often new networks are looked for
+        int multicastIntervalMs = 1000;                 ///< least time between two multicasts of one record
+        std::function<juce::uint32()> clock;            ///< milliseconds; empty: the system's counter
     };
 
     /** One packet to send for a received query. */
@@ -77,6 +81,7 @@ private:
     juce::StringArray currentAddresses() const;
     void handleQuery (const uint8_t* packet, int size, const juce::String& senderAddress, int senderPort);
     void sendAnnouncement (const juce::String& address);
+    juce::uint32 now() const;
     void sendPacket (const juce::MemoryBlock& packet, const juce::String& address, int port);
     void refreshInterfaces();
     void closeSocket();
@@ -86,6 +91,7 @@ private:
     std::atomic<bool> running { false };
     std::intptr_t socketHandle = -1;
     juce::StringArray joined;
+    std::map<juce::String, juce::uint32> lastMulticast;   ///< per answered address (one record each)
     bool socketLibraryStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MdnsResponder)

@@ -2,7 +2,6 @@
 
 #include "common/net/LocalAddresses.h"
 
-#include <chrono>
 
 namespace groovana
 {
@@ -26,8 +25,7 @@ RemoteServer::Limits RemoteServer::defaultLimits()
 }
 
 RemoteServer::RemoteServer()
-    : HttpServer ("Groovana controle pelo celular"),
-      clock ([] { return juce::Time::currentTimeMillis(); })
+    : HttpServer ("Groovana controle pelo celular")
 {
     setLimits (defaultLimits());
 }
@@ -35,12 +33,6 @@ RemoteServer::RemoteServer()
 RemoteServer::~RemoteServer()
 {
     stop();
-}
-
-void RemoteServer::setClock (std::function<juce::int64()> newClock)
-{
-    jassert (! isRunning());
-    clock = std::move (newClock);
 }
 
 juce::String RemoteServer::manifestText()
@@ -148,6 +140,14 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
         return;
     }
 
+    // Another site's page can make a browser ask anything of this server: it must neither
+    // count as a wrong code (locking the phone's address out) nor run a command.
+    if (isCrossSite (request))
+    {
+        sendText (connection, 403, "Forbidden", jsonType, crossSiteRefusal);
+        return;
+    }
+
     if (! passesAccessCheck (connection, request))
         return;
 
@@ -207,7 +207,9 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
 
     recordAccessAttempt (client, right);
 
-    if (! right)
+    if (right)
+        markKnown (client);   // a phone of ours: it keeps a way in when strangers crowd the server
+    else
         sendText (connection, 403, "Forbidden", jsonType, R"({"error":"codigo de acesso invalido"})");
 
     return right;
@@ -215,162 +217,45 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
 
 bool RemoteServer::isBlocked (const juce::String& client)
 {
-    const auto now = clock();
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    const auto it = lockouts.find (client);
-
-    if (it == lockouts.end())
-        return false;
-
-    if (now < it->second.blockedUntil)
-        return true;
-
-    if (it->second.blockedUntil != 0)
-        lockouts.erase (it); // the block is over: the address starts afresh
-
-    return false;
+    return lockout.isBlocked (client);
 }
 
 void RemoteServer::recordAccessAttempt (const juce::String& client, bool success)
 {
-    const auto now = clock();
-    std::lock_guard<std::mutex> lock (lockoutLock);
-
-    if (success)
-    {
-        lockouts.erase (client);
-        return;
-    }
-
-    auto& record = lockouts[client];
-
-    if (record.failures > 0 && now - record.windowStart <= failureWindowMs)
-    {
-        if (++record.failures >= failureLimit)
-            record.blockedUntil = now + blockTimeMs;
-    }
-    else
-    {
-        record.windowStart = now;
-        record.failures = 1;
-    }
-
-    if (lockouts.size() <= lockoutRecordLimit)
-        return;
-
-    // The table is full: blocks that ran out go, then the oldest address that is not blocked.
-    // A blocked address is never forgotten while its block lasts, or it could guess again.
-    for (auto it = lockouts.begin(); it != lockouts.end();)
-    {
-        if (it->second.blockedUntil != 0 && now >= it->second.blockedUntil)
-            it = lockouts.erase (it);
-        else
-            ++it;
-    }
-
-    auto oldest = lockouts.end();
-
-    for (auto it = lockouts.begin(); lockouts.size() > lockoutRecordLimit && it != lockouts.end(); ++it)
-        if (it->first != client && now >= it->second.blockedUntil
-            && (oldest == lockouts.end() || it->second.windowStart < oldest->second.windowStart))
-            oldest = it;
-
-    if (oldest != lockouts.end())
-        lockouts.erase (oldest);
+    lockout.recordAttempt (client, success);
 }
 
 void RemoteServer::clearBlocks()
 {
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    lockouts.clear();
+    lockout.clear();
 }
 
 int RemoteServer::countBlockedAddresses()
 {
-    const auto now = clock();
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    int count = 0;
-
-    for (auto& entry : lockouts)
-        if (now < entry.second.blockedUntil)
-            ++count;
-
-    return count;
+    return lockout.countBlocked();
 }
 
 int RemoteServer::countLockoutRecords()
 {
-    std::lock_guard<std::mutex> lock (lockoutLock);
-    return (int) lockouts.size();
+    return lockout.size();
 }
 
 //==============================================================================
 void RemoteServer::streamEvents (Connection& connection)
 {
-    static const char head[] = "HTTP/1.1 200 OK\r\n"
-                               "Content-Type: text/event-stream\r\n"
-                               "Cache-Control: no-store\r\n"
-                               "Connection: keep-alive\r\n"
-                               "X-Accel-Buffering: no\r\n"
-                               "\r\n"
-                               "retry: 1000\n\n";
+    juce::int64 seen = -1;
 
-    if (! writeAll (connection, head, sizeof (head) - 1))
-        return;
+    EventStreamHooks hooks;
+    hooks.hasNews = [&] { return stateVersion != seen; };
+    hooks.hasEnded = [] { return false; };
+    hooks.takeNews = [&]
+    {
+        seen = stateVersion;
+        return state.isEmpty() ? juce::String() : "data: " + state + "\n\n";
+    };
 
     ++openStreams;
-    auto& socket = *connection.socket;
-    juce::int64 seen = -1;
-    auto lastSend = juce::Time::getMillisecondCounter();
-
-    while (! shouldQuit())
-    {
-        bool changed = false;
-        juce::String copy;
-
-        {
-            std::unique_lock<std::mutex> lock (contentLock);
-            stateChanged.wait_for (lock, std::chrono::milliseconds (streamWaitMs),
-                                   [&] { return shouldQuit() || stateVersion != seen; });
-
-            if (shouldQuit())
-                break;
-
-            changed = stateVersion != seen;
-            seen = stateVersion;
-            copy = state;
-        }
-
-        // A phone sends nothing on its stream: bytes or an end mean it went away.
-        const auto ready = socket.waitUntilReady (true, 0);
-
-        if (ready < 0)
-            break;
-
-        if (ready > 0)
-        {
-            char scratch[256];
-
-            if (socket.read (scratch, (int) sizeof (scratch), false) <= 0)
-                break;
-        }
-
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (! changed && now - lastSend < streamResendMs)
-            continue;
-
-        if (copy.isNotEmpty())
-        {
-            const auto data = "data: " + copy + "\n\n";
-
-            if (! writeAll (connection, data.toRawUTF8(), data.getNumBytesAsUTF8()))
-                break;
-        }
-
-        lastSend = now;
-    }
-
+    serveEventStream (connection, contentLock, stateChanged, hooks, streamResendMs);
     --openStreams;
 }
 

@@ -9,6 +9,7 @@
 // Threads: setters from the message thread (any thread is safe); the accept loop on this
 // juce::Thread; requests on one thread per connection; onCommand on a connection thread.
 
+#include "common/net/AddressLockout.h"
 #include "common/net/HttpServer.h"
 
 #include <condition_variable>
@@ -22,19 +23,8 @@ namespace groovana
 class RemoteServer : public common::HttpServer
 {
 public:
-    struct Lockout
-    {
-        int failures = 0;
-        juce::int64 windowStart = 0;  // wall-clock ms
-        juce::int64 blockedUntil = 0; // wall-clock ms, 0 = not blocked
-    };
-
-    static constexpr int failureLimit = 8;
-    static constexpr juce::int64 failureWindowMs = 600000;
-    static constexpr juce::int64 blockTimeMs = 300000;
-    static constexpr size_t lockoutRecordLimit = 256;
-    static constexpr int streamWaitMs = 1000;
-    static constexpr juce::uint32 streamResendMs = 5000;
+    using Lockout = common::AddressLockout::Entry;   // wall-clock ms
+    static constexpr int streamResendMs = 5000;
     static constexpr int maxConnections = 32;
 
     /** The limits of this server: the shared defaults with 32 connections. */
@@ -46,9 +36,6 @@ public:
     /** Called with the JSON object of each accepted command, on the connection's thread.
         It must not block (the remote control only posts it to the message thread). */
     std::function<void (const juce::var&)> onCommand;
-
-    /** The wall clock of the lock-out in ms since 1970; tests move it. Set before start. */
-    void setClock (std::function<juce::int64()> newClock);
 
     void setAccessCode (const juce::String& code);
     void setContent (juce::MemoryBlock page, juce::MemoryBlock icon);
@@ -86,8 +73,6 @@ private:
     void serveDocument (Connection& connection, const juce::String& document);
     void serveCommand (Connection& connection, const Request& request);
 
-    std::function<juce::int64()> clock;
-
     std::mutex contentLock;
     juce::String accessCode;
     juce::MemoryBlock page, icon;
@@ -97,8 +82,7 @@ private:
 
     std::atomic<int> openStreams { 0 };
 
-    std::mutex lockoutLock;
-    std::map<juce::String, Lockout> lockouts;
+    common::AddressLockout lockout { [this] { return now(); } };   // 8 wrong codes in 10 min: 5 min
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemoteServer)
 };

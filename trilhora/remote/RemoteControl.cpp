@@ -20,18 +20,17 @@ namespace
 
 struct RemoteControl::CommandMessage : public juce::CallbackMessage
 {
-    CommandMessage (std::shared_ptr<std::atomic<bool>> flag, RemoteControl* owner, juce::var cmd)
-        : alive (std::move (flag)), remote (owner), command (std::move (cmd)) {}
+    CommandMessage (std::shared_ptr<std::atomic<bool>> flag, RemoteControl* owner)
+        : alive (std::move (flag)), remote (owner) {}
 
     void messageCallback() override
     {
         if (alive->load())
-            remote->handleCommand (command);
+            remote->runNextCommand();
     }
 
     std::shared_ptr<std::atomic<bool>> alive;
     RemoteControl* remote;
-    juce::var command;
 };
 
 struct RemoteControl::CloseLyricsMessage : public juce::CallbackMessage
@@ -77,7 +76,12 @@ RemoteControl::RemoteControl (Library* lib, juce::PropertiesFile* settingsFile, 
 
     server.onCommand = [flag = alive, this] (const juce::var& command)
     {
-        (new CommandMessage (flag, this, command))->post();
+        const auto pushed = commands.push (command);
+
+        if (pushed == CommandQueue::Push::queuedFirst)
+            (new CommandMessage (flag, this))->post();
+
+        return pushed != CommandQueue::Push::full;
     };
 }
 
@@ -311,6 +315,19 @@ void RemoteControl::pushState()
         if (lyricsWanted)
             lyricsWindow->setState (doc, list);
     }
+}
+
+void RemoteControl::runNextCommand()
+{
+    // One command per message: the stage repaints and the audio callbacks' news come in
+    // between, and whatever waits behind is asked for again.
+    juce::var command;
+
+    if (! commands.pop (command))
+        return;
+
+    handleCommand (command);
+    (new CommandMessage (alive, this))->post();
 }
 
 void RemoteControl::handleCommand (const juce::var& command)

@@ -11,11 +11,13 @@
     it goes.
 
     Threads: message thread, except the server's onCommand hook, which runs on a connection thread
-    and only posts a message carrying a copy of the command and the shared alive flag.
+    and only puts the command into the bounded queue (posting a message with the shared alive
+    flag when the queue was empty); a full queue answers the phone that the stage is busy.
 */
 #pragma once
 
 #include "common/net/MdnsResponder.h"
+#include "trilhora/remote/CommandQueue.h"
 #include "trilhora/remote/RemoteServer.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -95,6 +97,9 @@ public:
 
     void pushState();
     void handleCommand (const juce::var& command);
+
+    /** Runs the oldest waiting phone command (the posted message's work). */
+    void runNextCommand();
     void updateLiveScreenStatus();
 
     /** Opens or closes the lyrics monitor (made by the factory the program set). */
@@ -147,6 +152,7 @@ private:
     Library* library = nullptr;
     juce::PropertiesFile* settings = nullptr;
     RemoteStage* stage = nullptr;
+    CommandQueue commands;
     RemoteServer server;
     common::MdnsResponder mdns;
     std::unique_ptr<LyricsMonitor> lyricsWindow;

@@ -19,8 +19,7 @@ RemoteServer::Limits RemoteServer::defaultLimits()
 }
 
 RemoteServer::RemoteServer()
-    : common::HttpServer ("TRILHORA controle remoto"),
-      clock ([] { return juce::Time::currentTimeMillis(); })
+    : common::HttpServer ("TRILHORA controle remoto")
 {
     setLimits (defaultLimits());
 }
@@ -28,17 +27,6 @@ RemoteServer::RemoteServer()
 RemoteServer::~RemoteServer()
 {
     stop();
-}
-
-void RemoteServer::setClock (std::function<juce::int64()> newClock)
-{
-    jassert (! isRunning());
-    clock = std::move (newClock);
-}
-
-juce::int64 RemoteServer::now() const
-{
-    return clock();
 }
 
 void RemoteServer::setContent (juce::MemoryBlock newControllerPage, juce::MemoryBlock newBandPage, juce::MemoryBlock newIcon)
@@ -93,10 +81,14 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
         return blob;
     };
 
+    // Another site's page can make a browser ask anything of this server: it must neither
+    // count as a wrong code (locking the phone's address out) nor run a command.
+    const bool crossSite = isCrossSite (request);
+
     // The page a code opens tells whether the code is the band's: a code given here is counted
     // as on the API, and a blocked address gets the page any code would give, whatever it tried
     // (the page then asks "/ping" and tells the phone it is blocked).
-    if (isGet && isIndex && request.getParam ("k").isNotEmpty())
+    if (isGet && isIndex && request.getParam ("k").isNotEmpty() && ! crossSite)
     {
         if (isBlocked (connection.address))
             return sendBlob (copyBlob (controllerPage), "text/html; charset=utf-8");
@@ -123,6 +115,12 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
     if (! isApiPath (path))
     {
         sendText (connection, 404, "Not Found", "text/plain", "nao encontrado");
+        return;
+    }
+
+    if (crossSite)
+    {
+        sendText (connection, 403, "Forbidden", "application/json", crossSiteRefusal);
         return;
     }
 

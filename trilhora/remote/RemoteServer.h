@@ -8,6 +8,7 @@
 // start/stop belong to the owner's thread. onCommand runs on a connection thread.
 #pragma once
 
+#include "common/net/AddressLockout.h"
 #include "common/net/HttpServer.h"
 
 #include <condition_variable>
@@ -35,18 +36,9 @@ public:
         juce::int64 since = 0;     ///< epoch ms; kept across the device's reconnections
     };
 
-    struct LockoutEntry
-    {
-        int count = 0;
-        juce::int64 windowStart = 0;
-        juce::int64 blockedUntil = 0;
-    };
+    using LockoutEntry = common::AddressLockout::Entry;
 
     static constexpr int firstPortDefault = 8765;
-    static constexpr int defaultFailureLimit = 8;
-    static constexpr int defaultBlockTimeMs = 300000;
-    static constexpr juce::int64 failureWindowMs = 600000;
-    static constexpr size_t lockoutEntryLimit = 256;
     static constexpr size_t kickedLimit = 256;
     static constexpr int streamWakeMs = 5000;
 
@@ -59,12 +51,9 @@ public:
     ~RemoteServer() override;
 
     /** Called for every accepted command, on the connection's thread; the answer waits for it.
-        Set before start; it must hand the command over to the owner's own thread. */
-    std::function<void (const juce::var&)> onCommand;
-
-    /** The clock of the lock-out and of ClientInfo::since, in epoch ms. Set before start;
-        tests use it to move time. */
-    void setClock (std::function<juce::int64()> newClock);
+        Set before start; it must hand the command over to the owner's own thread, and returns
+        false when the owner cannot take it now (the phone is answered 503 "ocupado"). */
+    std::function<bool (const juce::var&)> onCommand;
 
     void setContent (juce::MemoryBlock controllerPage, juce::MemoryBlock bandPage, juce::MemoryBlock icon);
 
@@ -103,9 +92,7 @@ protected:
     void wakeWaiters() override;
 
 private:
-    juce::int64 now() const;
     bool passesAccessCheck (Connection& connection, const Request& request, int role);
-    void evictLockoutEntry (juce::int64 t, const juce::String& keep);   // under lockoutMutex
     void serveEvents (Connection& connection, const Request& request, int role);
     void serveState (Connection& connection, int role);
     void servePing (Connection& connection, int role);
@@ -113,8 +100,6 @@ private:
     void notifyStreams();
     void storeDocument (juce::String& document, juce::int64& version, const juce::String& text);
     bool isProducerLocked (const juce::String& deviceId) const;
-
-    std::function<juce::int64()> clock;
 
     std::mutex stateMutex;
     juce::String adminCode, bandCode;
@@ -128,10 +113,7 @@ private:
     std::set<juce::String> producers;
     std::map<juce::String, juce::String> kicked;
 
-    std::mutex lockoutMutex;
-    std::map<juce::String, LockoutEntry> lockout;
-    int failureLimit = defaultFailureLimit;
-    int blockTimeMs = defaultBlockTimeMs;
+    common::AddressLockout lockout { [this] { return now(); } };   // 8 wrong codes in 10 min: 5 min
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemoteServer)
 };

@@ -57,6 +57,8 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
     if (role == roleAdmin)
         recordAttempt (address, true);
 
+    markKnown (address);   // a phone of ours: it keeps a way in when strangers crowd the server
+
     if (role != roleAdmin && isKicked (cleanParam (request.getParam ("d"), 64)))
     {
         sendText (connection, 410, "Gone", "application/json", R"({"error":"desconectado pelo administrador"})");
@@ -69,100 +71,30 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
 //==============================================================================
 bool RemoteServer::isBlocked (const juce::String& address)
 {
-    const auto t = now();
-    std::lock_guard<std::mutex> lock (lockoutMutex);
-    const auto it = lockout.find (address);
-
-    if (it == lockout.end())
-        return false;
-
-    if (t < it->second.blockedUntil)
-        return true;
-
-    if (it->second.blockedUntil != 0)
-        lockout.erase (it);
-
-    return false;
+    return lockout.isBlocked (address);
 }
 
 void RemoteServer::recordAttempt (const juce::String& address, bool success)
 {
-    const auto t = now();
-    std::lock_guard<std::mutex> lock (lockoutMutex);
-
-    if (success)
-    {
-        lockout.erase (address);
-        return;
-    }
-
-    auto& entry = lockout[address];
-
-    if (entry.count == 0 || t - entry.windowStart > failureWindowMs)
-    {
-        entry.windowStart = t;
-        entry.count = 0;
-    }
-
-    ++entry.count;
-
-    if (entry.count >= failureLimit)
-        entry.blockedUntil = t + blockTimeMs;
-
-    if (lockout.size() > lockoutEntryLimit)
-        evictLockoutEntry (t, address);
-}
-
-void RemoteServer::evictLockoutEntry (juce::int64 t, const juce::String& keep)
-{
-    // Blocks that ran out go first; then the oldest address that is not blocked. A blocked
-    // address is never forgotten while its block lasts: that would let it guess again.
-    for (auto it = lockout.begin(); it != lockout.end();)
-    {
-        if (it->second.blockedUntil != 0 && t >= it->second.blockedUntil)
-            it = lockout.erase (it);
-        else
-            ++it;
-    }
-
-    if (lockout.size() <= lockoutEntryLimit)
-        return;
-
-    auto oldest = lockout.end();
-
-    for (auto it = lockout.begin(); it != lockout.end(); ++it)
-        if (it->first != keep && t >= it->second.blockedUntil
-            && (oldest == lockout.end() || it->second.windowStart < oldest->second.windowStart))
-            oldest = it;
-
-    if (oldest != lockout.end())
-        lockout.erase (oldest);
+    lockout.recordAttempt (address, success);
 }
 
 int RemoteServer::countBlockedDevices()
 {
-    const auto t = now();
-    std::lock_guard<std::mutex> lock (lockoutMutex);
-    int count = 0;
-
-    for (auto& [address, entry] : lockout)
-        if (t < entry.blockedUntil)
-            ++count;
-
-    return count;
+    return lockout.countBlocked();
 }
 
 void RemoteServer::clearBlocks()
 {
-    std::lock_guard<std::mutex> lock (lockoutMutex);
     lockout.clear();
 }
 
 void RemoteServer::useTestLockout()
 {
-    std::lock_guard<std::mutex> lock (lockoutMutex);
-    failureLimit = 3;
-    blockTimeMs = 60000;
+    common::AddressLockout::Rule rule;
+    rule.failureLimit = 3;
+    rule.blockTimeMs = 60000;
+    lockout.setRule (rule);
 }
 
 //==============================================================================

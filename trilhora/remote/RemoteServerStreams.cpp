@@ -1,8 +1,6 @@
 // The API routes once past the access check: event streams, state documents, commands, ping.
 #include "trilhora/remote/RemoteServer.h"
 
-#include <chrono>
-
 namespace tra
 {
 
@@ -80,8 +78,11 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request,
     object->setProperty ("_device", device);
     object->setProperty ("_name", cleanParam (request.getParam ("n"), 40));
 
-    if (onCommand)
-        onCommand (command);
+    if (onCommand && ! onCommand (command))
+    {
+        sendText (connection, 503, "Service Unavailable", "application/json", R"({"error":"ocupado"})");
+        return;
+    }
 
     sendText (connection, 200, "OK", "application/json", R"({"ok":true})");
 }
@@ -95,17 +96,6 @@ void RemoteServer::serveEvents (Connection& connection, const Request& request, 
         sendText (connection, 503, "Service Unavailable", "application/json", R"({"error":"servidor cheio"})");
         return;
     }
-
-    static const char head[] = "HTTP/1.1 200 OK\r\n"
-                               "Content-Type: text/event-stream\r\n"
-                               "Cache-Control: no-store\r\n"
-                               "Connection: keep-alive\r\n"
-                               "X-Accel-Buffering: no\r\n"
-                               "\r\n"
-                               "retry: 1000\n\n";
-
-    if (! writeAll (connection, head, sizeof (head) - 1))
-        return;
 
     ClientInfo info;
     info.deviceId = cleanParam (request.getParam ("d"), 64);
@@ -148,50 +138,33 @@ void RemoteServer::serveEvents (Connection& connection, const Request& request, 
     juce::int64 lastSent = -1, lastProducers = -1;
     int lastProducerFlag = -1;
 
-    while (! shouldQuit())
+    EventStreamHooks hooks;
+    hooks.hasNews = [&] { return version != lastSent || producersVersion != lastProducers; };
+    hooks.hasEnded = [&] { return clients.count (info.id) == 0; };
+    hooks.takeNews = [&]
     {
-        juce::String copy;
-        bool producer = false;
+        lastSent = version;
+        lastProducers = producersVersion;
+        juce::String text;
 
+        // A band phone hears first whether it may send messages, and again when that changes.
+        if (role == roleBand)
         {
-            std::unique_lock<std::mutex> lock (stateMutex);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (streamWakeMs);
+            const auto producer = (int) isProducerLocked (info.deviceId);
 
-            streamsCondition.wait_until (lock, until, [&]
-            {
-                return shouldQuit() || version != lastSent || producersVersion != lastProducers
-                    || clients.count (info.id) == 0;
-            });
+            if (producer != lastProducerFlag)
+                text << "event: me\ndata: {\"producer\":" << (producer != 0 ? "true" : "false") << "}\n\n";
 
-            if (shouldQuit() || clients.count (info.id) == 0)
-                break;
-
-            lastSent = version;
-            lastProducers = producersVersion;
-            copy = document;
-
-            if (role == roleBand)
-                producer = isProducerLocked (info.deviceId);
+            lastProducerFlag = producer;
         }
 
-        if (role == roleBand && (int) producer != lastProducerFlag)
-        {
-            const juce::String me = juce::String ("event: me\ndata: {\"producer\":") + (producer ? "true" : "false") + "}\n\n";
+        if (document.isNotEmpty())
+            text << "data: " << document << "\n\n";
 
-            if (! writeAll (connection, me.toRawUTF8(), me.getNumBytesAsUTF8()))
-                break;
+        return text;
+    };
 
-            lastProducerFlag = (int) producer;
-        }
-
-        if (copy.isNotEmpty())
-        {
-            const auto data = "data: " + copy + "\n\n";
-
-            if (! writeAll (connection, data.toRawUTF8(), data.getNumBytesAsUTF8()))
-                break;
-        }
-    }
+    serveEventStream (connection, stateMutex, streamsCondition, hooks, streamWakeMs);
 
     --counter;
 

@@ -158,7 +158,7 @@ struct PhoneSession
 {
     PhoneSession()
     {
-        server.onCommand = [this] (const juce::var& command) { capture.take (command); };
+        server.onCommand = [this] (const juce::var& command) { capture.take (command); return true; };
         server.setAdminCode (adminCode);
         server.setBandCode (bandCode);
         server.setContent (remotePages::controllerPage(), remotePages::bandPage(), remotePages::icon());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -294,6 +296,8 @@ TEST (Mdns, AnnouncementsAndMulticastAnswersOnLoopback)
     options.groupAddress = "127.0.0.1";
     options.groupPort = groupPort;
     options.addresses = [] { return juce::StringArray ("127.0.0.1", "10.0.0.5"); };
+    std::atomic<juce::uint32> clockMs { 1000000 };
+    options.clock = [&clockMs] { return clockMs.load(); };
     common::MdnsResponder responder ("groovana", options);
     ASSERT_TRUE (responder.start());
 
@@ -324,6 +328,7 @@ TEST (Mdns, AnnouncementsAndMulticastAnswersOnLoopback)
     EXPECT_EQ (common::MdnsResponder::parseAnswer (packets[1].getData(), (int) packets[1].getSize(), "groovana.local"), "10.0.0.5");
 
     // A query from the group port gets the multicast answer only; with the unicast bit, both.
+    clockMs += 1000;
     auto q = query (3, { { "groovana.local", 1, false } });
     group.write ("127.0.0.1", options.port, q.getData(), (int) q.getSize());
     packets = receive (400);
@@ -332,10 +337,34 @@ TEST (Mdns, AnnouncementsAndMulticastAnswersOnLoopback)
     EXPECT_EQ (shortAt (packets[0], 0), 0);
     EXPECT_EQ (shortAt (packets[0], 30), 0x8001);
 
+    clockMs += 1000;
     q = query (3, { { "groovana.local", 1, true } });
     group.write ("127.0.0.1", options.port, q.getData(), (int) q.getSize());
     packets = receive (400);
     EXPECT_EQ (packets.size(), 2u);
+
+    // A flood of queries within one second: one multicast answer a second for the record, while
+    // every query asking for a unicast answer still gets its own.
+    clockMs += 1000;
+    q = query (4, { { "groovana.local", 1, false } });
+
+    for (int i = 0; i < 50; ++i)
+        group.write ("127.0.0.1", options.port, q.getData(), (int) q.getSize());
+
+    EXPECT_EQ (receive (400).size(), 1u);
+    clockMs += 999;
+    group.write ("127.0.0.1", options.port, q.getData(), (int) q.getSize());
+    EXPECT_EQ (receive (300).size(), 0u);
+    clockMs += 1;
+    group.write ("127.0.0.1", options.port, q.getData(), (int) q.getSize());
+    EXPECT_EQ (receive (300).size(), 1u);
+
+    const auto unicast = query (5, { { "groovana.local", 1, true } });
+
+    for (int i = 0; i < 5; ++i)
+        group.write ("127.0.0.1", options.port, unicast.getData(), (int) unicast.getSize());
+
+    EXPECT_EQ (receive (400).size(), 5u);
 
     // The port cannot be taken twice by a socket that does not share it (JUCE's datagram
     // sockets always share, so the holder is a plain one).

@@ -416,3 +416,58 @@ TEST (GroovanaRemoteServer, CurlSeesTheSameAnswers)
     const auto stream = curl ({ "-N", "-i", "--max-time", "2", base + f.withCode ("/events") });
     EXPECT_TRUE (stream.contains ("X-Accel-Buffering: no\r\n\r\nretry: 1000\n\ndata: {\"on\":true,\"tempo\":100}\n\n")) << stream;
 }
+
+TEST (GroovanaRemoteServer, AClosedStreamGivesItsSlotBackWhenItCloses)
+{
+    ServerFixture f (20);
+    ASSERT_TRUE (f.started);
+    f.server.setState ("{\"tocando\":false}");
+
+    // 8 slots for the address: a phone reconnecting again and again is served every time.
+    int served = 0;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        EventStream stream (f.port, ServerFixture::withCode ("/events"));
+        served += stream.waitFor ("data: {\"tocando\":false}\n\n", 1, 2000) ? 1 : 0;
+    }
+
+    EXPECT_EQ (served, 200);
+}
+
+TEST (GroovanaRemoteServer, AnotherSitesPageNeitherCountsCodesNorRunsCommands)
+{
+    ServerFixture f (21);
+    ASSERT_TRUE (f.started);
+    const auto own = "127.0.0.1:" + std::to_string (f.port);
+
+    const auto send = [&] (const std::string& method, const juce::String& target, const std::string& headers,
+                           const std::string& body = {})
+    {
+        return sendRaw (f.port, method + " " + target.toStdString() + " HTTP/1.1\r\nHost: " + own + "\r\n" + headers
+                                    + "Content-Type: text/plain\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
+    };
+
+    for (const std::string headers : { "Sec-Fetch-Site: cross-site\r\n", "Sec-Fetch-Site: same-site\r\n",
+                                       "Origin: http://10.0.0.9:8080\r\n", "Origin: null\r\n" })
+    {
+        SCOPED_TRACE (headers);
+
+        for (int i = 0; i < 9; ++i)
+        {
+            const auto reply = send ("GET", ServerFixture::withCode ("/ping", "chute"), headers);
+            EXPECT_EQ (reply.status, 403);
+            EXPECT_EQ (reply.body, "{\"error\":\"origem nao permitida\"}");
+        }
+
+        EXPECT_EQ (send ("POST", ServerFixture::withCode ("/cmd"), headers, R"({"c":"play"})").status, 403);
+    }
+
+    EXPECT_EQ (f.server.countLockoutRecords(), 0);
+    EXPECT_TRUE (f.takeCommands().empty());
+
+    // The phone page itself is same-origin.
+    EXPECT_EQ (send ("GET", ServerFixture::withCode ("/ping"), "Sec-Fetch-Site: same-origin\r\n").status, 200);
+    EXPECT_EQ (send ("POST", ServerFixture::withCode ("/cmd"), "Origin: http://" + own + "\r\n", R"({"c":"play"})").status, 200);
+    EXPECT_EQ (f.takeCommands().size(), 1u);
+}

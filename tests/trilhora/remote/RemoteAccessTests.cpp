@@ -281,3 +281,60 @@ TEST (RemoteCodes, CodesUseTheWholeAlphabetEvenly)
     EXPECT_EQ (common::AccessCode::make (3).length(), 3);
     EXPECT_TRUE (common::AccessCode::make (0).isEmpty());
 }
+
+TEST (RemoteAccess, AnotherSitesPageNeitherCountsCodesNorRunsCommands)
+{
+    ServerFixture f (testPort (61));
+    ASSERT_TRUE (f.started);
+    std::atomic<int> commands { 0 };
+    f.server.onCommand = [&] (const juce::var&) { ++commands; return true; };
+    const auto own = "127.0.0.1:" + juce::String (f.port);
+    const juce::String refused ("{\"error\":\"origem nao permitida\"}");
+
+    const auto send = [&] (const juce::String& method, const juce::String& target, const juce::String& headers,
+                           const juce::String& body = {})
+    {
+        return exchange (f.port, method + " " + target + " HTTP/1.1\r\nHost: " + own + "\r\n" + headers
+                                     + "Content-Type: text/plain\r\nContent-Length: " + juce::String (body.getNumBytesAsUTF8())
+                                     + "\r\n\r\n" + body);
+    };
+
+    // What a hostile page makes the browser send: images with guessed codes on the API and on
+    // the page route, and a text/plain POST with the right code (no preflight for that).
+    const juce::StringArray foreign { "Sec-Fetch-Site: cross-site\r\n", "Sec-Fetch-Site: same-site\r\n",
+                                      "Origin: http://10.0.0.9:8080\r\n", "Origin: null\r\n",
+                                      "Origin: http://" + own + ".evil.example\r\n" };
+
+    for (auto& headers : foreign)
+    {
+        SCOPED_TRACE (headers);
+
+        for (int i = 0; i < 9; ++i)
+        {
+            const auto reply = send ("GET", "/ping?k=chute" + juce::String (i), headers);
+            EXPECT_EQ (reply.status, 403);
+            EXPECT_EQ (reply.body, refused);
+            EXPECT_EQ (send ("GET", "/?k=chute" + juce::String (i), headers).status, 200);
+        }
+
+        const auto command = send ("POST", f.admin ("/cmd"), headers, R"({"c":"play"})");
+        EXPECT_EQ (command.status, 403);
+        EXPECT_EQ (command.body, refused);
+    }
+
+    EXPECT_EQ (f.server.countBlockedDevices(), 0);
+    EXPECT_EQ (commands.load(), 0);
+
+    // The phone's own page: same-origin fetches, an opened bookmark, or a client that sends
+    // neither header (curl, older browsers) are served, and wrong codes from them still count.
+    EXPECT_EQ (send ("GET", f.admin ("/ping"), "Sec-Fetch-Site: same-origin\r\n").status, 200);
+    EXPECT_EQ (send ("GET", f.admin ("/ping"), "Sec-Fetch-Site: none\r\n").status, 200);
+    EXPECT_EQ (send ("POST", f.admin ("/cmd"), "Origin: http://" + own + "\r\nSec-Fetch-Site: same-origin\r\n", R"({"c":"play"})").status, 200);
+    EXPECT_EQ (send ("POST", f.admin ("/cmd"), {}, R"({"c":"stop"})").status, 200);
+    EXPECT_EQ (commands.load(), 2);
+
+    for (int i = 0; i < 8; ++i)
+        send ("GET", "/ping?k=chute", "Sec-Fetch-Site: same-origin\r\n");
+
+    EXPECT_EQ (f.server.countBlockedDevices(), 1);
+}

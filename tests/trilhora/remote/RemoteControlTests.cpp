@@ -6,11 +6,14 @@
 #include "TestSupport.h"
 
 #include "common/net/AccessCode.h"
+#include "common/net/HttpTestClient.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/remote/RemoteControl.h"
 #include "trilhora/ui/SettingsKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -52,6 +55,10 @@ struct FakeStage : RemoteStage
     void applyRemoteCommand (const juce::var& command) override
     {
         log.add ("apply " + command["c"].toString());
+
+        if (command["c"].toString() == "load")
+            juce::Thread::sleep (loadCostMs);   // loading a song takes the message thread a while
+
         onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         playing = true;
     }
@@ -65,6 +72,7 @@ struct FakeStage : RemoteStage
 
     juce::StringArray log, statuses;
     bool playing = false, onMessageThread = false;
+    int loadCostMs = 0;
     juce::String songId;
 };
 
@@ -161,6 +169,83 @@ TEST_F (RemoteBridge, AnAdminCommandReachesTheStageOnceOnTheMessageThreadThenAPu
     stage.log.clear();
     remote->handleCommand (juce::JSON::parse (R"({"c":"play","_role":"band"})"));
     EXPECT_FALSE (stage.log.joinIntoString (" ").contains ("apply"));
+}
+
+TEST_F (RemoteBridge, AFloodOfLoadsLeavesTheStageFreeForPlay)
+{
+    make (11);
+    remote->activate();
+    ASSERT_TRUE (remote->setEnabled (true));
+    stage.loadCostMs = 30;
+    pumpFor (100);
+    stage.log.clear();
+
+    // 500 loads from one phone at once, while the stage works through them.
+    std::atomic<int> taken { 0 }, busy { 0 }, other { 0 }, finished { 0 };
+    std::vector<std::thread> senders;
+
+    for (int t = 0; t < 5; ++t)
+        senders.emplace_back ([&, t]
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                const auto status = common::test::post (port, "/cmd?k=" + adminCode(),
+                                                        "{\"c\":\"load\",\"i\":" + juce::String (t * 100 + i) + "}").status;
+                ++(status == 200 ? taken : status == 503 ? busy : other);
+            }
+
+            ++finished;
+        });
+
+    pumpUntil ([&] { return finished.load() == 5; }, 60000);
+
+    for (auto& s : senders)
+        s.join();
+
+    EXPECT_EQ (taken + busy, 500);
+    EXPECT_EQ (other, 0);
+
+    // The play that follows waits for at most the short queue, not for 500 songs to load.
+    const auto before = stage.log.size();
+    EXPECT_EQ (common::test::post (port, "/cmd?k=" + adminCode(), juce::String (R"({"c":"play"})")).status, 200);
+    ASSERT_TRUE (pumpUntil ([&] { return stage.log.contains ("apply play"); }));
+
+    int loadsInBetween = 0;
+    for (int i = before; i < stage.log.indexOf ("apply play"); ++i)
+        loadsInBetween += stage.log[i] == "apply load" ? 1 : 0;
+
+    EXPECT_LE (loadsInBetween, (int) CommandQueue::defaultLimit);
+    EXPECT_LT (std::count (stage.log.begin(), stage.log.end(), juce::String ("apply load")), 100);
+}
+
+TEST (RemoteCommandQueue, FoldsTheLatestValueAndRefusesPastTheBound)
+{
+    const auto command = [] (const char* json) { return juce::JSON::parse (juce::String (json)); };
+    CommandQueue queue (3);
+
+    EXPECT_EQ (queue.push (command (R"({"c":"load","i":1})")), CommandQueue::Push::queuedFirst);
+    EXPECT_EQ (queue.push (command (R"({"c":"load","i":2})")), CommandQueue::Push::folded);
+    EXPECT_EQ (queue.push (command (R"({"c":"vol","t":0,"v":0.5})")), CommandQueue::Push::queued);
+    EXPECT_EQ (queue.push (command (R"({"c":"vol","t":0,"v":0.7})")), CommandQueue::Push::folded);
+    EXPECT_EQ (queue.push (command (R"({"c":"vol","t":1,"v":0.1})")), CommandQueue::Push::queued);   // another track
+    EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::full);
+    EXPECT_EQ (queue.size(), 3u);
+
+    // Only the command at the end is replaced: a load further back keeps its place.
+    juce::var out;
+    ASSERT_TRUE (queue.pop (out));
+    EXPECT_EQ ((int) out["i"], 2);
+    ASSERT_TRUE (queue.pop (out));
+    EXPECT_DOUBLE_EQ ((double) out["v"], 0.7);
+    EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::queued);
+    EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::queued);   // every play counts
+    ASSERT_TRUE (queue.pop (out));
+    ASSERT_TRUE (queue.pop (out));
+    ASSERT_TRUE (queue.pop (out));
+    EXPECT_FALSE (queue.pop (out));
+
+    // Once emptied, the next command asks for a new drain.
+    EXPECT_EQ (queue.push (command (R"({"c":"stop"})")), CommandQueue::Push::queuedFirst);
 }
 
 TEST_F (RemoteBridge, RecadoSendersAreLabelledByRole)

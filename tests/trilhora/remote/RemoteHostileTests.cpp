@@ -11,71 +11,7 @@ using namespace tra::test;
 
 namespace
 {
-/** Keeps `perAddress` connections open from each source address, each opened with what
-    `opening` sends, and opens a new one whenever the server closes one. */
-class Crowd
-{
-public:
-    Crowd (int port, std::vector<std::string> sources, int perAddress, juce::String opening)
-        : thread ([=] { run (port, sources, perAddress, opening); })
-    {
-    }
-
-    ~Crowd()
-    {
-        quit = true;
-        thread.join();
-    }
-
-    std::atomic<int> opened { 0 };
-
-private:
-    void run (int port, const std::vector<std::string>& sources, int perAddress, const juce::String& opening)
-    {
-        std::vector<std::pair<size_t, int>> open; // source, fd
-
-        while (! quit)
-        {
-            for (size_t s = 0; s < sources.size(); ++s)
-            {
-                auto count = std::count_if (open.begin(), open.end(), [s] (auto& o) { return o.first == s; });
-
-                for (; count < perAddress; ++count)
-                {
-                    const auto fd = connectFrom (sources[s].c_str(), port);
-
-                    if (fd < 0)
-                        break;
-
-                    ::send (fd, opening.toRawUTF8(), opening.getNumBytesAsUTF8(), MSG_NOSIGNAL);
-                    open.push_back ({ s, fd });
-                    ++opened;
-                }
-            }
-
-            for (auto it = open.begin(); it != open.end();)
-            {
-                if (closedByServer (it->second))
-                {
-                    ::close (it->second);
-                    it = open.erase (it);
-                }
-                else
-                {
-                    ++it;
-                }
-            }
-
-            juce::Thread::sleep (10);
-        }
-
-        for (auto& o : open)
-            ::close (o.second);
-    }
-
-    std::atomic<bool> quit { false };
-    std::thread thread;
-};
+using common::test::Crowd;
 
 /** The phone polls "/ping" with the administrator's code every 200 ms, 20 times; how many
     of the polls were answered. */

@@ -110,7 +110,7 @@ TEST (RemoteHttp, ContentLengthIsBounded)
     ASSERT_TRUE (f.started);
     juce::String lastCommand;
     std::mutex m;
-    f.server.onCommand = [&] (const juce::var& v) { std::lock_guard<std::mutex> l (m); lastCommand = v["c"].toString(); };
+    f.server.onCommand = [&] (const juce::var& v) { std::lock_guard<std::mutex> l (m); lastCommand = v["c"].toString(); return true; };
 
     const auto head = [&] (const juce::String& length)
     {

@@ -200,7 +200,7 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
 
     std::mutex m;
     std::vector<juce::var> received;
-    f.server.onCommand = [&] (const juce::var& v) { std::lock_guard<std::mutex> l (m); received.push_back (v); };
+    f.server.onCommand = [&] (const juce::var& v) { std::lock_guard<std::mutex> l (m); received.push_back (v); return true; };
 
     const juce::String forbidden ("{\"error\":\"sem permissao\"}");
     const auto deep = juce::String::repeatedString ("[", 30000) + juce::String::repeatedString ("]", 30000);
@@ -250,4 +250,40 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     EXPECT_EQ (received[1]["_device"].toString(), "prod");
     EXPECT_EQ (received[1]["_name"].toString(), juce::String::fromUTF8 (u8"Ana Luísa"));
     EXPECT_EQ (received[1]["text"].toString(), "[{\"}");
+}
+
+TEST (RemoteStreams, AClosedStreamGivesItsSlotBackWhenItCloses)
+{
+    // The program's own limits: 24 connections from the computer itself.
+    ServerFixture f (testPort (60), RemoteServer::defaultLimits());
+    ASSERT_TRUE (f.started);
+    f.server.setControlState ("{\"tocando\":false}");
+    const juce::String first ("data: {\"tocando\":false}\n\n");
+
+    // A phone that reconnects again and again while the show is stopped (no news for 5 s): a
+    // closed stream used to keep its slot until its next resend, and the 25th was turned away.
+    int served = 0;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        EventStream stream (f.port, f.admin ("/events"));
+        served += stream.waitFor (first, 2000) ? 1 : 0;
+    }
+
+    EXPECT_EQ (served, 200);
+
+    // Every slot taken, then all closed at once: the next phone is served long before a resend.
+    {
+        std::vector<std::unique_ptr<EventStream>> streams;
+
+        for (int i = 0; i < 24; ++i)
+        {
+            streams.push_back (std::make_unique<EventStream> (f.port, f.admin ("/events")));
+            ASSERT_TRUE (streams.back()->waitFor (first, 2000)) << i;
+        }
+    }
+
+    EventStream next (f.port, f.admin ("/events"));
+    EXPECT_TRUE (next.waitFor (first, 1500));
+    EXPECT_EQ (f.server.countAdminStreams(), 1);
 }

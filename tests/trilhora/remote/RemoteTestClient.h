@@ -3,7 +3,7 @@
 #pragma once
 
 #include "trilhora/remote/RemoteServer.h"
-#include "common/net/HttpTestClient.h"
+#include "common/net/LoopbackCrowd.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -29,83 +29,10 @@ using common::test::HttpReply;
 using common::test::post;
 using common::test::readUntilClosed;
 
-/** A TCP connection to 127.0.0.1:port from another loopback address (127.0.0.2 and on: all
-    of 127/8 is the loopback's), so one test can be several phones. -1 when it fails. */
-inline int connectFrom (const char* source, int port)
-{
-    const auto fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-
-    if (fd < 0)
-        return -1;
-
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    ::inet_pton (AF_INET, source, &local.sin_addr);
-    sockaddr_in remote {};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons ((uint16_t) port);
-    ::inet_pton (AF_INET, "127.0.0.1", &remote.sin_addr);
-
-    if (::bind (fd, (sockaddr*) &local, sizeof (local)) != 0 || ::connect (fd, (sockaddr*) &remote, sizeof (remote)) != 0)
-    {
-        ::close (fd);
-        return -1;
-    }
-
-    return fd;
-}
-
-/** True when the server has closed the connection (reading whatever came first). */
-inline bool closedByServer (int fd, int waitMs = 0)
-{
-    pollfd p { fd, POLLIN, 0 };
-
-    if (::poll (&p, 1, waitMs) <= 0)
-        return false;
-
-    char scratch[4096];
-    return ::recv (fd, scratch, sizeof (scratch), MSG_DONTWAIT) <= 0;
-}
-
-/** One whole exchange from another loopback address. */
-inline HttpReply exchangeFrom (const char* source, int port, const juce::String& request, int timeoutMs = 4000)
-{
-    HttpReply reply;
-    const auto fd = connectFrom (source, port);
-
-    if (fd < 0)
-        return reply;
-
-    ::send (fd, request.toRawUTF8(), request.getNumBytesAsUTF8(), MSG_NOSIGNAL);
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    char chunk[8192];
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        pollfd p { fd, POLLIN, 0 };
-
-        if (::poll (&p, 1, 20) <= 0)
-            continue;
-
-        const auto got = ::recv (fd, chunk, sizeof (chunk), 0);
-
-        if (got <= 0)
-        {
-            reply.closed = true;
-            break;
-        }
-
-        reply.raw.append (chunk, (size_t) got);
-    }
-
-    ::close (fd);
-    return splitReply (reply);
-}
-
-inline HttpReply getFrom (const char* source, int port, const juce::String& target)
-{
-    return exchangeFrom (source, port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-}
+using common::test::closedByServer;
+using common::test::connectFrom;
+using common::test::exchangeFrom;
+using common::test::getFrom;
 
 /** An open "/events" stream. */
 struct EventStream

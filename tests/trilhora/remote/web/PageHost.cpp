@@ -25,7 +25,11 @@ int main (int argc, char** argv)
     server.setAdminCode (argv[2]);
     server.setBandCode (argv[3]);
     server.setContent (tra::remotePages::controllerPage(), tra::remotePages::bandPage(), tra::remotePages::icon());
-    server.onCommand = [&loop] (const juce::var& command) { loop.printCommand (command); };
+    server.onCommand = [&loop] (const juce::var& command)
+    {
+        loop.printCommand (command);
+        return true;
+    };
 
     return loop.run (server, juce::String (argv[1]).getIntValue(), [&server] (const juce::String& word, const juce::String& rest)
     {
