@@ -15,11 +15,14 @@ function (tra_common_test_properties out labels lock)
     set (${out} "${props}" PARENT_SCOPE)
 endfunction()
 
-# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource]
+# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource] [OWN_DISPLAY]
 #               [NETNS mode NETNS_TEST test-name]): one test executable
 # whose cases CTest runs one by one (in parallel where allowed).
+# OWN_DISPLAY: each case runs on an X display of its own (tests/support/with-display.sh), for
+# cases that need the desktop's keyboard focus, which a window of another test running at the same
+# time on a shared display can take away.
 function (tra_add_test name)
-    cmake_parse_arguments (ARG "" "LOCK;NETNS;NETNS_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "OWN_DISPLAY" "LOCK;NETNS;NETNS_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
 
     # While a suite is being written its list may name files that are not there yet: outside
     # CI that suite waits (with a warning) instead of breaking everybody's configure.
@@ -46,6 +49,10 @@ function (tra_add_test name)
         tra_add_netns_test (${ARG_NETNS_TEST} MODE ${ARG_NETNS} COMMAND $<TARGET_FILE:${name}>
                             LABELS ${ARG_LABELS} LOCK ${ARG_LOCK})
         return()
+    endif()
+
+    if (ARG_OWN_DISPLAY)
+        set_property (TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR bash ${CMAKE_SOURCE_DIR}/tests/support/with-display.sh)
     endif()
 
     tra_common_test_properties (props "${ARG_LABELS}" "${ARG_LOCK}")
