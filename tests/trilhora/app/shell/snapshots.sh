@@ -56,6 +56,15 @@ done
 # The lyrics monitor without and with chords are two different pictures.
 cmp -s shots/08a-letra-partes.png shots/08b-letra-cifra.png && fail "08a-letra-partes.png and 08b-letra-cifra.png are the same picture"
 
+# No line cut at the top of the lyrics (the strip under the song's title holds nothing), and the
+# marker editor's placeholder wrapped onto a second line instead of cut with an ellipsis.
+for shot in 08a-letra-partes.png 08b-letra-cifra.png; do
+    colours=$(convert "shots/$shot" -crop 1000x20+0+96 +repage -format %k info: 2>/dev/null)
+    [ "${colours:-0}" -eq 1 ] || fail "$shot: a lyric line is cut at the top ($colours colours under the title)"
+done
+colours=$(convert shots/02c-marcacoes.png -crop 360x12+780+555 +repage -format %k info: 2>/dev/null)
+[ "${colours:-0}" -gt 20 ] || fail "02c-marcacoes.png: the lyrics placeholder is not wrapped onto a second line"
+
 # The studio pictures show its drawn state: the time and bar beside the transport buttons, the
 # mix's waveform on the music lane and, on the guitar's sub-track, its waveform in the
 # recording lane (pixels of the waveform colours counted with ImageMagick).
