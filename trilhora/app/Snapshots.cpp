@@ -27,6 +27,7 @@
 #include "trilhora/studio/EffectsPanel.h"
 #include "trilhora/studio/RecordStudio.h"
 #include "trilhora/studio/midi/DrumEditor.h"
+#include "common/platform/ScreenGrab.h"
 
 namespace tra
 {
@@ -71,6 +72,24 @@ namespace
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
+}
+
+/** Scrolls a multi-line field on to the next line start when its top line is cut: the lines
+    begin at the field's top indent, so the view then starts exactly at one. */
+void showWholeTopLine (juce::TextEditor& field)
+{
+    for (auto* child : field.getChildren())
+    {
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+        {
+            const auto line = field.getFont().getHeight();
+            const auto indent = field.getTopIndent();
+            const auto y = viewport->getViewPositionY();
+
+            if (line > 0.0f && y > indent)
+                viewport->setViewPosition (viewport->getViewPositionX(), indent + (int) (std::ceil ((float) (y - indent) / line) * line));
+        }
+    }
 }
 
 /** One run: the output folder, the files still missing, the check lines and what the steps share. */
@@ -343,11 +362,13 @@ void SnapshotRun::lyricsMonitor()
     auto* settings = app.properties.getUserSettings();
     const juce::var noMessages { juce::Array<juce::var>() };
 
-    // 15
+    // 15: the parts without chords (the chords have a picture of their own), the setting put back.
     {
         LyricsView view (settings);
         view.setSize (1600, 900);
         view.setState (live.getBandState(), noMessages);
+        const auto chordsWereShown = view.areChordsShown();
+        view.setShowChords (false);
         view.settleScroll();
         shot (view, "08a-letra-partes.png");
 
@@ -356,6 +377,7 @@ void SnapshotRun::lyricsMonitor()
         view.setState (live.getBandState(), juce::var (messages));
         view.settleScroll();
         shot (view, "08-letra-monitor.png");
+        view.setShowChords (chordsWereShown);
     }
 
     // 16: chords shown for the picture, the setting put back.
@@ -438,6 +460,7 @@ void SnapshotRun::markerEditorChecks()
     const auto q = lyrics.indexOf (chorus);
     selectMarkerAt (5);
     editor.fullLyrics.setHighlightedRegion ({ q, q + chorus.length() + 60 });
+    showWholeTopLine (editor.fullLyrics);
     shot (editor, "09-marcacoes-e-letra.png");
 }
 
@@ -520,6 +543,48 @@ void SnapshotRun::phoneRemoteAndCatalogue()
     shot (editor, "02c-marcacoes.png");
 }
 
+/** The studio as it is once it has drawn its state: its first tick (time, bar, status) and the
+    waveforms it reads in the background (the mix, and the chosen sub-track's audio), for at
+    most five seconds with the message loop running. */
+void settleStudio (RecordStudio& studio)
+{
+    studio.tick();
+    const auto& timeline = studio.getTimeline();
+    const auto wantsAudio = studio.currentSub() != nullptr && studio.getCurrentItemId() != groovanaTrackId;
+    const auto drawn = [] (const PeakList& peaks) { return peaks != nullptr && ! peaks->empty(); };
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while ((! drawn (timeline.getMixPeaks()) || (wantsAudio && ! drawn (timeline.getRecordingPeaks())))
+           && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    studio.tick();
+}
+
+/** The studio with its hosted instrument's window over it, as the user sees the two: the
+    window's pixels as the screen shows them (the plug-in draws its editor itself), scaled to
+    sit inside the studio below its title. Only the studio when the screen cannot be read. */
+juce::Image studioWithInstrumentWindow (RecordStudio& studio, juce::Rectangle<int> window)
+{
+    auto picture = studio.createComponentSnapshot (studio.getLocalBounds(), true, 1.0f);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window);
+    const auto scale = display != nullptr ? display->scale : 1.0;
+    const auto grabbed = common::grabScreenArea ((window.toDouble() * scale).getSmallestIntegerContainer());
+
+    if (! grabbed.isValid())
+        return picture;
+
+    const auto room = picture.getBounds().reduced (40).withTrimmedTop (30).toFloat();
+    const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize)
+                            .appliedTo (grabbed.getBounds().toFloat(), room);
+    juce::Graphics g (picture);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRect (placed.translated (6.0f, 8.0f));
+    g.setOpacity (1.0f);
+    g.drawImage (grabbed, placed);
+    return picture;
+}
+
 /** The studio's hosted-instrument window with its native frame; empty when none is open. */
 juce::Rectangle<int> instrumentWindowBounds (RecordStudio& studio)
 {
@@ -545,20 +610,22 @@ void SnapshotRun::recordingStudio()
     auto studio = makeStudio (copy, 2, [&templateSong] (const Song& changed) { templateSong = changed; });
     studio->selectSub (1);
     studio->addMarker (demo::studioMarkerSeconds, demo::studioMarkerText());
-    studio->setSelection (61.0, 77.0);
+    studio->setSelection (demo::studioSelectionStart, demo::studioSelectionEnd);
+    settleStudio (*studio);
     shot (*studio, "04c-gravar.png");
 
-    // 28: only when the drum machine's window opened.
+    // 28: only when the drum machine's window opened; its picture once it has drawn itself.
     if (studio->openInstrument() && studio->getInstrumentWindow() != nullptr)
     {
-        componentShot (*studio, "04e-gravar-groovana.png");
-        writeTextCrLf (folder.getChildFile ("groovana-janela-aberta.txt"), "aberta");
-
         const auto end = juce::Time::getMillisecondCounter() + 3000;
         while (juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
         const auto window = instrumentWindowBounds (*studio);
+        studio->tick();
+        note (writePng (studioWithInstrumentWindow (*studio, window), folder.getChildFile ("04e-gravar-groovana.png")), "04e-gravar-groovana.png");
+        writeTextCrLf (folder.getChildFile ("groovana-janela-aberta.txt"), "aberta");
+
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window);
         const auto usable = display != nullptr ? display->userArea : juce::Rectangle<int>();
         const auto fits = usable.getX() <= window.getX() && usable.getY() <= window.getY()
@@ -587,6 +654,7 @@ void SnapshotRun::midiStudio (const Song& copy, const char* studioShot, const ch
 {
     auto studio = makeStudio (copy, 0, [] (const Song&) {});
     studio->getSubChooser().setSelectedId (RecordStudio::midiItemId, juce::sendNotificationSync);
+    settleStudio (*studio);
     shot (*studio, studioShot);
 
     studio->openMidiEditor();

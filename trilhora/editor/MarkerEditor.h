@@ -14,6 +14,7 @@
 
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/IconButton.h"
+#include "trilhora/ui/WrappingTextEditor.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/audio/ui/WaveformView.h"
 
@@ -90,7 +91,7 @@ public:
     juce::TextButton addButton { juce::String::fromUTF8 (u8"Adicionar marcação") };
     juce::TextButton updateButton { "Atualizar" }, deleteButton { "Excluir" };
     juce::ListBox list;
-    juce::TextEditor fullLyrics, markerLyrics;
+    WrappingTextEditor fullLyrics, markerLyrics;
     juce::TextButton attachButton;
     juce::TextButton chordsButton, saveButton { "Salvar" }, cancelButton { "Cancelar" };
 

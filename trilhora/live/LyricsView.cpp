@@ -748,7 +748,8 @@ void LyricsView::paintLines (juce::Graphics& g)
         const auto& box = lineBoxes[i];
         const juce::Rectangle<float> shown (left, top + box.y, box.width, box.height);
 
-        if (! shown.intersects (lyricsArea.toFloat()))
+        // A line scrolled partly past the top is not drawn at all: the top shows whole lines only.
+        if (! shown.intersects (lyricsArea.toFloat()) || shown.getY() < (float) lyricsArea.getY() - 0.5f)
             continue;
 
         const bool dimmed = currentPart >= 0 && line.partIndex != currentPart;

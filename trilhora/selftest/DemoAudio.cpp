@@ -102,6 +102,9 @@ juce::StringArray assignDemoTones (Library& library, const juce::File& folder)
                 sub.file = found->second.getFullPathName();
             }
         }
+
+        // The song lasts as long as its audio, on every screen that shows it.
+        song.durationSec = toneSeconds;
     }
 
     return failed;

@@ -38,7 +38,7 @@ bool writeToneComplete (const juce::File& file, double seconds, double frequency
 double toneFrequency (int index);
 
 /** Gives every sub-track of every song the tone of its name ("<name>.wav" in folder, made when
-    missing); the folder is created. Returns the names of the tones that could not be written. */
+    missing) and every song the tones' length as its duration; the folder is created. Returns the names of the tones that could not be written. */
 juce::StringArray assignDemoTones (Library& library, const juce::File& folder);
 
 } // namespace tra::demo

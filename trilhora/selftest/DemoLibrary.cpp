@@ -38,14 +38,14 @@ struct SongRow
 };
 
 const SongRow songRows[] = {
-    { "Abertura (Intro)", u8"Banda Demonstração", "Pop Rock", "E", 128, 4, 95 },
-    { "Noite de Estrelas", u8"Banda Demonstração", "Pop Rock", "A", 118, 4, 242 },
+    { "Abertura (Intro)", u8"Banda Demonstração", "Rock", "E", 128, 4, 95 },
+    { "Noite de Estrelas", u8"Banda Demonstração", "Rock", "A", 118, 4, 242 },
     { "Caminhos", "Cantora Solista", "MPB", "D", 92, 4, 228 },
     { "Valsa da Lua", "Cantora Solista", "MPB", "G", 84, 3, 201 },
     { u8"Fogo no Salão", "Dupla Sertaneja", "Sertanejo", "C", 140, 4, 187 },
     { u8"Coração de Estrada", "Dupla Sertaneja", "Sertanejo", "F", 132, 4, 214 },
     { "Eletrizante", u8"Projeto Eletrônico", u8"Eletrônico", "Am", 126, 4, 256 },
-    { "Grande Final", u8"Banda Demonstração", "Pop Rock", "B", 150, 4, 233 },
+    { "Grande Final", u8"Banda Demonstração", "Rock", "B", 150, 4, 233 },
 };
 
 struct TrackRow

@@ -102,6 +102,8 @@ juce::String fullLyrics();
 juce::String typedChord();
 juce::String studioMarkerText();
 inline constexpr double studioMarkerSeconds = 40.0;
+/** The stretch the studio picture selects, on the guitar solo's audio. */
+inline constexpr double studioSelectionStart = 21.0, studioSelectionEnd = 37.0;
 juce::String keyboardInstrumentPath();
 
 /** The two messages sent through the phone remote: text and sender. */

@@ -10,6 +10,7 @@
 #include "trilhora/audio/MidiPartFile.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/selftest/SelfTestFolder.h"
+#include "trilhora/selftest/ToneWav.h"
 #include "trilhora/studio/midi/DrumEditor.h"
 
 #include <cmath>
@@ -69,6 +70,88 @@ namespace
     bool namesExistingItem (const juce::String& path)
     {
         return path.isNotEmpty() && fileFromVariable (path).exists();
+    }
+
+    /** The run's own drum kit for the hosted drum machine: a folder laid out as a Groovana kit
+        (one folder per piece) with a short tone for the kick and one for the snare, handed to the
+        plug-in as its state, each pad with its sample. The pads decode their samples on the
+        drum machine's kit thread; false when a tone could not be written. */
+    bool giveDrumKit (GroovanaHost& host, const juce::File& runFolder)
+    {
+        auto* plugin = host.getPlugin();
+
+        if (plugin == nullptr)
+            return false;
+
+        const auto kitFolder = runFolder.getChildFile ("Audios").getChildFile ("Kit do teste");
+        juce::DynamicObject::Ptr pads (new juce::DynamicObject());
+
+        // Piece, its folder in a kit, the tone.
+        struct Piece { const char* id; const char* folder; double hz; };
+
+        for (const auto& piece : { Piece { "bumbo", "Bumbo", 60.0 }, Piece { "caixa", "Caixa", 180.0 } })
+        {
+            const auto folder = kitFolder.getChildFile (piece.folder);
+            const auto sample = folder.getChildFile (juce::String (piece.folder) + ".wav");
+
+            if (! folder.createDirectory() || ! writeToneWav (sample, 0.4, piece.hz, false))
+                return false;
+
+            juce::DynamicObject::Ptr pad (new juce::DynamicObject());
+            pad->setProperty ("customSample", sample.getFullPathName());
+            pad->setProperty ("sampleFolder", folder.getFullPathName());
+            pads->setProperty (piece.id, juce::var (pad.get()));
+        }
+
+        juce::DynamicObject::Ptr document (new juce::DynamicObject());
+        document->setProperty ("app", "Groovana");
+        document->setProperty ("version", 2);
+        document->setProperty ("kit", kitFolder.getFileName());
+        document->setProperty ("section", "bateria");
+        document->setProperty ("pads", juce::var (pads.get()));
+        const auto text = juce::JSON::toString (juce::var (document.get()));
+
+        // A VST3 host keeps the plug-in's own state as its component state.
+        juce::MemoryBlock hostState;
+        plugin->getStateInformation (hostState);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (xml == nullptr)
+            return false;
+
+        auto* component = xml->getChildByName ("IComponent");
+
+        if (component == nullptr)
+            component = xml->createNewChildElement ("IComponent");
+
+        component->deleteAllTextElements();
+        component->addTextElement (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding());
+        juce::MemoryBlock newState;
+        juce::AudioProcessor::copyXmlToBinary (*xml, newState);
+        plugin->setStateInformation (newState.getData(), (int) newState.getSize());
+        return true;
+    }
+
+    /** Waits, at most for waitMs with the message loop running (the plug-in posts its loaded
+        samples to it), until a kick rendered offline sounds. The peak of the last probe. */
+    float waitForDrumSound (GroovanaHost& host, const juce::File& probeFile, int waitMs)
+    {
+        Events kick;
+        addNote (kick, 10, 36, 110, 0.0, 0.1);
+        const auto until = juce::Time::getMillisecondCounterHiRes() + waitMs;
+        auto peak = 0.0f;
+
+        for (;;)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            peak = host.renderToWav (kick, GroovanaHost::Transport(), 0.25, probeFile, nullptr);
+
+            if (peak >= 1.0e-5f || juce::Time::getMillisecondCounterHiRes() >= until)
+                break;
+        }
+
+        probeFile.deleteFile();
+        return peak;
     }
 
     int noteOnCount (const Events& events, int note, bool only)
@@ -371,6 +454,10 @@ void runDrumMachineChecks (SelfTestRun& run)
     report.recordCheck (host->isDrumMachine() && juce::File (host->getPluginPath()) == plugin,
                         "groovana: reconhecido como o Groovana (nao como outro instrumento)");
 
+    // The drum machine plays a kit of the run's own, whatever the computer's audio folder holds.
+    if (run.giveDrumKit && giveDrumKit (*host, run.folder))
+        waitForDrumSound (*host, run.folder.getChildFile ("bateria-sondagem.wav"), 5000);
+
     const auto unmuteAll = [&run]
     {
         for (auto& track : run.testSong.tracks)
@@ -455,7 +542,7 @@ void runDrumMachineChecks (SelfTestRun& run)
                                                  return true;
                                              });
         reader = common::openAudioReader (engine.getFormatManager(), renderFile);
-        const auto ok = peak >= 0.0f && reader != nullptr && reader->numChannels == 2 && reader->sampleRate > 0.0
+        const auto ok = peak >= 1.0e-5f && reader != nullptr && reader->numChannels == 2 && reader->sampleRate > 0.0
                      && std::abs ((double) reader->lengthInSamples / reader->sampleRate - 1.5) <= 0.02 && progressCalls >= 1;
         report.recordCheck (ok, "groovana: gera o audio da bateria num WAV (pico " + decimals (peak, 3) + ")");
 

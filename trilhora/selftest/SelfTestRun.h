@@ -44,6 +44,8 @@ struct SelfTestRun
     std::unique_ptr<GroovanaHost> identityHost;     // the host that refused a WAV file; lives to the end
     int liveNoteDelayBlocks = 0;                    // blocks between playing the recorded note and
                                                     // handing it over (tests make it late on purpose)
+    bool giveDrumKit = true;                        // the hosted drum machine gets the run's kit
+                                                    // (tests leave it without one on purpose)
 };
 
 /** Formats a value with the given decimals, as the descriptions show them. */

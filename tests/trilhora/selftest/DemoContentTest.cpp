@@ -3,6 +3,8 @@
 #include "trilhora/selftest/DemoAudio.h"
 #include "trilhora/selftest/DemoLibrary.h"
 #include "trilhora/audio/MidiPartFile.h"
+#include "trilhora/editor/SongEditorScreen.h"
+#include "trilhora/model/Helpers.h"
 
 #include "TestSupport.h"
 
@@ -17,10 +19,6 @@ using namespace tra;
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
 
 /** Reads a MIDI file with mido: "count first last" of the note messages (times in beats), then
     one "channel:count" per channel, then the velocities and notes of the note-ons. */
@@ -121,6 +119,10 @@ TEST (DemoLibrary, EightSongsTwoShowsDistinctIdsChartsKept)
     EXPECT_EQ (library.songs[1].durationSec, 242.0);
     EXPECT_EQ (library.songs[6].key, "Am");
     EXPECT_EQ (library.songs[6].style, utf8 (u8"Eletrônico"));
+
+    // Each style is one the song editor offers.
+    for (const auto& song : library.songs)
+        EXPECT_TRUE (SongEditorScreen::getStyleList().contains (toUpperPortuguese (song.style))) << song.style;
 
     ASSERT_EQ (library.shows.size(), 2u);
     const auto& first = library.shows[0];
@@ -286,9 +288,14 @@ TEST (DemoTones, OneToneAName_WrittenOnceAndReused)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 9) << "one tone per name, nothing else left";
 
     for (const auto& song : library.songs)
+    {
         for (const auto& track : song.tracks)
             for (const auto& sub : track.subs)
                 EXPECT_EQ (juce::File (sub.file), folder.getChildFile (sub.name + ".wav"));
+
+        // Every screen shows the length of the audio the song plays.
+        EXPECT_EQ (song.durationSec, demo::toneSeconds) << song.title;
+    }
 
     // Frequencies grow by 1.26 from 82 Hz in the order the names are met: "Pad" is the eighth.
     EXPECT_NEAR (demo::toneFrequency (7), 413.44, 0.01);

@@ -232,17 +232,7 @@ TEST (SelfTestInstrumentGroups, FreshDrumMachineTakesLiveRecordedAndPatternMidiR
 
     runDrumMachineChecks (g.run);
 
-    // A render without a kit is silent by design: the line that says so may follow the render.
-    auto lines = g.lines();
-    const juce::String silent ("     (o Groovana nao tocou som ao gerar o audio: nenhum kit carregado nele)");
-    const auto silentAt = lines.indexOf (silent);
-
-    if (silentAt >= 0)
-    {
-        EXPECT_TRUE (lines[silentAt - 1].contains ("(pico 0.000)")) << lines[silentAt - 1];
-        lines.remove (silentAt);
-    }
-
+    const auto lines = g.lines();
     const auto bundle = std::regex_replace (std::string (TRA_GROOVANA_BUNDLE), std::regex (R"([.()+\[\]])"), R"(\$&)");
     expectLines (lines, {
         "OK   groovana: abre o plugin dentro do TRILHORA \\(" + bundle + "\\) ",
@@ -253,12 +243,40 @@ TEST (SelfTestInstrumentGroups, FreshDrumMachineTakesLiveRecordedAndPatternMidiR
         R"(     \(musica: 2\.000 s, chegou ao fim: 0, eventos: 1, notas recebidas: [2-9]\))",
         R"(OK   groovana: grava a nota tocada com a musica andando \(caixa em 0\.5[0-9]{2} s\))",
         R"(OK   groovana: toca a bateria gravada no tempo certo)",
-        R"(OK   groovana: gera o audio da bateria num WAV \(pico [01]\.[0-9]{3}\))",
+        R"(OK   groovana: gera o audio da bateria num WAV \(pico (0\.[0-9]*[1-9][0-9]*|1\.[0-9]{3})\))",
         R"(OK   groovana: depois de gerar o audio volta a tocar ao vivo)",
         R"(OK   groovana: fecha sem travar)",
     });
     EXPECT_TRUE (g.passed);
     EXPECT_FALSE (g.engine.hasDrumHost());
+
+    // The rendered kick is the run's own kit's tone, in both channels.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (g.folder.getChildFile ("bateria-gerada.wav")));
+    ASSERT_NE (reader, nullptr);
+    juce::Range<float> left;
+    reader->readMaxLevels (0, reader->lengthInSamples, &left, 1);
+    EXPECT_GT (left.getEnd(), 0.05f);
+}
+
+TEST (SelfTestInstrumentGroups, ASilentDrumMachineFailsTheRenderLine)
+{
+    // Without the run's kit (and with no audio folder of its own) the drum machine renders silence.
+    tra::test::TempFolder home;
+    ScopedEnv emptyHome ("HOME", home.folder.getFullPathName().toRawUTF8());
+    ScopedEnv drums ("TRILHORA_GROOVANA_VST3", TRA_GROOVANA_BUNDLE);
+    GroupRun g;
+    ASSERT_TRUE (g.prepared);
+    g.run.giveDrumKit = false;
+
+    runDrumMachineChecks (g.run);
+
+    const auto lines = g.lines();
+    const auto at = lines.indexOf ("FAIL groovana: gera o audio da bateria num WAV (pico 0.000)");
+    ASSERT_GE (at, 0) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[at + 1], "     (o Groovana nao tocou som ao gerar o audio: nenhum kit carregado nele)");
+    EXPECT_FALSE (g.passed);
 }
 
 TEST (SelfTestInstrumentGroups, ALiveNoteRecordedLateFailsItsLine)

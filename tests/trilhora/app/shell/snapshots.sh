@@ -53,6 +53,36 @@ for name in 07-celular-qrcode.png 07b-banda-qrcode.png 07c-recados.png bateria-d
     [ -s "shots/$name" ] || fail "$name was not written"
 done
 
+# The lyrics monitor without and with chords are two different pictures.
+cmp -s shots/08a-letra-partes.png shots/08b-letra-cifra.png && fail "08a-letra-partes.png and 08b-letra-cifra.png are the same picture"
+
+# No line cut at the top of the lyrics (the strip under the song's title holds nothing), and the
+# marker editor's placeholder wrapped onto a second line instead of cut with an ellipsis.
+for shot in 08a-letra-partes.png 08b-letra-cifra.png; do
+    colours=$(convert "shots/$shot" -crop 1000x20+0+96 +repage -format %k info: 2>/dev/null)
+    [ "${colours:-0}" -eq 1 ] || fail "$shot: a lyric line is cut at the top ($colours colours under the title)"
+done
+colours=$(convert shots/02c-marcacoes.png -crop 360x12+780+555 +repage -format %k info: 2>/dev/null)
+[ "${colours:-0}" -gt 20 ] || fail "02c-marcacoes.png: the lyrics placeholder is not wrapped onto a second line"
+
+# The studio pictures show its drawn state: the time and bar beside the transport buttons, the
+# mix's waveform on the music lane and, on the guitar's sub-track, its waveform in the
+# recording lane (pixels of the waveform colours counted with ImageMagick).
+pixels_where() { # file geometry python-condition-on-r,g,b
+    convert "shots/$1" -crop "$2" +repage -depth 8 rgb:- | python3 -c '
+import sys
+d = sys.stdin.buffer.read()
+print(sum(1 for i in range(0, len(d) - 2, 3) if (lambda r, g, b: '"$3"') (d[i], d[i + 1], d[i + 2])))'
+}
+for shot in 04c-gravar.png 04g-gravar-bateria-midi.png 04i-gravar-instrumento.png; do
+    colours=$(convert "shots/$shot" -crop 550x60+540+195 +repage -format %k info: 2>/dev/null)
+    [ "${colours:-0}" -gt 20 ] || fail "$shot: no time or bar label beside the transport ($colours colours)"
+    mix=$(pixels_where "$shot" 800x70+30+385 'b > 120 and r < 90')
+    [ "${mix:-0}" -gt 10000 ] || fail "$shot: no waveform on the music lane ($mix pixels)"
+done
+lane=$(pixels_where 04c-gravar.png 800x130+30+485 'r > 150 and g < 110')
+[ "${lane:-0}" -gt 10000 ] || fail "04c-gravar.png: no waveform in the selected sub-track's lane ($lane pixels)"
+
 # The QR codes as a phone camera reads them.
 admin=$(zbarimg -q --raw shots/07-celular-qrcode.png 2>/dev/null)
 band=$(zbarimg -q --raw shots/07b-banda-qrcode.png 2>/dev/null)
@@ -98,6 +128,9 @@ if [ -n "${TRILHORA_GROOVANA_VST3:-}" ]; then
         || fail "window line is '$(sed -n 13p "$work/checks.txt")'"
     [ "$(cat shots/groovana-janela-aberta.txt)" = "aberta" ] || fail "groovana-janela-aberta.txt does not say aberta"
     [ "$(identify -format '%wx%h' shots/04e-gravar-groovana.png 2>/dev/null)" = "1280x780" ] || fail "no studio shot with the drum machine"
+    # The drum machine's window over the studio: its orange section button, which the studio lacks.
+    orange=$(pixels_where 04e-gravar-groovana.png 1280x780+0+0 'r > 230 and 100 < g < 150 and b < 60')
+    [ "${orange:-0}" -gt 2000 ] || fail "04e-gravar-groovana.png does not show the drum machine's window ($orange pixels)"
 else
     echo "note: no TRILHORA_GROOVANA_VST3, the drum machine window was not tried"
     [ "$lines" -eq 13 ] || fail "$lines check lines, expected 13"
