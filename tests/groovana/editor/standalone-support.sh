@@ -28,11 +28,14 @@ wait_window() {
 # The window's close button: the program must end by itself with exit code 0 within 15 s.
 quit_by_close_button() {
     python3 "$(dirname "${BASH_SOURCE[0]}")/close-window.py" "$1" || fail "could not ask the window to close"
-    for _ in $(seq 1 150); do
+    # Alone it quits in well under a second; a machine running the whole suite at once (and
+    # building beside it) has been seen to take over 15 s, so the limit only catches a question
+    # or a hang.
+    for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s (a question?)"
+    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 30 s (a question?)"
     wait "$pid"
     local rc=$?
     pid=
