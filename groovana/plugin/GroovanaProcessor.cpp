@@ -16,6 +16,13 @@ std::atomic<int> GroovanaProcessor::liveProcessors { 0 };
 GroovanaProcessor::GroovanaProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Saida", juce::AudioChannelSet::stereo(), true))
 {
+    // A host may build its plug-ins on a thread of its own while the framework's message thread
+    // (on Linux a thread inside the plug-in, until the host lends it a run loop) delivers the kit
+    // thread's results to the session this constructor is filling. The building holds that
+    // thread, as the framework's wrapper does when the host lets an instance go, so the two never
+    // touch the session at once.
+    const juce::MessageManagerLock messageThreadHeld;
+
     ++liveProcessors;
     webService = WebService::getShared(); // the first one asks for the version
 

@@ -250,6 +250,32 @@ TEST_F (GroovanaPluginProcessor, StateIsThePresetJsonAndBadStatesChangeNothing)
     tra::test::pumpFor (50);
 }
 
+// A host that builds the plug-in on a thread of its own, while the message thread delivers the
+// kit thread's results (a VST3 host on Linux, where that thread is the plug-in's own): the
+// building waits for the message thread, which once delivered a kit into a session still being
+// filled and corrupted the heap (an abort in the self-test's drum machine group).
+TEST_F (GroovanaPluginProcessor, BuiltOnAHostThreadOnlyWhileTheMessageThreadIsHeld)
+{
+    std::unique_ptr<GroovanaProcessor> built;
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+                      {
+                          built = std::make_unique<GroovanaProcessor>();
+                          done = true;
+                      });
+
+    // This is the message thread, and it is busy: nothing may be built meanwhile.
+    for (int waited = 0; waited < 3000 && ! done; waited += 10)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+    EXPECT_FALSE (done) << "built while the message thread ran something else";
+    const auto finished = tra::test::pumpUntil ([&] { return done.load(); }, 20000);
+    host.join();
+    ASSERT_TRUE (finished);
+    settle (*built);
+    EXPECT_EQ (built->getSession().getCurrentSelection().kitName, "Acustico");
+}
+
 TEST_F (GroovanaPluginProcessor, OnlyTheStandaloneProgramWritesTheLastSession)
 {
     const auto lastSession = home.groovanaConfig().getChildFile ("configuracao.json");

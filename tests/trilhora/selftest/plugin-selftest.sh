@@ -14,6 +14,7 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset GROOVANA_API_URL
 cd "$work" || exit 1
+ulimit -c unlimited 2>/dev/null # a run that aborts shows its stacks (stacks_of_core)
 
 selftest() {
     TRILHORA_GROOVANA_VST3=$groovana TRILHORA_TEST_INSTRUMENT=$1 \
@@ -23,6 +24,7 @@ selftest() {
 selftest "$instrument" full.txt
 rc=$?
 [ "$rc" -eq 0 ] || fail "run with both plug-ins ended with $rc: $(grep '^FAIL ' full.txt | head -3)"
+[ "$rc" -eq 0 ] || { tail -n 20 "$work/out.txt"; stacks_of_core; }
 tail -n 1 full.txt | grep -q $'^RESULTADO: OK\r$' || fail "run with both plug-ins does not end with RESULTADO: OK"
 drums=$(grep -c '^OK   groovana: \(abre\|saida\|reconhecido\|recebe as notas\|guarda\|grava a nota\|toca a bateria\|gera o audio\|depois de gerar\|fecha\)' full.txt)
 [ "$drums" -eq 10 ] || fail "$drums of the ten drum machine lines passed"

@@ -10,3 +10,15 @@ trap cleanup EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The stacks in a core a program left in the work folder, where it dumps when the caller allowed
+# cores (ulimit -c) and the machine writes them as "core" in the working directory.
+stacks_of_core() {
+    local core program
+    for core in "$work"/core*; do
+        [ -f "$core" ] && command -v gdb >/dev/null || continue
+        program=$(file -b "$core" | sed -n "s/.*execfn: '\([^']*\)'.*/\1/p")
+        echo "--- stacks in $(basename "$core") ($program):"
+        gdb -batch -nx -ex 'thread apply all bt 30' "$program" "$core" 2>&1 | grep -E '^(Thread|#)'
+    done
+}
