@@ -18,7 +18,8 @@ TEST (RemoteCrowd, APhoneIsServedWhileSixAddressesHoldSlowBodies)
     const auto answered = common::test::answeredPolls ("127.0.0.9", f.port, f.admin ("/ping"), 100, [&]
     {
         crowd = std::make_unique<common::test::Crowd> (f.port, common::test::sixAttackers(), 10, head, 200);
-        juce::Thread::sleep (500);   // every slot taken
+        // Every slot taken.
+        juce::Thread::sleep (500);
     });
 
     EXPECT_GE (answered, 90);

@@ -287,8 +287,9 @@ void CifrasScreen::selectedRowsChanged (int row)
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CifrasScreen> (this)]
     {
+        // The question is open or was answered "Não": the open chart stays selected.
         if (safe != nullptr && safe->unsavedEdits)
-            safe->refreshList(); // the question is open or was answered "Não": the open chart stays selected
+            safe->refreshList();
     });
 }
 

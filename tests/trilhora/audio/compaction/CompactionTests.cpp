@@ -306,8 +306,9 @@ TEST_F (Compaction, CancelStopsBetweenFiles)
     std::vector<double> calls;
     const auto result = compactLibrary (formats, songWithFiles (files), false, temp / "out", [&calls] (double p)
                                         {
+                                            // Stop when asked before the third file.
                                             calls.push_back (p);
-                                            return calls.size() < 3; // stop when asked before the third file
+                                            return calls.size() < 3;
                                         });
 
     EXPECT_TRUE (result.cancelled);
