@@ -28,35 +28,35 @@ inline bool peerInstalled (const std::string& program)
 
 namespace detail
 {
-    /** Starts the command with its standard output into outFd (or /dev/null) and the rest to
+/** Starts the command with its standard output into outFd (or /dev/null) and the rest to
         /dev/null; the child's process id, or -1. */
-    inline pid_t spawn (const std::vector<std::string>& args, int outFd)
+inline pid_t spawn (const std::vector<std::string>& args, int outFd)
+{
+    std::vector<char*> argv;
+
+    for (auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+
+    argv.push_back (nullptr);
+    const pid_t pid = fork();
+
+    if (pid == 0)
     {
-        std::vector<char*> argv;
-
-        for (auto& a : args)
-            argv.push_back (const_cast<char*> (a.c_str()));
-
-        argv.push_back (nullptr);
-        const pid_t pid = fork();
-
-        if (pid == 0)
-        {
-            const int null = open ("/dev/null", O_RDWR);
-            dup2 (null, 0);
-            dup2 (outFd >= 0 ? outFd : null, 1);
-            dup2 (null, 2);
-            execvp (argv[0], argv.data());
-            _exit (127);
-        }
-
-        return pid;
+        const int null = open ("/dev/null", O_RDWR);
+        dup2 (null, 0);
+        dup2 (outFd >= 0 ? outFd : null, 1);
+        dup2 (null, 2);
+        execvp (argv[0], argv.data());
+        _exit (127);
     }
 
-    inline double secondsSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
+    return pid;
+}
+
+inline double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
 } // namespace detail
 
 /** Wall seconds the command took to run to its end; negative when it is not installed or

@@ -12,7 +12,8 @@ namespace
     stack has grown. A parser that recursed per level would grow it with the text's depth. */
 struct Probe final : common::JsonEvents
 {
-    Probe (int maxDepth, const char* entry) : limit (maxDepth), base (entry) {}
+    Probe (int maxDepth, const char* entry) :
+        limit (maxDepth), base (entry) {}
 
     bool check()
     {
@@ -27,8 +28,16 @@ struct Probe final : common::JsonEvents
         return true;
     }
 
-    bool open() { ++depth; return check(); }
-    bool close() { --depth; return check(); }
+    bool open()
+    {
+        ++depth;
+        return check();
+    }
+    bool close()
+    {
+        --depth;
+        return check();
+    }
 
     bool null() override { return check(); }
     bool boolean (bool) override { return check(); }
@@ -40,7 +49,11 @@ struct Probe final : common::JsonEvents
     bool endObject() override { return close(); }
     bool startArray() override { return open(); }
     bool endArray() override { return close(); }
-    bool restart() override { depth = 0; return true; }
+    bool restart() override
+    {
+        depth = 0;
+        return true;
+    }
 
     const int limit;
     const char* const base;

@@ -9,7 +9,8 @@ namespace
 {
 const juce::File& kitFolder()
 {
-    static const juce::File folder = [] {
+    static const juce::File folder = []
+    {
         const auto kit = fuzz::scratch().getChildFile ("Kit");
         const auto sample = kit.getChildFile ("Caixa").getChildFile ("a.wav");
         sample.getParentDirectory().createDirectory();

@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     bool blank = false;
     const bool read = tra::readLibraryJson (text.toRawUTF8(), directSongs, directShows, directCifras, blank);
 
-    if (read != root.isObject() || ! tra::test::sameRecords (songs, directSongs)
-        || ! tra::test::sameRecords (shows, directShows) || ! tra::test::sameRecords (cifras, directCifras))
+    if (read != root.isObject() || ! tra::test::sameRecords (songs, directSongs) || ! tra::test::sameRecords (shows, directShows) || ! tra::test::sameRecords (cifras, directCifras))
         std::abort();
 
     return 0;

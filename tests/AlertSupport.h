@@ -6,7 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+    #include <dlfcn.h>
 #endif
 
 namespace test_support
@@ -16,7 +16,7 @@ namespace test_support
     error of a bare X server; the program runs with the framework's handler, which ignores them. */
 inline void ignoreXErrors()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     static const bool installed = []
     {
         using Handler = int (*) (void*, void*);
@@ -24,24 +24,25 @@ inline void ignoreXErrors()
 
         if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
             if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+                set ([] (void*, void*)
+                     { return 0; });
 
         return true;
     }();
     juce::ignoreUnused (installed);
-   #endif
+#endif
 }
 
 /** Lets JUCE 8 open an alert that was just asked for; nothing under JUCE 7. */
 template <typename Ready>
 void letAlertOpen (Ready ready)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     for (int i = 0; i < 50 && ! ready(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-   #else
+#else
     juce::ignoreUnused (ready);
-   #endif
+#endif
 }
 
 /** The topmost alert window on the desktop, or nullptr. */
@@ -58,7 +59,8 @@ inline juce::AlertWindow* alertOnDesktop()
         return nullptr;
     };
 
-    letAlertOpen ([&] { return find() != nullptr; });
+    letAlertOpen ([&]
+                  { return find() != nullptr; });
     return find();
 }
 

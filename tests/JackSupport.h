@@ -45,9 +45,7 @@ inline JackDevice findJackDevice (juce::AudioDeviceManager& manager)
 
     if (outputs.isEmpty())
     {
-        found.problem = "no JACK server reachable (JACK_DEFAULT_SERVER="
-                        + juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default")
-                        + "); scripts/test.sh starts one with: jackd --no-realtime -d dummy";
+        found.problem = "no JACK server reachable (JACK_DEFAULT_SERVER=" + juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default") + "); scripts/test.sh starts one with: jackd --no-realtime -d dummy";
         return found;
     }
 
@@ -81,8 +79,7 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& manager, const Jac
         const auto connected = [&manager, numOutputs, numInputs]
         {
             auto* open = manager.getCurrentAudioDevice();
-            return open != nullptr && open->getActiveOutputChannels().countNumberOfSetBits() == numOutputs
-                   && open->getActiveInputChannels().countNumberOfSetBits() == numInputs;
+            return open != nullptr && open->getActiveOutputChannels().countNumberOfSetBits() == numOutputs && open->getActiveInputChannels().countNumberOfSetBits() == numInputs;
         };
 
         for (int waited = 0; waited < 3000 && ! connected(); waited += 10)
@@ -97,20 +94,20 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& manager, const Jac
 /** In a test body: finds the JACK device of the manager and opens it with the given numbers of
     outputs and inputs, or ends the test: skipped without a server (failed under CI), failed
     when the device does not open. */
-#define TRA_OPEN_JACK_DEVICE_OR_SKIP(manager, numOutputs, numInputs)                                  \
-    do                                                                                                \
-    {                                                                                                 \
-        const auto jackFound = ::tra::test::findJackDevice (manager);                                 \
-        ASSERT_NE (jackFound.type, nullptr) << "this build has no JACK device type";                 \
-                                                                                                      \
-        if (jackFound.output.isEmpty())                                                               \
-        {                                                                                             \
-            if (::tra::test::jackRequired())                                                          \
-                FAIL() << jackFound.problem;                                                          \
-                                                                                                      \
-            GTEST_SKIP() << jackFound.problem;                                                        \
-        }                                                                                             \
-                                                                                                      \
+#define TRA_OPEN_JACK_DEVICE_OR_SKIP(manager, numOutputs, numInputs)                                    \
+    do                                                                                                  \
+    {                                                                                                   \
+        const auto jackFound = ::tra::test::findJackDevice (manager);                                   \
+        ASSERT_NE (jackFound.type, nullptr) << "this build has no JACK device type";                    \
+                                                                                                        \
+        if (jackFound.output.isEmpty())                                                                 \
+        {                                                                                               \
+            if (::tra::test::jackRequired())                                                            \
+                FAIL() << jackFound.problem;                                                            \
+                                                                                                        \
+            GTEST_SKIP() << jackFound.problem;                                                          \
+        }                                                                                               \
+                                                                                                        \
         const auto jackError = ::tra::test::openJackDevice (manager, jackFound, numOutputs, numInputs); \
-        ASSERT_TRUE (jackError.isEmpty()) << jackError;                                               \
+        ASSERT_TRUE (jackError.isEmpty()) << jackError;                                                 \
     } while (false)

@@ -15,8 +15,7 @@ namespace tra::test
 {
 
 /** A WAV of bits (16 or 24) whose integer samples are value (channel, index), written as they are. */
-inline juce::File writePcmWav (const juce::File& file, int bits, int channels, int numSamples,
-                               const std::function<int (int, int)>& value, double rate = 48000.0)
+inline juce::File writePcmWav (const juce::File& file, int bits, int channels, int numSamples, const std::function<int (int, int)>& value, double rate = 48000.0)
 {
     file.deleteFile();
     juce::WavAudioFormat wav;

@@ -71,7 +71,8 @@ class Watchdog : public testing::EmptyTestEventListener
 public:
     // The thread is detached and outlives the listener (deleted at exit): it owns the state
     // it reads together with the listener.
-    explicit Watchdog (int seconds) : state (std::make_shared<State>())
+    explicit Watchdog (int seconds) :
+        state (std::make_shared<State>())
     {
         state->limitSeconds = seconds;
 
@@ -91,8 +92,7 @@ public:
                                  fflush (stderr);
                                  _exit (124);
                              }
-                         }
-                     })
+                         } })
             .detach();
     }
 

@@ -2,13 +2,13 @@
 // pumping the message loop.
 #pragma once
 
+#include <functional>
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
-#include <functional>
 
 #if JUCE_LINUX || JUCE_MAC
- #include <csignal>
- #include <sys/resource.h>
+    #include <csignal>
+    #include <sys/resource.h>
 #endif
 
 namespace tra::test
@@ -24,9 +24,9 @@ inline juce::String quoteSwallowingJson (const juce::String& prefix = {})
 /** A fresh folder under the system temp folder, deleted with its contents at the end. */
 struct TempFolder
 {
-    TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("tra-test-" + juce::Uuid().toString()))
+    TempFolder() :
+        folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("tra-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

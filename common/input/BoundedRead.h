@@ -17,7 +17,6 @@ constexpr size_t maxServiceAnswerBytes = 4 * 1024 * 1024;
 
 /** Reads the stream to its end into text, as UTF-8. False, with text empty, when it holds more
     than maxBytes, when a read fails, or when keepGoing (asked before every read) says stop. */
-bool readAtMost (juce::InputStream& stream, size_t maxBytes, juce::String& text,
-                 const std::function<bool()>& keepGoing = {});
+bool readAtMost (juce::InputStream& stream, size_t maxBytes, juce::String& text, const std::function<bool()>& keepGoing = {});
 
 } // namespace common

@@ -3,12 +3,12 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstring>
-#include <string_view>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace common
@@ -18,15 +18,15 @@ namespace
 {
 // Numbers come as their text and are converted here (std::from_chars rounds correctly, in every
 // locale); RapidJSON still checks their grammar.
-constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag
-                              | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 /** RapidJSON's handler: counts the nesting itself, so the limit holds whatever the events do,
     and turns RapidJSON's number kinds into the ones juce::JSON gives. */
 class Adapter
 {
 public:
-    Adapter (JsonEvents& e, int limit) : events (e), maxDepth (limit) {}
+    Adapter (JsonEvents& e, int limit) :
+        events (e), maxDepth (limit) {}
 
     bool Null() { return events.null(); }
     bool Bool (bool b) { return events.boolean (b); }
@@ -76,9 +76,17 @@ public:
     }
 
     bool StartObject() { return deeper() && events.startObject(); }
-    bool EndObject (rapidjson::SizeType) { --depth; return events.endObject(); }
+    bool EndObject (rapidjson::SizeType)
+    {
+        --depth;
+        return events.endObject();
+    }
     bool StartArray() { return deeper() && events.startArray(); }
-    bool EndArray (rapidjson::SizeType) { --depth; return events.endArray(); }
+    bool EndArray (rapidjson::SizeType)
+    {
+        --depth;
+        return events.endArray();
+    }
 
     bool tooDeep = false;
 
@@ -154,8 +162,7 @@ std::string withStrictForms (const char* text, size_t size)
         if (! inString)
         {
             size_t length = 0;
-            const bool startsNumber = (c == '-' || std::isdigit ((unsigned char) c))
-                                   && (i == 0 || std::strchr (" \t\r\n,:[{", text[i - 1]) != nullptr);
+            const bool startsNumber = (c == '-' || std::isdigit ((unsigned char) c)) && (i == 0 || std::strchr (" \t\r\n,:[{", text[i - 1]) != nullptr);
 
             if (startsNumber && numberIsTooBig (text, size, i, length))
             {
@@ -188,8 +195,7 @@ std::string withStrictForms (const char* text, size_t size)
         }
         else if (unit >= 0xd800 && unit <= 0xdbff)
         {
-            const bool paired = i + 7 < size && text[i + 6] == '\\' && text[i + 7] == 'u'
-                             && hexValue (i + 8) >= 0xdc00 && hexValue (i + 8) <= 0xdfff;
+            const bool paired = i + 7 < size && text[i + 6] == '\\' && text[i + 7] == 'u' && hexValue (i + 8) >= 0xdc00 && hexValue (i + 8) <= 0xdfff;
 
             out.append (paired ? text + i : "\\ufffd", paired ? 12 : 6);
             i += paired ? 11 : 5;
@@ -225,9 +231,7 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
     rapidjson::Reader reader;
     auto outcome = reader.Parse<parseFlags> (stream, adapter);
 
-    const bool lenient = outcome.Code() == rapidjson::kParseErrorStringEscapeInvalid
-                      || outcome.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid
-                      || outcome.Code() == rapidjson::kParseErrorNumberTooBig;
+    const bool lenient = outcome.Code() == rapidjson::kParseErrorStringEscapeInvalid || outcome.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid || outcome.Code() == rapidjson::kParseErrorNumberTooBig;
 
     if (lenient && ! events.restart())
         return juce::Result::fail ("JSON text that only a second reading could take");
@@ -253,8 +257,14 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
 } // namespace
 
 //==============================================================================
-bool JsonVarBuilder::null() { return add ({}); }
-bool JsonVarBuilder::boolean (bool value) { return add (value); }
+bool JsonVarBuilder::null()
+{
+    return add ({});
+}
+bool JsonVarBuilder::boolean (bool value)
+{
+    return add (value);
+}
 
 bool JsonVarBuilder::integer (juce::int64 value)
 {
@@ -263,8 +273,14 @@ bool JsonVarBuilder::integer (juce::int64 value)
     return add (small ? juce::var ((int) value) : juce::var (value));
 }
 
-bool JsonVarBuilder::number (double value) { return add (value); }
-bool JsonVarBuilder::string (const char* utf8, size_t bytes) { return add (juce::String::fromUTF8 (utf8, (int) bytes)); }
+bool JsonVarBuilder::number (double value)
+{
+    return add (value);
+}
+bool JsonVarBuilder::string (const char* utf8, size_t bytes)
+{
+    return add (juce::String::fromUTF8 (utf8, (int) bytes));
+}
 
 bool JsonVarBuilder::startObject()
 {

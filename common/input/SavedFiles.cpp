@@ -1,8 +1,8 @@
 #include "common/input/SavedFiles.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <fcntl.h>
- #include <unistd.h>
+    #include <fcntl.h>
+    #include <unistd.h>
 #endif
 
 namespace common
@@ -50,8 +50,7 @@ bool isSaveTemporaryName (const juce::String& fileName, const juce::String& exte
     return digits.isNotEmpty() && digits.length() <= 16 && digits.containsOnly ("0123456789abcdefABCDEF");
 }
 
-int removeStaleSaveTemporaries (const juce::File& folder, const juce::String& extension,
-                                const juce::String& base, juce::int64 minimumAgeMs)
+int removeStaleSaveTemporaries (const juce::File& folder, const juce::String& extension, const juce::String& base, juce::int64 minimumAgeMs)
 {
     if (! folder.isDirectory())
         return 0;

@@ -15,13 +15,11 @@ void syncFileToDisk (const juce::File& file);
 /** True when the name is one that juce::TemporaryFile gives, hidden, to a save of a file with
     that extension: "." + base + "_temp" + hex digits (+ " (n)") + extension. With a base given,
     only temporaries of the file of that base name count. */
-bool isSaveTemporaryName (const juce::String& fileName, const juce::String& extension,
-                          const juce::String& base = {});
+bool isSaveTemporaryName (const juce::String& fileName, const juce::String& extension, const juce::String& base = {});
 
 /** Deletes the save temporaries (of the base name, or of any file with the extension) in the
     folder that were last written more than minimumAgeMs ago: a younger one may be another
     program's save under way. Returns how many went. */
-int removeStaleSaveTemporaries (const juce::File& folder, const juce::String& extension,
-                                const juce::String& base = {}, juce::int64 minimumAgeMs = 60000);
+int removeStaleSaveTemporaries (const juce::File& folder, const juce::String& extension, const juce::String& base = {}, juce::int64 minimumAgeMs = 60000);
 
 } // namespace common

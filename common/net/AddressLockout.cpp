@@ -3,8 +3,8 @@
 namespace common
 {
 
-AddressLockout::AddressLockout (std::function<juce::int64()> clockToUse)
-    : clock (std::move (clockToUse))
+AddressLockout::AddressLockout (std::function<juce::int64()> clockToUse) :
+    clock (std::move (clockToUse))
 {
 }
 
@@ -74,8 +74,7 @@ void AddressLockout::evict (juce::int64 now, const juce::String& keep)
     auto oldest = entries.end();
 
     for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->first != keep && now >= it->second.blockedUntil
-            && (oldest == entries.end() || it->second.windowStart < oldest->second.windowStart))
+        if (it->first != keep && now >= it->second.blockedUntil && (oldest == entries.end() || it->second.windowStart < oldest->second.windowStart))
             oldest = it;
 
     if (oldest != entries.end())

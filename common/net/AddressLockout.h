@@ -20,9 +20,9 @@ class AddressLockout
 public:
     struct Entry
     {
-        int count = 0;                  ///< wrong codes in the current window
-        juce::int64 windowStart = 0;    ///< when the window's first wrong code came
-        juce::int64 blockedUntil = 0;   ///< end of the block; 0 = never blocked
+        int count = 0;                ///< wrong codes in the current window
+        juce::int64 windowStart = 0;  ///< when the window's first wrong code came
+        juce::int64 blockedUntil = 0; ///< end of the block; 0 = never blocked
     };
 
     struct Rule
@@ -49,7 +49,7 @@ public:
     void clear();
 
 private:
-    void evict (juce::int64 now, const juce::String& keep);   // under mutex
+    void evict (juce::int64 now, const juce::String& keep); // under mutex
 
     std::function<juce::int64()> clock;
     std::mutex mutex;

@@ -11,22 +11,22 @@ namespace common
 
 namespace
 {
-    constexpr int receiveChunk = 4096;
-    constexpr int sendChunk = 65536;
-    constexpr int lingerMs = 500;
+constexpr int receiveChunk = 4096;
+constexpr int sendChunk = 65536;
+constexpr int lingerMs = 500;
 
-    int findHeaderEnd (const juce::MemoryBlock& buffer, size_t searchFrom)
-    {
-        const auto* data = static_cast<const char*> (buffer.getData());
-        const auto size = buffer.getSize();
+int findHeaderEnd (const juce::MemoryBlock& buffer, size_t searchFrom)
+{
+    const auto* data = static_cast<const char*> (buffer.getData());
+    const auto size = buffer.getSize();
 
-        for (size_t i = searchFrom; i + 4 <= size; ++i)
-            if (data[i] == '\r' && data[i + 1] == '\n' && data[i + 2] == '\r' && data[i + 3] == '\n')
-                return (int) i;
+    for (size_t i = searchFrom; i + 4 <= size; ++i)
+        if (data[i] == '\r' && data[i + 1] == '\n' && data[i + 2] == '\r' && data[i + 3] == '\n')
+            return (int) i;
 
-        return -1;
-    }
+    return -1;
 }
+} // namespace
 
 //==============================================================================
 juce::String HttpServer::decodeText (const void* bytes, size_t size)
@@ -65,7 +65,8 @@ juce::String HttpServer::Request::getParam (const juce::String& name) const
 
         for (size_t i = 0; i < value.size(); ++i)
         {
-            const auto hex = [&value] (size_t at) { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) value[at]); };
+            const auto hex = [&value] (size_t at)
+            { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) value[at]); };
 
             if (value[i] == '%' && i + 2 < value.size() && hex (i + 1) >= 0 && hex (i + 2) >= 0)
             {
@@ -89,8 +90,7 @@ juce::String HttpServer::cleanParam (const juce::String& text, int n)
     return text.removeCharacters ("\r\n\t<>\"").trim().substring (0, n);
 }
 
-bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
-                            Request& request, juce::int64& contentLength)
+bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit, Request& request, juce::int64& contentLength)
 {
     juce::StringArray lines;
     lines.addLines (headText);
@@ -112,7 +112,8 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
 
     contentLength = 0;
 
-    const auto valueOf = [] (const juce::String& line) { return line.fromFirstOccurrenceOf (":", false, false).trim(); };
+    const auto valueOf = [] (const juce::String& line)
+    { return line.fromFirstOccurrenceOf (":", false, false).trim(); };
 
     for (auto& line : lines)
     {
@@ -152,8 +153,8 @@ bool HttpServer::isCrossSite (const Request& request)
 }
 
 //==============================================================================
-HttpServer::HttpServer (const juce::String& name)
-    : juce::Thread (name)
+HttpServer::HttpServer (const juce::String& name) :
+    juce::Thread (name)
 {
 }
 
@@ -296,7 +297,7 @@ void HttpServer::run()
             }
 
         if (net::pollReadable (entries, waitMs) < 0 && ! threadShouldExit())
-            juce::Thread::sleep (5);   // EINTR and the like: try again
+            juce::Thread::sleep (5); // EINTR and the like: try again
 
         if (threadShouldExit())
             break;
@@ -415,9 +416,9 @@ bool HttpServer::acceptOne (Connection*& accepted)
             }
     }
 
-   #if ! JUCE_LINUX
-    net::setBlocking (*socket, true);   // elsewhere an accepted socket inherits the listener's mode
-   #endif
+#if ! JUCE_LINUX
+    net::setBlocking (*socket, true); // elsewhere an accepted socket inherits the listener's mode
+#endif
     net::setSendTimeout (*socket, limits.sendTimeoutMs);
 
     auto connection = std::make_unique<Connection>();
@@ -453,8 +454,7 @@ HttpServer::Connection* HttpServer::pickVictim (const juce::String& address, int
         if (! isKnownAddress && count <= fromAddress + 1)
             continue;
 
-        if (victim == nullptr || count > victimCount
-            || (count == victimCount && (juce::int32) (c->acceptedAt - victim->acceptedAt) < 0))
+        if (victim == nullptr || count > victimCount || (count == victimCount && (juce::int32) (c->acceptedAt - victim->acceptedAt) < 0))
         {
             victim = c.get();
             victimCount = count;
@@ -511,13 +511,14 @@ void HttpServer::handOver (Connection& c)
     {
         try
         {
-            workers.emplace_back ([this] { runWorker(); });
+            workers.emplace_back ([this]
+                                  { runWorker(); });
         }
         catch (const std::system_error&)
         {
             if (workers.empty())
             {
-                c.socket->close();   // no thread to be had: refused like a full server
+                c.socket->close(); // no thread to be had: refused like a full server
                 c.done = true;
                 return;
             }
@@ -535,7 +536,8 @@ void HttpServer::runWorker()
     for (;;)
     {
         ++idleWorkers;
-        workCondition.wait (lock, [this] { return workersQuit || ! work.empty(); });
+        workCondition.wait (lock, [this]
+                            { return workersQuit || ! work.empty(); });
         --idleWorkers;
 
         if (work.empty())
@@ -544,7 +546,7 @@ void HttpServer::runWorker()
         auto* connection = work.front();
         work.pop_front();
         lock.unlock();
-        handleConnection (*connection);   // its last act lets the poll loop free it
+        handleConnection (*connection); // its last act lets the poll loop free it
         lock.lock();
     }
 }
@@ -670,8 +672,7 @@ bool HttpServer::hasRoomForUnprivileged()
     return (int) connections.size() <= limits.maxConnections - limits.reservedSlots;
 }
 
-bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition,
-                                   const EventStreamHooks& hooks, int resendMs)
+bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition, const EventStreamHooks& hooks, int resendMs)
 {
     static const char head[] = "HTTP/1.1 200 OK\r\n"
                                "Content-Type: text/event-stream\r\n"
@@ -685,7 +686,7 @@ bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, st
         return false;
 
     connection.watched = true;
-    wake.notify();   // the poll loop takes the socket into its set now
+    wake.notify(); // the poll loop takes the socket into its set now
 
     bool first = true;
     auto nextResend = std::chrono::steady_clock::now();
@@ -698,9 +699,7 @@ bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, st
             std::unique_lock<std::mutex> lock (mutex);
 
             condition.wait_until (lock, nextResend, [&]
-            {
-                return shouldQuit() || connection.peerGone.load() || hooks.hasEnded() || first || hooks.hasNews();
-            });
+                                  { return shouldQuit() || connection.peerGone.load() || hooks.hasEnded() || first || hooks.hasNews(); });
 
             if (shouldQuit() || connection.peerGone.load() || hooks.hasEnded())
                 break;
@@ -741,14 +740,9 @@ bool HttpServer::writeAll (Connection& connection, const void* bytes, size_t cou
     return true;
 }
 
-bool HttpServer::sendResponse (Connection& connection, int status, const juce::String& reason,
-                               const juce::String& contentType, const void* bytes, size_t size)
+bool HttpServer::sendResponse (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const void* bytes, size_t size)
 {
-    const auto head = "HTTP/1.1 " + juce::String (status) + " " + reason + "\r\n"
-                    + "Content-Type: " + contentType + "\r\n"
-                    + "Content-Length: " + juce::String ((juce::int64) size) + "\r\n"
-                    + "Cache-Control: no-store\r\n"
-                    + "Connection: close\r\n\r\n";
+    const auto head = "HTTP/1.1 " + juce::String (status) + " " + reason + "\r\n" + "Content-Type: " + contentType + "\r\n" + "Content-Length: " + juce::String ((juce::int64) size) + "\r\n" + "Cache-Control: no-store\r\n" + "Connection: close\r\n\r\n";
 
     // One buffer, one send: a small answer leaves in a single segment.
     const auto headSize = head.getNumBytesAsUTF8();
@@ -761,8 +755,7 @@ bool HttpServer::sendResponse (Connection& connection, int status, const juce::S
     return writeAll (connection, whole.get(), headSize + size);
 }
 
-bool HttpServer::sendText (Connection& connection, int status, const juce::String& reason,
-                           const juce::String& contentType, const juce::String& body)
+bool HttpServer::sendText (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const juce::String& body)
 {
     return sendResponse (connection, status, reason, contentType, body.toRawUTF8(), body.getNumBytesAsUTF8());
 }

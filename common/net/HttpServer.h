@@ -58,7 +58,7 @@ public:
     struct Request
     {
         juce::String method, path, query;
-        juce::String host, origin, fetchSite;   ///< the Host, Origin and Sec-Fetch-Site headers
+        juce::String host, origin, fetchSite; ///< the Host, Origin and Sec-Fetch-Site headers
         juce::MemoryBlock body;
 
         /** The value of the first "name=" token of the query, "+" read as a space and
@@ -71,11 +71,11 @@ public:
     struct Connection
     {
         std::unique_ptr<juce::StreamingSocket> socket;
-        juce::String address;           ///< the peer's IPv4 address as text
-        std::mutex socketLock;          ///< the serving thread closes, stop() shuts down
+        juce::String address;  ///< the peer's IPv4 address as text
+        std::mutex socketLock; ///< the serving thread closes, stop() shuts down
         std::atomic<bool> done { false };
-        std::atomic<bool> watched { false };    ///< the poll loop watches for the peer's end
-        std::atomic<bool> peerGone { false };   ///< the peer closed while watched
+        std::atomic<bool> watched { false };  ///< the poll loop watches for the peer's end
+        std::atomic<bool> peerGone { false }; ///< the peer closed while watched
 
         // The poll loop's own, until the request is handed over.
         Request request;
@@ -110,19 +110,19 @@ public:
         Does nothing when not listening. */
     void stop();
 
-    int getPort() const noexcept        { return port.load(); }
-    bool isRunning() const noexcept     { return listener != nullptr; }
+    int getPort() const noexcept { return port.load(); }
+    bool isRunning() const noexcept { return listener != nullptr; }
 
     /** Local address to listen on; empty (the default) means every interface. Set before start. */
-    void setBindAddress (const juce::String& address)   { bindAddress = address; }
+    void setBindAddress (const juce::String& address) { bindAddress = address; }
 
     /** The wall clock of the lock-out and of connection times, in epoch ms. Set before start;
         tests use it to move time. */
     void setClock (std::function<juce::int64()> newClock);
 
     /** Set before start. */
-    void setLimits (const Limits& newLimits)            { limits = newLimits; }
-    const Limits& getLimits() const noexcept            { return limits; }
+    void setLimits (const Limits& newLimits) { limits = newLimits; }
+    const Limits& getLimits() const noexcept { return limits; }
 
     /** Removes CR, LF, TAB, '<', '>' and '"', trims, and keeps the first n characters. */
     static juce::String cleanParam (const juce::String& text, int n);
@@ -133,8 +133,7 @@ public:
 
     /** Parses a received request head; false when it is not a request line we accept or the
         Content-Length is out of range. Exposed for tests. */
-    static bool parseHead (const juce::String& headText, juce::int64 bodyLimit,
-                           Request& request, juce::int64& contentLength);
+    static bool parseHead (const juce::String& headText, juce::int64 bodyLimit, Request& request, juce::int64& contentLength);
 
     /** Deepest nesting a command body may have. */
     static constexpr int commandNestingLimit = 16;
@@ -161,16 +160,14 @@ protected:
     /** Called by stop() after quit is set: wake everything that waits for news. */
     virtual void wakeWaiters() {}
 
-    bool sendResponse (Connection& connection, int status, const juce::String& reason,
-                       const juce::String& contentType, const void* bytes, size_t size);
-    bool sendText (Connection& connection, int status, const juce::String& reason,
-                   const juce::String& contentType, const juce::String& body);
+    bool sendResponse (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const void* bytes, size_t size);
+    bool sendText (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const juce::String& body);
     bool writeAll (Connection& connection, const void* bytes, size_t count);
 
-    bool shouldQuit() const noexcept    { return quit.load(); }
+    bool shouldQuit() const noexcept { return quit.load(); }
 
     /** The clock's time, in epoch ms. */
-    juce::int64 now() const             { return clock(); }
+    juce::int64 now() const { return clock(); }
 
     /** Remembers an address that gave a valid code: it keeps a way in while strangers hold
         every other slot. */
@@ -181,8 +178,7 @@ protected:
         on stop, when hasEnded, when the peer closes (noticed at once) or on a failed write. The
         hooks run under mutex, which is also condition's; writes happen with it released. False
         when the header block could not be written (nothing else ran). */
-    bool serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition,
-                           const EventStreamHooks& hooks, int resendMs = streamResendMs);
+    bool serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition, const EventStreamHooks& hooks, int resendMs = streamResendMs);
 
     /** True while the live connections, the calling one included, leave the reserved slots
         free. A route that holds its connection long (an event stream) asks this before it
@@ -191,9 +187,9 @@ protected:
 
 private:
     void run() override;
-    bool acceptOne (Connection*& accepted);     // false when none is waiting
+    bool acceptOne (Connection*& accepted); // false when none is waiting
     void readPending (Connection& connection);
-    Connection* pickVictim (const juce::String& address, int fromAddress, bool known);  // under connectionsMutex
+    Connection* pickVictim (const juce::String& address, int fromAddress, bool known); // under connectionsMutex
     bool receivePending (Connection& connection);
     bool pastLimits (const Connection& connection, juce::uint32 now) const;
     void handOver (Connection& connection);
@@ -209,7 +205,8 @@ private:
     std::atomic<bool> quit { false };
     juce::String bindAddress;
     Limits limits;
-    std::function<juce::int64()> clock { [] { return juce::Time::currentTimeMillis(); } };
+    std::function<juce::int64()> clock { []
+                                         { return juce::Time::currentTimeMillis(); } };
     net::WakeSignal wake;
 
     std::mutex connectionsMutex;
@@ -226,7 +223,7 @@ private:
 
     static constexpr size_t knownLimit = 64;
     std::mutex knownMutex;
-    std::map<juce::String, juce::uint32> known;     ///< address to when it last gave a valid code
+    std::map<juce::String, juce::uint32> known; ///< address to when it last gave a valid code
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HttpServer)
 };

@@ -15,10 +15,10 @@ juce::StringArray orderLocalAddresses (const juce::StringArray& addresses)
         if (address.startsWith ("127.") || address.startsWith ("169.254.") || address == "0.0.0.0")
             continue;
 
-        auto& group = address.startsWith ("172.20.10.") ? hotspot
-                    : (address.startsWith ("192.168.") && ! address.startsWith ("192.168.56.")) ? home
-                    : address.startsWith ("10.") ? large
-                    : others;
+        auto& group = address.startsWith ("172.20.10.")                                           ? hotspot
+                      : (address.startsWith ("192.168.") && ! address.startsWith ("192.168.56.")) ? home
+                      : address.startsWith ("10.")                                                ? large
+                                                                                                  : others;
         group.addIfNotAlreadyThere (address);
     }
 

@@ -1,18 +1,18 @@
 #include "common/net/MdnsResponder.h"
-#include "common/net/LocalAddresses.h"
 #include "common/net/HttpServer.h"
+#include "common/net/LocalAddresses.h"
 
 #if JUCE_WINDOWS
- #include <winsock2.h>
- #include <ws2tcpip.h>
- using SocketLength = int;
+    #include <winsock2.h>
+    #include <ws2tcpip.h>
+using SocketLength = int;
 #else
- #include <arpa/inet.h>
- #include <netinet/in.h>
- #include <sys/select.h>
- #include <sys/socket.h>
- #include <unistd.h>
- using SocketLength = socklen_t;
+    #include <arpa/inet.h>
+    #include <netinet/in.h>
+    #include <sys/select.h>
+    #include <sys/socket.h>
+    #include <unistd.h>
+using SocketLength = socklen_t;
 #endif
 
 namespace common
@@ -20,50 +20,56 @@ namespace common
 
 namespace
 {
-    constexpr int datagramLimit = 1500;
-    constexpr int receiveWaitMs = 300;
+constexpr int datagramLimit = 1500;
+constexpr int receiveWaitMs = 300;
 
-    void putShort (juce::MemoryBlock& out, int value)
-    {
-        const uint8_t bytes[2] = { (uint8_t) ((value >> 8) & 0xff), (uint8_t) (value & 0xff) };
-        out.append (bytes, 2);
-    }
-
-    int getShort (const uint8_t* p)
-    {
-        return (p[0] << 8) | p[1];
-    }
-
-    bool isMulticastGroup (const juce::String& address)
-    {
-        const auto first = address.upToFirstOccurrenceOf (".", false, false).getIntValue();
-        return first >= 224 && first <= 239;
-    }
-
-    in_addr toInAddr (const juce::String& address)
-    {
-        in_addr result {};
-        inet_pton (AF_INET, address.toRawUTF8(), &result);
-        return result;
-    }
-
-   #if JUCE_WINDOWS
-    void closeHandle (std::intptr_t h)  { closesocket ((SOCKET) h); }
-   #else
-    void closeHandle (std::intptr_t h)  { ::close ((int) h); }
-   #endif
+void putShort (juce::MemoryBlock& out, int value)
+{
+    const uint8_t bytes[2] = { (uint8_t) ((value >> 8) & 0xff), (uint8_t) (value & 0xff) };
+    out.append (bytes, 2);
 }
 
+int getShort (const uint8_t* p)
+{
+    return (p[0] << 8) | p[1];
+}
+
+bool isMulticastGroup (const juce::String& address)
+{
+    const auto first = address.upToFirstOccurrenceOf (".", false, false).getIntValue();
+    return first >= 224 && first <= 239;
+}
+
+in_addr toInAddr (const juce::String& address)
+{
+    in_addr result {};
+    inet_pton (AF_INET, address.toRawUTF8(), &result);
+    return result;
+}
+
+#if JUCE_WINDOWS
+void closeHandle (std::intptr_t h)
+{
+    closesocket ((SOCKET) h);
+}
+#else
+void closeHandle (std::intptr_t h)
+{
+    ::close ((int) h);
+}
+#endif
+} // namespace
+
 //==============================================================================
-MdnsResponder::MdnsResponder (const juce::String& name)
-    : MdnsResponder (name, Options())
+MdnsResponder::MdnsResponder (const juce::String& name) :
+    MdnsResponder (name, Options())
 {
 }
 
-MdnsResponder::MdnsResponder (const juce::String& name, Options newOptions)
-    : juce::Thread (newOptions.threadName),
-      hostName (name),
-      options (std::move (newOptions))
+MdnsResponder::MdnsResponder (const juce::String& name, Options newOptions) :
+    juce::Thread (newOptions.threadName),
+    hostName (name),
+    options (std::move (newOptions))
 {
 }
 
@@ -82,14 +88,14 @@ bool MdnsResponder::start()
     if (running)
         return true;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     WSADATA data;
 
     if (WSAStartup (MAKEWORD (2, 2), &data) != 0)
         return false;
 
     socketLibraryStarted = true;
-   #endif
+#endif
 
     const auto handle = ::socket (AF_INET, SOCK_DGRAM, 0);
 
@@ -132,10 +138,10 @@ void MdnsResponder::stop()
     stopThread (2000);
     closeSocket();
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (socketLibraryStarted)
         WSACleanup();
-   #endif
+#endif
 
     socketLibraryStarted = false;
     running = false;
@@ -250,8 +256,7 @@ void MdnsResponder::handleQuery (const uint8_t* packet, int size, const juce::St
 }
 
 //==============================================================================
-std::vector<MdnsResponder::Reply> MdnsResponder::repliesFor (const void* data, int size, const juce::String& senderAddress,
-                                                             int senderPort, const juce::StringArray& addresses) const
+std::vector<MdnsResponder::Reply> MdnsResponder::repliesFor (const void* data, int size, const juce::String& senderAddress, int senderPort, const juce::StringArray& addresses) const
 {
     const auto* packet = static_cast<const uint8_t*> (data);
 
@@ -460,8 +465,7 @@ juce::String MdnsResponder::parseAnswer (const void* data, int size, const juce:
             return {};
 
         if (type == 1 && length == 4 && read.equalsIgnoreCase (name))
-            return juce::String (packet[offset]) + "." + juce::String (packet[offset + 1]) + "."
-                 + juce::String (packet[offset + 2]) + "." + juce::String (packet[offset + 3]);
+            return juce::String (packet[offset]) + "." + juce::String (packet[offset + 1]) + "." + juce::String (packet[offset + 2]) + "." + juce::String (packet[offset + 3]);
 
         offset += length;
     }

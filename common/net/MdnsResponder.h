@@ -27,21 +27,21 @@ public:
     struct Options
     {
         juce::String threadName { "TRILHORA mDNS" };
-        juce::String bindAddress;                       ///< empty: every interface
-        int port = 5353;                                ///< port to listen on
-        juce::String groupAddress { "224.0.0.251" };    ///< where announcements go (joined when multicast)
-        int groupPort = 5353;                           ///< their port; a sender on another port is a classic DNS client
-        std::function<juce::StringArray()> addresses;   ///< the LAN addresses; empty: the computer's own
-        int refreshIntervalMs = 5000;                   ///< how often new networks are looked for
-        int multicastIntervalMs = 1000;                 ///< least time between two multicasts of one record
-        std::function<juce::uint32()> clock;            ///< milliseconds; empty: the system's counter
+        juce::String bindAddress;                     ///< empty: every interface
+        int port = 5353;                              ///< port to listen on
+        juce::String groupAddress { "224.0.0.251" };  ///< where announcements go (joined when multicast)
+        int groupPort = 5353;                         ///< their port; a sender on another port is a classic DNS client
+        std::function<juce::StringArray()> addresses; ///< the LAN addresses; empty: the computer's own
+        int refreshIntervalMs = 5000;                 ///< how often new networks are looked for
+        int multicastIntervalMs = 1000;               ///< least time between two multicasts of one record
+        std::function<juce::uint32()> clock;          ///< milliseconds; empty: the system's counter
     };
 
     /** One packet to send for a received query. */
     struct Reply
     {
-        bool multicast = false;             ///< true: announce out of interfaceAddress; false: back to the sender
-        juce::String interfaceAddress;      ///< the address answered with
+        bool multicast = false;        ///< true: announce out of interfaceAddress; false: back to the sender
+        juce::String interfaceAddress; ///< the address answered with
         juce::MemoryBlock packet;
     };
 
@@ -53,15 +53,14 @@ public:
         False when the socket cannot be opened or bound; nothing stays open then. */
     bool start();
     void stop();
-    bool isRunning() const noexcept     { return running.load(); }
+    bool isRunning() const noexcept { return running.load(); }
 
-    juce::String localHostName() const  { return hostName + ".local"; }
+    juce::String localHostName() const { return hostName + ".local"; }
 
     //==============================================================================
     /** The replies a query asks for, given the sender and the address list; empty when it is
         to be ignored. This is the whole decision of the responder, without the sockets. */
-    std::vector<Reply> repliesFor (const void* packet, int size, const juce::String& senderAddress,
-                                   int senderPort, const juce::StringArray& addresses) const;
+    std::vector<Reply> repliesFor (const void* packet, int size, const juce::String& senderAddress, int senderPort, const juce::StringArray& addresses) const;
 
     static juce::MemoryBlock buildQuery (const juce::String& name, int id);
     static juce::String parseAnswer (const void* packet, int size, const juce::String& name);
@@ -91,7 +90,7 @@ private:
     std::atomic<bool> running { false };
     std::intptr_t socketHandle = -1;
     juce::StringArray joined;
-    std::map<juce::String, juce::uint32> lastMulticast;   ///< per answered address (one record each)
+    std::map<juce::String, juce::uint32> lastMulticast; ///< per answered address (one record each)
     bool socketLibraryStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MdnsResponder)

@@ -1,20 +1,20 @@
 #include "common/net/NetPlatform.h"
 
 #if JUCE_WINDOWS
- #include <winsock2.h>
- #include <windows.h>
- #include <bcrypt.h>
- #pragma comment (lib, "bcrypt.lib")
+    #include <bcrypt.h>
+    #include <windows.h>
+    #include <winsock2.h>
+    #pragma comment(lib, "bcrypt.lib")
 #else
- #include <cerrno>
- #include <fcntl.h>
- #include <poll.h>
- #include <sys/socket.h>
- #include <sys/time.h>
- #include <unistd.h>
- #if JUCE_LINUX
-  #include <sys/random.h>
- #endif
+    #include <cerrno>
+    #include <fcntl.h>
+    #include <poll.h>
+    #include <sys/socket.h>
+    #include <sys/time.h>
+    #include <unistd.h>
+    #if JUCE_LINUX
+        #include <sys/random.h>
+    #endif
 #endif
 
 namespace common::net
@@ -27,10 +27,10 @@ bool setBlocking (juce::StreamingSocket& socket, bool shouldBlock)
     if (handle < 0)
         return false;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     u_long nonBlocking = shouldBlock ? 0 : 1;
     return ioctlsocket ((SOCKET) handle, FIONBIO, &nonBlocking) == 0;
-   #else
+#else
     auto flags = fcntl (handle, F_GETFL, 0);
 
     if (flags == -1)
@@ -38,7 +38,7 @@ bool setBlocking (juce::StreamingSocket& socket, bool shouldBlock)
 
     flags = shouldBlock ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
     return fcntl (handle, F_SETFL, flags) == 0;
-   #endif
+#endif
 }
 
 bool setSendTimeout (juce::StreamingSocket& socket, int milliseconds)
@@ -48,15 +48,15 @@ bool setSendTimeout (juce::StreamingSocket& socket, int milliseconds)
     if (handle < 0)
         return false;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     DWORD value = (DWORD) milliseconds;
     return setsockopt ((SOCKET) handle, SOL_SOCKET, SO_SNDTIMEO, (const char*) &value, sizeof (value)) == 0;
-   #else
+#else
     timeval value {};
     value.tv_sec = milliseconds / 1000;
     value.tv_usec = (milliseconds % 1000) * 1000;
     return setsockopt (handle, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof (value)) == 0;
-   #endif
+#endif
 }
 
 int sendSome (juce::StreamingSocket& socket, const void* data, int count)
@@ -66,9 +66,9 @@ int sendSome (juce::StreamingSocket& socket, const void* data, int count)
     if (handle < 0)
         return -1;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return ::send ((SOCKET) handle, (const char*) data, count, 0);
-   #else
+#else
     for (;;)
     {
         const auto sent = ::send (handle, data, (size_t) count, MSG_NOSIGNAL);
@@ -78,25 +78,25 @@ int sendSome (juce::StreamingSocket& socket, const void* data, int count)
 
         return (int) sent;
     }
-   #endif
+#endif
 }
 
 namespace
 {
-    void shutdownSocket (juce::StreamingSocket& socket, bool bothWays)
-    {
-        const auto handle = socket.getRawSocketHandle();
+void shutdownSocket (juce::StreamingSocket& socket, bool bothWays)
+{
+    const auto handle = socket.getRawSocketHandle();
 
-        if (handle < 0)
-            return;
+    if (handle < 0)
+        return;
 
-       #if JUCE_WINDOWS
-        ::shutdown ((SOCKET) handle, bothWays ? SD_BOTH : SD_SEND);
-       #else
-        ::shutdown (handle, bothWays ? SHUT_RDWR : SHUT_WR);
-       #endif
-    }
+#if JUCE_WINDOWS
+    ::shutdown ((SOCKET) handle, bothWays ? SD_BOTH : SD_SEND);
+#else
+    ::shutdown (handle, bothWays ? SHUT_RDWR : SHUT_WR);
+#endif
 }
+} // namespace
 
 void shutdownBoth (juce::StreamingSocket& socket)
 {
@@ -115,7 +115,7 @@ int receiveSome (juce::StreamingSocket& socket, void* buffer, int count)
     if (handle < 0)
         return -1;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     u_long waiting = 0;
 
     if (ioctlsocket ((SOCKET) handle, FIONREAD, &waiting) == 0 && waiting == 0)
@@ -132,7 +132,7 @@ int receiveSome (juce::StreamingSocket& socket, void* buffer, int count)
 
     const auto got = ::recv ((SOCKET) handle, (char*) buffer, count, 0);
     return got < 0 ? (WSAGetLastError() == WSAEWOULDBLOCK ? wouldBlock : -1) : got;
-   #else
+#else
     for (;;)
     {
         const auto got = ::recv (handle, buffer, (size_t) count, MSG_DONTWAIT);
@@ -145,16 +145,16 @@ int receiveSome (juce::StreamingSocket& socket, void* buffer, int count)
 
         return errno == EAGAIN || errno == EWOULDBLOCK ? wouldBlock : -1;
     }
-   #endif
+#endif
 }
 
 int pollReadable (std::vector<PollEntry>& entries, int timeoutMs)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     std::vector<WSAPOLLFD> fds;
-   #else
+#else
     std::vector<pollfd> fds;
-   #endif
+#endif
     std::vector<size_t> index;
     fds.reserve (entries.size());
     index.reserve (entries.size());
@@ -166,19 +166,19 @@ int pollReadable (std::vector<PollEntry>& entries, int timeoutMs)
         if (entries[i].handle < 0)
             continue;
 
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         fds.push_back ({ (SOCKET) entries[i].handle, POLLRDNORM, 0 });
-       #else
+#else
         fds.push_back ({ entries[i].handle, POLLIN, 0 });
-       #endif
+#endif
         index.push_back (i);
     }
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     const auto result = WSAPoll (fds.data(), (ULONG) fds.size(), timeoutMs);
-   #else
+#else
     const auto result = ::poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
-   #endif
+#endif
 
     if (result <= 0)
         return result < 0 ? -1 : 0;
@@ -192,7 +192,7 @@ int pollReadable (std::vector<PollEntry>& entries, int timeoutMs)
 
 WakeSignal::WakeSignal()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     int ends[2] = { -1, -1 };
 
     if (::pipe (ends) == 0)
@@ -206,49 +206,51 @@ WakeSignal::WakeSignal()
         readEnd = ends[0];
         writeEnd = ends[1];
     }
-   #endif
+#endif
 }
 
 WakeSignal::~WakeSignal()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     if (readEnd >= 0)
         ::close (readEnd);
 
     if (writeEnd >= 0)
         ::close (writeEnd);
-   #endif
+#endif
 }
 
 void WakeSignal::notify()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     if (writeEnd >= 0)
     {
         const char byte = 1;
-        [[maybe_unused]] const auto ignored = ::write (writeEnd, &byte, 1);   // a full pipe wakes already
+        [[maybe_unused]] const auto ignored = ::write (writeEnd, &byte, 1); // a full pipe wakes already
     }
-   #endif
+#endif
 }
 
 void WakeSignal::drain()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     char scratch[64];
 
-    while (readEnd >= 0 && ::read (readEnd, scratch, sizeof (scratch)) > 0) {}
-   #endif
+    while (readEnd >= 0 && ::read (readEnd, scratch, sizeof (scratch)) > 0)
+    {
+    }
+#endif
 }
 
 bool secureRandomBytes (void* buffer, size_t count)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return BCryptGenRandom (nullptr, (PUCHAR) buffer, (ULONG) count, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
-   #else
+#else
     auto* out = static_cast<unsigned char*> (buffer);
     size_t done = 0;
 
-   #if JUCE_LINUX
+    #if JUCE_LINUX
     while (done < count)
     {
         const auto got = getrandom (out + done, count - done, 0);
@@ -266,7 +268,7 @@ bool secureRandomBytes (void* buffer, size_t count)
 
     if (done == count)
         return true;
-   #endif
+    #endif
 
     // Without getrandom (or when it is refused), the kernel's device gives the same bytes.
     const auto fd = ::open ("/dev/urandom", O_RDONLY | O_CLOEXEC);
@@ -289,7 +291,7 @@ bool secureRandomBytes (void* buffer, size_t count)
 
     ::close (fd);
     return done == count;
-   #endif
+#endif
 }
 
 } // namespace common::net

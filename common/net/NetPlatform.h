@@ -5,9 +5,9 @@
 // Safe from any thread.
 #pragma once
 
-#include <juce_core/juce_core.h>
 #include <cstddef>
 #include <cstdint>
+#include <juce_core/juce_core.h>
 #include <vector>
 
 namespace common::net
@@ -39,7 +39,7 @@ int receiveSome (juce::StreamingSocket& socket, void* buffer, int count);
 struct PollEntry
 {
     int handle = -1;
-    bool ready = false;     ///< readable, closed by the peer, or in error
+    bool ready = false; ///< readable, closed by the peer, or in error
 };
 
 /** Waits up to timeoutMs for any entry to become ready and marks them. The number ready, 0 on
@@ -54,7 +54,7 @@ class WakeSignal
 public:
     WakeSignal();
     ~WakeSignal();
-    int handle() const noexcept     { return readEnd; }
+    int handle() const noexcept { return readEnd; }
     void notify();
     void drain();
 

@@ -60,7 +60,9 @@ bool launchThroughXdgOpen (const juce::String& uri)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
 
-    std::thread ([pid] { waitpid (pid, nullptr, 0); }).detach();
+    std::thread ([pid]
+                 { waitpid (pid, nullptr, 0); })
+        .detach();
     return true;
 }
 } // namespace

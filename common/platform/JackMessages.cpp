@@ -16,7 +16,9 @@ void appendToLog (const char* message)
 
     if (jackLog != juce::File())
         jackLog.appendText (juce::Time::getCurrentTime().toISO8601 (true) + " JACK: " + juce::String::fromUTF8 (message) + "\n",
-                            false, false, "\n");
+                            false,
+                            false,
+                            "\n");
 }
 } // namespace
 

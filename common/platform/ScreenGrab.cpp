@@ -1,8 +1,8 @@
 #include "common/platform/ScreenGrab.h"
 
 #if JUCE_LINUX
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
+    #include <X11/Xlib.h>
+    #include <X11/Xutil.h>
 #endif
 
 namespace common
@@ -24,8 +24,7 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
 
     if (! area.isEmpty())
     {
-        if (auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned int) area.getWidth(),
-                                     (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+        if (auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
         {
             result = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
             const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
@@ -34,8 +33,7 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
                 for (int x = 0; x < area.getWidth(); ++x)
                 {
                     const auto p = XGetPixel (image, x, y);
-                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                               (juce::uint8) (p & 0xff)));
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
                 }
 
             XDestroyImage (image);

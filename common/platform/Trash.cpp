@@ -1,7 +1,7 @@
 #include "common/platform/Trash.h"
 
 #if JUCE_LINUX
- #include <gio/gio.h>
+    #include <gio/gio.h>
 #endif
 
 namespace common
@@ -12,7 +12,7 @@ bool moveToTrash (const juce::File& file)
     if (! file.exists())
         return false;
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     GFile* handle = g_file_new_for_path (file.getFullPathName().toRawUTF8());
     GError* error = nullptr;
     const bool ok = g_file_trash (handle, nullptr, &error) != FALSE;
@@ -22,9 +22,9 @@ bool moveToTrash (const juce::File& file)
 
     g_object_unref (handle);
     return ok && ! file.exists();
-   #else
+#else
     return file.moveToTrash();
-   #endif
+#endif
 }
 
 } // namespace common

@@ -13,9 +13,7 @@ namespace common
 
 /** The writer for the stream, or nullptr. As JUCE's older call: on success the writer owns the
     stream; on failure the caller still does. */
-inline juce::AudioFormatWriter* createWriterFor (juce::AudioFormat& format, juce::OutputStream* stream, double sampleRate,
-                                                 unsigned int numChannels, int bitsPerSample,
-                                                 const juce::StringPairArray& metadata, int qualityOptionIndex)
+inline juce::AudioFormatWriter* createWriterFor (juce::AudioFormat& format, juce::OutputStream* stream, double sampleRate, unsigned int numChannels, int bitsPerSample, const juce::StringPairArray& metadata, int qualityOptionIndex)
 {
 #if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
     std::unordered_map<juce::String, juce::String> values;

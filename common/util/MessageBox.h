@@ -12,11 +12,9 @@
 namespace common
 {
 
-inline void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-                                 const juce::String& buttonText = {}, juce::Component* associatedComponent = nullptr)
+inline void showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message, const juce::String& buttonText = {}, juce::Component* associatedComponent = nullptr)
 {
-    juce::AlertWindow::showMessageBoxAsync (icon, title, message, buttonText, associatedComponent,
-                                            juce::ModalCallbackFunction::create ([] (int) {}));
+    juce::AlertWindow::showMessageBoxAsync (icon, title, message, buttonText, associatedComponent, juce::ModalCallbackFunction::create ([] (int) {}));
 }
 
 } // namespace common

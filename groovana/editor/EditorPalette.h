@@ -24,26 +24,29 @@ struct EditorColours
     static constexpr juce::uint32 black = 0xff000000; // text on the accent
 };
 
-inline juce::Colour editorColour (juce::uint32 argb) { return juce::Colour (argb); }
+inline juce::Colour editorColour (juce::uint32 argb)
+{
+    return juce::Colour (argb);
+}
 
 /** The default sans-serif typeface at this height and style (juce::Font::plain, bold...). */
 inline juce::Font editorFont (float height, int styleFlags = juce::Font::plain)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::Font (juce::FontOptions (height, styleFlags));
-   #else
+#else
     return juce::Font (height, styleFlags);
-   #endif
+#endif
 }
 
 /** Advance width of the text in the font. */
 inline float editorTextWidth (const juce::Font& font, const juce::String& text)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::GlyphArrangement::getStringWidth (font, text);
-   #else
+#else
     return font.getStringWidthFloat (text);
-   #endif
+#endif
 }
 
 } // namespace groovana

@@ -11,12 +11,14 @@ namespace groovana
 
 namespace
 {
-    std::atomic<int> sharedLock { 0 };
-    std::weak_ptr<GroovanaLookAndFeel> sharedInstance; // guarded by sharedLock
+std::atomic<int> sharedLock { 0 };
+std::weak_ptr<GroovanaLookAndFeel> sharedInstance; // guarded by sharedLock
 
-
-    juce::Colour c (juce::uint32 argb) { return juce::Colour (argb); }
+juce::Colour c (juce::uint32 argb)
+{
+    return juce::Colour (argb);
 }
+} // namespace
 
 GroovanaLookAndFeel::GroovanaLookAndFeel()
 {
@@ -74,19 +76,18 @@ std::shared_ptr<GroovanaLookAndFeel> GroovanaLookAndFeel::getShared()
 juce::Colour GroovanaLookAndFeel::lightened (juce::Colour colour, bool down)
 {
     const double divisor = down ? 1.2 : 1.08;
-    const auto lift = [divisor] (juce::uint8 v) { return (juce::uint8) (255 - (int) ((255 - v) / divisor)); };
+    const auto lift = [divisor] (juce::uint8 v)
+    { return (juce::uint8) (255 - (int) ((255 - v) / divisor)); };
     return juce::Colour (lift (colour.getRed()), lift (colour.getGreen()), lift (colour.getBlue()), colour.getAlpha());
 }
 
-void GroovanaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                                                bool highlighted, bool down)
+void GroovanaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool highlighted, bool down)
 {
     auto colour = backgroundColour;
     if (down || highlighted)
         colour = lightened (colour, down);
 
-    const juce::Rectangle<float> box (0.5f, 0.5f, juce::jmax ((float) button.getWidth() - 1.0f, 0.0f),
-                                      juce::jmax ((float) button.getHeight() - 1.0f, 0.0f));
+    const juce::Rectangle<float> box (0.5f, 0.5f, juce::jmax ((float) button.getWidth() - 1.0f, 0.0f), juce::jmax ((float) button.getHeight() - 1.0f, 0.0f));
     g.setColour (colour);
     g.fillRoundedRectangle (box, 6.0f);
 
@@ -119,9 +120,7 @@ void GroovanaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height
     g.strokePath (chevron, juce::PathStrokeType (1.5f));
 }
 
-void GroovanaLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
-                                            juce::Slider& slider)
+void GroovanaLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (style != juce::Slider::LinearHorizontal)
     {
@@ -141,8 +140,7 @@ void GroovanaLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
     g.fillEllipse (sliderPos - 6.0f, (float) y + (float) height / 2.0f - 6.0f, 12.0f, 12.0f);
 }
 
-void GroovanaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float p,
-                                            float startAngle, float endAngle, juce::Slider& slider)
+void GroovanaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float p, float startAngle, float endAngle, juce::Slider& slider)
 {
     const float bw = (float) juce::jmax (width - 8, 0), bh = (float) juce::jmax (height - 8, 0);
     const float cx = (float) x + 4.0f + bw / 2.0f, cy = (float) y + 4.0f + bh / 2.0f;

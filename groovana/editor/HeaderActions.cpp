@@ -2,8 +2,8 @@
 // choosers, opening and saving presets, the standalone program's audio and MIDI settings, the
 // effects folder and the hi-hat pedal window. Folders open only when they exist, through the
 // desktop layer (one value, no shell).
-#include "groovana/editor/MainComponent.h"
 #include "common/util/MessageBox.h"
+#include "groovana/editor/MainComponent.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "groovana/editor/EditorPalette.h"
@@ -21,85 +21,88 @@ namespace groovana
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
-    /** Opens a folder in the file manager, only when it exists as a folder. */
-    void openFolder (const juce::File& folder)
-    {
-        if (folder != juce::File() && folder.isDirectory())
-            common::openInDesktop (folder.getFullPathName());
-    }
+/** Opens a folder in the file manager, only when it exists as a folder. */
+void openFolder (const juce::File& folder)
+{
+    if (folder != juce::File() && folder.isDirectory())
+        common::openInDesktop (folder.getFullPathName());
+}
 
-    /** The framework's device selector in a page of a fixed size. The selector makes itself as
+/** The framework's device selector in a page of a fixed size. The selector makes itself as
         tall as its controls at each change of the device (a dialog around it alone would shrink to
         that, and a device opened later would find it too short) and gives its MIDI input list
         what its current height leaves: here it lays out against the page's height every time,
         and the page scrolls when a device brings more controls than fit. */
-    class DeviceSettingsPage : public juce::Component
-    {
-    public:
-        static constexpr int width = 560, height = 520;
+class DeviceSettingsPage : public juce::Component
+{
+public:
+    static constexpr int width = 560, height = 520;
 
-        explicit DeviceSettingsPage (juce::AudioDeviceManager& manager) : selector (manager, height)
+    explicit DeviceSettingsPage (juce::AudioDeviceManager& manager) :
+        selector (manager, height)
+    {
+        viewport.setViewedComponent (&selector, false);
+        viewport.setScrollBarsShown (true, false);
+        addAndMakeVisible (viewport);
+        setSize (width, height);
+    }
+
+    void resized() override
+    {
+        viewport.setBounds (getLocalBounds());
+        selector.setBounds (0, 0, viewport.getMaximumVisibleWidth(), getHeight());
+    }
+
+private:
+    struct Selector : public juce::AudioDeviceSelectorComponent
+    {
+        Selector (juce::AudioDeviceManager& manager, int room) :
+            juce::AudioDeviceSelectorComponent (manager, 0, 0, 2, 2, true, true, false, false), layoutHeight (room)
         {
-            viewport.setViewedComponent (&selector, false);
-            viewport.setScrollBarsShown (true, false);
-            addAndMakeVisible (viewport);
-            setSize (width, height);
         }
 
         void resized() override
         {
-            viewport.setBounds (getLocalBounds());
-            selector.setBounds (0, 0, viewport.getMaximumVisibleWidth(), getHeight());
+            if (inLayout)
+                return; // the size changes the layout itself makes
+            const juce::ScopedValueSetter<bool> guard (inLayout, true);
+            setSize (getWidth(), juce::jmax (getHeight(), layoutHeight));
+            juce::AudioDeviceSelectorComponent::resized(); // ends as tall as its controls
         }
 
-    private:
-        struct Selector : public juce::AudioDeviceSelectorComponent
-        {
-            Selector (juce::AudioDeviceManager& manager, int room) :
-                juce::AudioDeviceSelectorComponent (manager, 0, 0, 2, 2, true, true, false, false), layoutHeight (room)
-            {
-            }
-
-            void resized() override
-            {
-                if (inLayout)
-                    return; // the size changes the layout itself makes
-                const juce::ScopedValueSetter<bool> guard (inLayout, true);
-                setSize (getWidth(), juce::jmax (getHeight(), layoutHeight));
-                juce::AudioDeviceSelectorComponent::resized(); // ends as tall as its controls
-            }
-
-            const int layoutHeight;
-            bool inLayout = false;
-        };
-
-        Selector selector;
-        juce::Viewport viewport; // declared after the selector: it lets go of it first
+        const int layoutHeight;
+        bool inLayout = false;
     };
 
-    juce::DialogWindow* launchDialog (juce::Component* content, const juce::String& title, juce::uint32 background,
-                                      juce::Component* near)
-    {
-        juce::DialogWindow::LaunchOptions options;
-        options.dialogTitle = title;
-        options.dialogBackgroundColour = juce::Colour (background);
-        options.content.setOwned (content);
-        options.componentToCentreAround = near;
-        options.escapeKeyTriggersCloseButton = true;
-        options.useNativeTitleBar = true;
-        options.resizable = false;
+    Selector selector;
+    juce::Viewport viewport; // declared after the selector: it lets go of it first
+};
 
-        // The window is sized around its content before it takes the native title bar, and
-        // then gives the content its frame's place too: the content asks for its size again.
-        const auto size = content->getBounds().withZeroOrigin();
-        auto* window = options.launchAsync();
-        if (window != nullptr && content->getBounds().withZeroOrigin() != size)
-            content->setSize (size.getWidth(), size.getHeight());
-        return window;
-    }
+juce::DialogWindow* launchDialog (juce::Component* content, const juce::String& title, juce::uint32 background, juce::Component* near)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colour (background);
+    options.content.setOwned (content);
+    options.componentToCentreAround = near;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+
+    // The window is sized around its content before it takes the native title bar, and
+    // then gives the content its frame's place too: the content asks for its size again.
+    const auto size = content->getBounds().withZeroOrigin();
+    auto* window = options.launchAsync();
+    if (window != nullptr && content->getBounds().withZeroOrigin() != size)
+        content->setSize (size.getWidth(), size.getHeight());
+    return window;
 }
+} // namespace
 
 //==============================================================================
 juce::PopupMenu MainComponent::buildFoldersMenu() const
@@ -109,8 +112,7 @@ juce::PopupMenu MainComponent::buildFoldersMenu() const
 
     juce::PopupMenu menu;
     menu.addItem (1, utf8 (u8"Áudios (kits e percussão)"));
-    menu.addItem (2, "Kit em uso: " + (current.kitName.isNotEmpty() ? current.kitName : juce::String ("nenhum")),
-                  kitFolder != juce::File() && kitFolder.isDirectory());
+    menu.addItem (2, "Kit em uso: " + (current.kitName.isNotEmpty() ? current.kitName : juce::String ("nenhum")), kitFolder != juce::File() && kitFolder.isDirectory());
     menu.addItem (7, "Efeitos");
     menu.addItem (5, "Loops (aba Loop)");
     menu.addItem (3, "Presets");
@@ -135,34 +137,43 @@ void MainComponent::handleFoldersMenu (int result, const juce::String& kitFolder
 {
     switch (result)
     {
-        case 1: openFolder (audioFolder()); break;
-        case 2: openFolder (kitFolder.isNotEmpty() ? juce::File (kitFolder) : juce::File()); break;
-        case 7: effectsFolder().createDirectory(); openFolder (effectsFolder()); break;
-        case 5: openFolder (loopsFolder()); break;
-        case 3: presetsFolder().createDirectory(); openFolder (presetsFolder()); break;
+        case 1:
+            openFolder (audioFolder());
+            break;
+        case 2:
+            openFolder (kitFolder.isNotEmpty() ? juce::File (kitFolder) : juce::File());
+            break;
+        case 7:
+            effectsFolder().createDirectory();
+            openFolder (effectsFolder());
+            break;
+        case 5:
+            openFolder (loopsFolder());
+            break;
+        case 3:
+            presetsFolder().createDirectory();
+            openFolder (presetsFolder());
+            break;
         case 4:
-            launchChooser ("Escolha a pasta onde estão os seus áudios", audioFolder(), {},
-                           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                           [this] (const juce::File& f) { audioFolderChosen (f); });
+            launchChooser ("Escolha a pasta onde estão os seus áudios", audioFolder(), {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, [this] (const juce::File& f)
+                           { audioFolderChosen (f); });
             break;
         case 6:
-            launchChooser ("Escolha a pasta dos presets", presetsFolder(), {},
-                           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                           [this] (const juce::File& f) { presetsFolderChosen (f); });
+            launchChooser ("Escolha a pasta dos presets", presetsFolder(), {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, [this] (const juce::File& f)
+                           { presetsFolderChosen (f); });
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void MainComponent::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int chooserFlags,
-                                   std::function<void (const juce::File&)> onResult)
+void MainComponent::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int chooserFlags, std::function<void (const juce::File&)> onResult)
 {
     fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
     fileChooser->launchAsync (chooserFlags, [safe = juce::Component::SafePointer<MainComponent> (this), onResult] (const juce::FileChooser& chooser)
-    {
+                              {
         if (safe != nullptr)
-            onResult (chooser.getResult());
-    });
+            onResult (chooser.getResult()); });
 }
 
 void MainComponent::audioFolderChosen (const juce::File& folder)
@@ -205,9 +216,8 @@ void MainComponent::openEffectsFolder()
 //==============================================================================
 void MainComponent::openPreset()
 {
-    launchChooser ("Abrir preset", presetsFolder(), "*.groovana",
-                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                   [this] (const juce::File& f) { presetChosen (f); });
+    launchChooser ("Abrir preset", presetsFolder(), "*.groovana", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, [this] (const juce::File& f)
+                   { presetChosen (f); });
 }
 
 void MainComponent::presetChosen (const juce::File& file)
@@ -234,10 +244,8 @@ void MainComponent::savePreset()
 
     // The chooser's own overwrite question is about the name as typed; the extension is forced
     // afterwards, so an existing file of the forced name is asked about separately.
-    launchChooser ("Salvar preset", proposedPresetFile(), "*.groovana",
-                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting,
-                   [this] (const juce::File& f) { presetSaveChosen (f); });
+    launchChooser ("Salvar preset", proposedPresetFile(), "*.groovana", juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting, [this] (const juce::File& f)
+                   { presetSaveChosen (f); });
 }
 
 juce::File MainComponent::presetTargetFor (const juce::File& chosen)
@@ -256,16 +264,14 @@ void MainComponent::presetSaveChosen (const juce::File& chosen)
         const auto options = juce::MessageBoxOptions()
                                  .withIconType (juce::MessageBoxIconType::QuestionIcon)
                                  .withTitle ("Preset")
-                                 .withMessage (utf8 (u8"Já existe um preset com o nome \"") + target.getFileName()
-                                               + utf8 (u8"\". Substituir?"))
+                                 .withMessage (utf8 (u8"Já existe um preset com o nome \"") + target.getFileName() + utf8 (u8"\". Substituir?"))
                                  .withButton ("Substituir")
                                  .withButton ("Cancelar")
                                  .withAssociatedComponent (this);
         juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<MainComponent> (this), target] (int button)
-        {
+                                      {
             if (safe != nullptr && button == 1)
-                safe->writePresetTo (target);
-        });
+                safe->writePresetTo (target); });
         return;
     }
 
@@ -279,8 +285,7 @@ void MainComponent::writePresetTo (const juce::File& target)
 
     if (! writePresetFile (state, target))
     {
-        common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset",
-                                                utf8 (u8"Não foi possível salvar o preset."));
+        common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset", utf8 (u8"Não foi possível salvar o preset."));
         return;
     }
 
@@ -308,7 +313,8 @@ void MainComponent::openHiHatWindow()
     }
 
     auto* panel = new HiHatPanel (engine);
-    panel->onChange = [this] { processor.saveMachineSettings(); };
+    panel->onChange = [this]
+    { processor.saveMachineSettings(); };
     hiHatWindow = launchDialog (panel, "Pedal do chimbal", EditorColours::band, this);
 }
 

@@ -11,20 +11,27 @@ namespace groovana
 
 namespace
 {
-    using E = EditorColours;
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-    juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight()))); }
-
-    void heading (juce::Label& label, const juce::String& text)
-    {
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (editorFont (12.0f, juce::Font::bold));
-        label.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
-    }
+using E = EditorColours;
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
 }
 
-HiHatPanel::HiHatPanel (DrumEngine& e) : engine (e)
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
+{
+    return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight())));
+}
+
+void heading (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (editorFont (12.0f, juce::Font::bold));
+    label.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
+}
+} // namespace
+
+HiHatPanel::HiHatPanel (DrumEngine& e) :
+    engine (e)
 {
     useToggle.setButtonText ("Usar pedal do chimbal");
     useToggle.setToggleState (engine.pedalEnabled.load(), juce::dontSendNotification);
@@ -38,7 +45,8 @@ HiHatPanel::HiHatPanel (DrumEngine& e) : engine (e)
     sourceLabel.setFont (editorFont (20.0f, juce::Font::bold));
 
     learnButton.setClickingTogglesState (true);
-    learnButton.onClick = [this] { setLearning (learnButton.getToggleState()); };
+    learnButton.onClick = [this]
+    { setLearning (learnButton.getToggleState()); };
 
     invertToggle.setButtonText (utf8 (u8"Inverter (se o indicador mostra ABERTO com o pé apertado)"));
     invertToggle.setToggleState (engine.pedalInvert.load(), juce::dontSendNotification);
@@ -79,8 +87,10 @@ HiHatPanel::HiHatPanel (DrumEngine& e) : engine (e)
     quickStompLabel.setText (utf8 (u8"Pisada rápida até"), juce::dontSendNotification);
     quickStompLabel.setFont (editorFont (13.0f));
     quickStompSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    quickStompSlider.textFromValueFunction = [] (double v) { return juce::String ((int) std::lround (v)) + " ms"; };
-    quickStompSlider.valueFromTextFunction = [] (const juce::String& text) { return text.getDoubleValue(); };
+    quickStompSlider.textFromValueFunction = [] (double v)
+    { return juce::String ((int) std::lround (v)) + " ms"; };
+    quickStompSlider.valueFromTextFunction = [] (const juce::String& text)
+    { return text.getDoubleValue(); };
     quickStompSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 22);
     quickStompSlider.setRange (40.0, 600.0, 5.0);
     quickStompSlider.setValue (engine.pedalFastMs.load(), juce::dontSendNotification);
@@ -109,9 +119,7 @@ HiHatPanel::HiHatPanel (DrumEngine& e) : engine (e)
     helpLabel.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
     helpLabel.setJustificationType (juce::Justification::topLeft);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &useToggle, &controlHeading, &sourceLabel, &learnButton, &invertToggle,
-                                                               &closingHeading, &closingSlider, &soundHeading, &modeBox,
-                                                               &quickStompLabel, &quickStompSlider, &readout, &helpLabel })
+    for (auto* c : std::initializer_list<juce::Component*> { &useToggle, &controlHeading, &sourceLabel, &learnButton, &invertToggle, &closingHeading, &closingSlider, &soundHeading, &modeBox, &quickStompLabel, &quickStompSlider, &readout, &helpLabel })
     {
         c->setWantsKeyboardFocus (false);
         addAndMakeVisible (*c);
@@ -258,7 +266,8 @@ void HiHatPanel::paint (juce::Graphics& g)
 
     const juce::Rectangle<int> status (meter.getX(), meter.getY() - 28, meter.getWidth(), 24);
     g.setFont (editorFont (18.0f, juce::Font::bold));
-    g.setColour (juce::Colour (! enabled ? E::dimText : closed ? E::accent : E::active));
+    g.setColour (juce::Colour (! enabled ? E::dimText : closed ? E::accent
+                                                               : E::active));
     g.drawText (statusText(), status, juce::Justification::centredLeft, true);
     g.setFont (editorFont (12.0f));
     g.setColour (juce::Colour (E::dimText));

@@ -1,8 +1,8 @@
 // The loop panel's dialogs: a new loop, renaming, moving or deleting the loop in use, and the
 // export of its parts as WAV and MIDI. Every answer arrives asynchronously and checks that the
 // panel still exists and that the loop in use is still the one the dialog named.
-#include "groovana/editor/LoopPanel.h"
 #include "common/util/MessageBox.h"
+#include "groovana/editor/LoopPanel.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "groovana/engine/DrumEngine.h"
@@ -15,48 +15,49 @@ namespace groovana
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
-    void warn (const juce::String& title, const juce::String& message, juce::Component* near = nullptr)
-    {
-        common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, near);
-    }
+void warn (const juce::String& title, const juce::String& message, juce::Component* near = nullptr)
+{
+    common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, near);
+}
 
-    void inform (const juce::String& title, const juce::String& message, juce::Component* near = nullptr)
-    {
-        common::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, {}, near);
-    }
+void inform (const juce::String& title, const juce::String& message, juce::Component* near = nullptr)
+{
+    common::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, {}, near);
+}
 
-    /** The categories, the given one chosen when listed (else the first). */
-    void addCategoryBox (juce::AlertWindow& window, const juce::String& current)
-    {
-        const auto categories = listLoopCategories();
-        window.addComboBox ("categoria", categories, "Categoria");
-        if (auto* box = window.getComboBoxComponent ("categoria"))
-            box->setSelectedItemIndex (juce::jmax (0, categories.indexOf (current)), juce::dontSendNotification);
-    }
+/** The categories, the given one chosen when listed (else the first). */
+void addCategoryBox (juce::AlertWindow& window, const juce::String& current)
+{
+    const auto categories = listLoopCategories();
+    window.addComboBox ("categoria", categories, "Categoria");
+    if (auto* box = window.getComboBoxComponent ("categoria"))
+        box->setSelectedItemIndex (juce::jmax (0, categories.indexOf (current)), juce::dontSendNotification);
+}
 
-    /** Focus in the name field, caret at the end, once the window is up. */
-    void focusName (juce::AlertWindow& window)
-    {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::AlertWindow> (&window)]
-        {
+/** Focus in the name field, caret at the end, once the window is up. */
+void focusName (juce::AlertWindow& window)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::AlertWindow> (&window)]
+                                     {
             if (safe == nullptr)
                 return;
             if (auto* name = safe->getTextEditor ("nome"))
             {
                 name->grabKeyboardFocus();
                 name->moveCaretToEnd();
-            }
-        });
-    }
+            } });
 }
+} // namespace
 
 //==============================================================================
 void LoopPanel::showNewLoopDialog()
 {
-    auto* window = new juce::AlertWindow ("Novo loop", "Escolha a categoria e digite o nome do loop.",
-                                          juce::MessageBoxIconType::NoIcon, this);
+    auto* window = new juce::AlertWindow ("Novo loop", "Escolha a categoria e digite o nome do loop.", juce::MessageBoxIconType::NoIcon, this);
     addCategoryBox (*window, loops.getRhythm().category);
     window->addTextEditor ("nome", {}, utf8 (u8"Nome do loop (ex.: Xote, Pé de serra, Arrocha)"));
     window->addComboBox ("tipo", { "Gravar tocando nos pads do Groovana", "Comandar um instrumento externo (loops do Kontakt)" }, "Tipo");
@@ -64,15 +65,13 @@ void LoopPanel::showNewLoopDialog()
     window->addButton ("Criar", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                 [safe = juce::Component::SafePointer<LoopPanel> (this), window] (int result)
-                                 {
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<LoopPanel> (this), window] (int result)
+                                                                        {
                                      if (safe == nullptr || result != 1)
                                          return;
                                      safe->answerNewLoop (window->getComboBoxComponent ("categoria")->getText(),
                                                           window->getTextEditorContents ("nome"),
-                                                          window->getComboBoxComponent ("tipo")->getSelectedItemIndex() == 1);
-                                 }),
+                                                          window->getComboBoxComponent ("tipo")->getSelectedItemIndex() == 1); }),
                              true);
     focusName (*window);
 }
@@ -101,12 +100,12 @@ void LoopPanel::showEditLoopDialog()
     }
 
     const auto kind = rhythm.isMidiFolder ? juce::String ("loop MIDI: a pasta com os arquivos .mid")
-                                          : rhythm.externo ? juce::String ("instrumento externo (Kontakt)")
-                                                           : juce::String ("gravado no Groovana");
+                      : rhythm.externo    ? juce::String ("instrumento externo (Kontakt)")
+                                          : juce::String ("gravado no Groovana");
     auto* window = new juce::AlertWindow ("Editar loop",
-                                          rhythm.category + "  /  " + rhythm.name + "\n(" + kind + ")\n\n"
-                                              + "Mude o nome ou a categoria e clique em Salvar.",
-                                          juce::MessageBoxIconType::NoIcon, this);
+                                          rhythm.category + "  /  " + rhythm.name + "\n(" + kind + ")\n\n" + "Mude o nome ou a categoria e clique em Salvar.",
+                                          juce::MessageBoxIconType::NoIcon,
+                                          this);
     addCategoryBox (*window, rhythm.category);
     window->addTextEditor ("nome", rhythm.name, "Nome do loop");
     window->addButton ("Salvar", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -114,9 +113,8 @@ void LoopPanel::showEditLoopDialog()
     window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     const auto loopId = loops.loopFilePath();
-    window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                 [safe = juce::Component::SafePointer<LoopPanel> (this), window, loopId] (int result)
-                                 {
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<LoopPanel> (this), window, loopId] (int result)
+                                                                        {
                                      if (safe == nullptr)
                                          return;
                                      if (result == 1)
@@ -128,8 +126,7 @@ void LoopPanel::showEditLoopDialog()
                                      else if (result == 2 && safe->loops.loopFilePath() == loopId)
                                      {
                                          safe->confirmDeleteLoop();
-                                     }
-                                 }),
+                                     } }),
                              true);
     focusName (*window);
 }
@@ -148,9 +145,7 @@ void LoopPanel::confirmDeleteLoop()
 {
     const auto& rhythm = loops.getRhythm();
     const auto loopId = loops.loopFilePath();
-    const auto message = "Apagar o loop \"" + rhythm.name + "\" de " + rhythm.category + "?\n\n"
-                         + (rhythm.isMidiFolder ? utf8 (u8"A pasta com os arquivos .mid vai para a Lixeira.")
-                                                : utf8 (u8"O arquivo vai para a Lixeira (dá para recuperar de lá)."));
+    const auto message = "Apagar o loop \"" + rhythm.name + "\" de " + rhythm.category + "?\n\n" + (rhythm.isMidiFolder ? utf8 (u8"A pasta com os arquivos .mid vai para a Lixeira.") : utf8 (u8"O arquivo vai para a Lixeira (dá para recuperar de lá)."));
 
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -161,10 +156,9 @@ void LoopPanel::confirmDeleteLoop()
                              .withAssociatedComponent (this);
 
     juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<LoopPanel> (this), loopId] (int button)
-    {
+                                  {
         if (safe != nullptr && button == 1)
-            safe->answerDeleteLoop (loopId);
-    });
+            safe->answerDeleteLoop (loopId); });
 }
 
 void LoopPanel::answerDeleteLoop (const juce::String& loopId)
@@ -200,10 +194,10 @@ void LoopPanel::showExportDialog()
 
     auto* window = new juce::AlertWindow (
         "Exportar loop",
-        rhythm.category + "  /  " + rhythm.name + "\n\n"
-            + utf8 (u8"WAV: tocado com o kit e os volumes em uso. As levadas emendam sem corte ao repetir; viradas e final vão até o som acabar.\n"
-                    u8"MIDI: as batidas (bateria em General MIDI; percussão em arquivo separado)."),
-        juce::MessageBoxIconType::NoIcon, this);
+        rhythm.category + "  /  " + rhythm.name + "\n\n" + utf8 (u8"WAV: tocado com o kit e os volumes em uso. As levadas emendam sem corte ao repetir; viradas e final vão até o som acabar.\n"
+                                                                 u8"MIDI: as batidas (bateria em General MIDI; percussão em arquivo separado)."),
+        juce::MessageBoxIconType::NoIcon,
+        this);
     window->addComboBox ("partes", exportPartChoices(), "Partes");
     window->addComboBox ("formato", { "WAV + MIDI", utf8 (u8"Só WAV"), utf8 (u8"Só MIDI") }, "Formato");
     window->addComboBox ("qualidade", { "48 kHz, 24 bits", "44,1 kHz, 24 bits", "44,1 kHz, 16 bits" }, "Qualidade do WAV");
@@ -215,9 +209,8 @@ void LoopPanel::showExportDialog()
     // The part the dialog offers is taken now: the selection may change before the answer.
     const int part = loops.getSelectedPart();
     const auto loopId = loops.loopFilePath();
-    window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                 [safe = juce::Component::SafePointer<LoopPanel> (this), window, part, loopId] (int result)
-                                 {
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<LoopPanel> (this), window, part, loopId] (int result)
+                                                                        {
                                      if (safe == nullptr || result != 1)
                                          return;
                                      const auto index = [window] (const char* name)
@@ -225,8 +218,7 @@ void LoopPanel::showExportDialog()
                                          auto* box = window->getComboBoxComponent (name);
                                          return box != nullptr ? juce::jmax (0, box->getSelectedItemIndex()) : 0;
                                      };
-                                     safe->exportChosen (loopId, index ("partes") == 0 ? -1 : part, index ("formato"), index ("qualidade"));
-                                 }),
+                                     safe->exportChosen (loopId, index ("partes") == 0 ? -1 : part, index ("formato"), index ("qualidade")); }),
                              true);
 }
 
@@ -249,7 +241,7 @@ void LoopPanel::exportIntoFolder (const juce::String& loopId, int part, int form
 
     const auto& rhythm = loops.getRhythm();
     const double tempo = engine.followHostTempo.load() && engine.hostBpm.load() > 0.0 ? (double) engine.tempoInUse.load()
-                                                                                        : rhythm.tempo;
+                                                                                      : rhythm.tempo;
     ExportOptions options;
     options.wav = format != 2;
     options.midi = format != 1;
@@ -273,7 +265,8 @@ void LoopPanel::exportIntoFolder (const juce::String& loopId, int part, int form
 
     auto message = juce::String (written.size()) + " arquivos salvos em:\n" + destination.getFullPathName();
     if (options.midi)
-        message << "\n\n" << utf8 (u8"A pasta MIDI também abre no Groovana como loop: copie-a para Audios/Loops/<categoria>.");
+        message << "\n\n"
+                << utf8 (u8"A pasta MIDI também abre no Groovana como loop: copie-a para Audios/Loops/<categoria>.");
 
     const auto box = juce::MessageBoxOptions()
                          .withIconType (juce::MessageBoxIconType::InfoIcon)
@@ -284,11 +277,10 @@ void LoopPanel::exportIntoFolder (const juce::String& loopId, int part, int form
                          .withAssociatedComponent (this);
 
     juce::AlertWindow::showAsync (box, [destination] (int button)
-    {
+                                  {
         // Only a folder, handed over as one value: a loop's name may hold "$", "(" or "`".
         if (button == 1 && destination.isDirectory())
-            common::openInDesktop (destination.getFullPathName());
-    });
+            common::openInDesktop (destination.getFullPathName()); });
 }
 
 } // namespace groovana

@@ -14,28 +14,43 @@ namespace groovana
 
 namespace
 {
-    using E = EditorColours;
-    constexpr juce::uint32 offGridColour = 0xffff9f43;
+using E = EditorColours;
+constexpr juce::uint32 offGridColour = 0xffff9f43;
 
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-    struct GridChoice
-    {
-        const char* text;
-        double step;
-    };
-
-    const GridChoice gridChoices[] = {
-        { "Colcheia (1/8)", 0.5 },         { "Semicolcheia (1/16)", 0.25 },     { "Fusa (1/32)", 0.125 },
-        { "Tercina de colcheia", 1.0 / 3.0 }, { "Tercina de semicolcheia", 1.0 / 6.0 },
-    };
-
-    /** Round half away from zero. */
-    double roundToStep (double t, double step) { return std::round (t / step) * step; }
-
-    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
-    juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
 }
+
+struct GridChoice
+{
+    const char* text;
+    double step;
+};
+
+const GridChoice gridChoices[] = {
+    { "Colcheia (1/8)", 0.5 },
+    { "Semicolcheia (1/16)", 0.25 },
+    { "Fusa (1/32)", 0.125 },
+    { "Tercina de colcheia", 1.0 / 3.0 },
+    { "Tercina de semicolcheia", 1.0 / 6.0 },
+};
+
+/** Round half away from zero. */
+double roundToStep (double t, double step)
+{
+    return std::round (t / step) * step;
+}
+
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+} // namespace
 
 //==============================================================================
 LoopGridEditor::LoopGridEditor (GroovanaProcessor& p) :
@@ -60,12 +75,21 @@ LoopGridEditor::LoopGridEditor (GroovanaProcessor& p) :
         gridBox.addItem (gridChoices[i].text, i + 1);
     switch (loops.getRecordQuantize())
     {
-        case 1: gridBox.setSelectedItemIndex (0, juce::dontSendNotification); break;
-        case 3: gridBox.setSelectedItemIndex (3, juce::dontSendNotification); break;
-        case 4: gridBox.setSelectedItemIndex (4, juce::dontSendNotification); break;
-        default: gridBox.setSelectedItemIndex (1, juce::dontSendNotification); break;
+        case 1:
+            gridBox.setSelectedItemIndex (0, juce::dontSendNotification);
+            break;
+        case 3:
+            gridBox.setSelectedItemIndex (3, juce::dontSendNotification);
+            break;
+        case 4:
+            gridBox.setSelectedItemIndex (4, juce::dontSendNotification);
+            break;
+        default:
+            gridBox.setSelectedItemIndex (1, juce::dontSendNotification);
+            break;
     }
-    gridBox.onChange = [this] { refresh(); };
+    gridBox.onChange = [this]
+    { refresh(); };
 
     addSoundBox.setTextWhenNothingSelected ("+ Acrescentar som");
     addSoundBox.onChange = [this]
@@ -78,15 +102,16 @@ LoopGridEditor::LoopGridEditor (GroovanaProcessor& p) :
 
     alignButton.setButtonText (utf8 (u8"Alinhar à grade"));
     alignButton.setTooltip (utf8 (u8"Leva todas as batidas desta parte para o ponto mais próximo da grade"));
-    alignButton.onClick = [this] { alignToGrid(); };
+    alignButton.onClick = [this]
+    { alignToGrid(); };
     undoButton.setButtonText ("Desfazer");
-    undoButton.onClick = [this] { undo(); };
+    undoButton.onClick = [this]
+    { undo(); };
 
     infoLine.setFont (editorFont (13.0f));
     infoLine.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
 
-    for (auto* c : std::initializer_list<juce::Component*> { &partHeading, &gridHeading, &partBox, &gridBox, &addSoundBox,
-                                                               &alignButton, &undoButton, &infoLine })
+    for (auto* c : std::initializer_list<juce::Component*> { &partHeading, &gridHeading, &partBox, &gridBox, &addSoundBox, &alignButton, &undoButton, &infoLine })
     {
         c->setWantsKeyboardFocus (false);
         addAndMakeVisible (*c);
@@ -115,7 +140,10 @@ LoopGridEditor::~LoopGridEditor()
     grid.reset();
 }
 
-Session& LoopGridEditor::getSession() noexcept { return processor.getSession(); }
+Session& LoopGridEditor::getSession() noexcept
+{
+    return processor.getSession();
+}
 
 double LoopGridEditor::gridStep() const
 {
@@ -195,8 +223,7 @@ void LoopGridEditor::refresh()
 
         const auto& rp = rhythm.padroes[(size_t) p];
         const bool empty = rp.notas.empty() && rp.nota < 0;
-        const auto text = partDisplayName (p, false) + "   (" + juce::String (rp.compassos)
-                          + (rp.compassos == 1 ? " compasso" : " compassos") + (empty ? ", vazia)" : ")");
+        const auto text = partDisplayName (p, false) + "   (" + juce::String (rp.compassos) + (rp.compassos == 1 ? " compasso" : " compassos") + (empty ? ", vazia)" : ")");
         partMap.push_back (p);
         partBox.addItem (text, (int) partMap.size());
     }
@@ -357,7 +384,8 @@ void LoopGridEditor::resized()
 }
 
 //==============================================================================
-LoopGridEditor::Grid::Grid (LoopGridEditor& owner) : editor (owner) {}
+LoopGridEditor::Grid::Grid (LoopGridEditor& owner) :
+    editor (owner) {}
 LoopGridEditor::Grid::~Grid() = default;
 
 float LoopGridEditor::Grid::xOfBeat (double t) const
@@ -455,7 +483,9 @@ void LoopGridEditor::Grid::paint (juce::Graphics& g)
         const int bar = k / beatsPerBar, beat = k % beatsPerBar;
         g.setColour (juce::Colour (beat == 0 ? E::text : E::dimText));
         g.drawText (beat == 0 ? juce::String (bar + 1) : juce::String (bar + 1) + "." + juce::String (beat + 1),
-                    juce::Rectangle<int> ((int) xOfBeat (k) + 3, 0, 60, headerHeight), juce::Justification::centredLeft, false);
+                    juce::Rectangle<int> ((int) xOfBeat (k) + 3, 0, 60, headerHeight),
+                    juce::Justification::centredLeft,
+                    false);
     }
     g.setColour (juce::Colour (E::dimText));
     g.drawText ("SONS", 8, 0, 160, headerHeight, juce::Justification::centredLeft, false);
@@ -493,7 +523,12 @@ void LoopGridEditor::Grid::paint (juce::Graphics& g)
         g.setColour (juce::Colour (E::dimText));
         g.setFont (editorFont (15.0f));
         g.drawText (utf8 (u8"Nenhuma batida nesta parte: escolha um som em \"+ Acrescentar som\" e clique na grade."),
-                    0, headerHeight, getWidth(), getHeight() - headerHeight, juce::Justification::centred, true);
+                    0,
+                    headerHeight,
+                    getWidth(),
+                    getHeight() - headerHeight,
+                    juce::Justification::centred,
+                    true);
     }
 }
 

@@ -16,39 +16,65 @@ namespace groovana
 
 namespace
 {
-    using E = EditorColours;
+using E = EditorColours;
 
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-    juce::String sep() { return statusSeparator(); }
-
-    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
-    juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
-    juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight()))); }
-    juce::Rectangle<int> takeBottom (juce::Rectangle<int>& r, int h) { return r.removeFromBottom (juce::jmax (0, juce::jmin (h, r.getHeight()))); }
-
-    /** Note names with sharps and middle C as C3 (note 36 is C1). */
-    juce::String noteName (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 3); }
-
-    juce::Colour lighter (juce::Colour c)
-    {
-        const auto lift = [] (juce::uint8 v) { return (juce::uint8) (255 - (int) ((255 - v) * 0.7692308)); };
-        return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
-    }
-
-    void noFocus (juce::Component& c) { c.setWantsKeyboardFocus (false); }
-
-    void setUpVolumeSlider (juce::Slider& slider)
-    {
-        slider.setSliderStyle (juce::Slider::LinearVertical);
-        slider.textFromValueFunction = &LoopPanel::volumeText;
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 18);
-        slider.setRange (-30.0, 6.0, 0.1);
-        slider.setWantsKeyboardFocus (false);
-    }
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+juce::String sep()
+{
+    return statusSeparator();
 }
 
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
+{
+    return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight())));
+}
+juce::Rectangle<int> takeBottom (juce::Rectangle<int>& r, int h)
+{
+    return r.removeFromBottom (juce::jmax (0, juce::jmin (h, r.getHeight())));
+}
+
+/** Note names with sharps and middle C as C3 (note 36 is C1). */
+juce::String noteName (int note)
+{
+    return juce::MidiMessage::getMidiNoteName (note, true, true, 3);
+}
+
+juce::Colour lighter (juce::Colour c)
+{
+    const auto lift = [] (juce::uint8 v)
+    { return (juce::uint8) (255 - (int) ((255 - v) * 0.7692308)); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+}
+
+void noFocus (juce::Component& c)
+{
+    c.setWantsKeyboardFocus (false);
+}
+
+void setUpVolumeSlider (juce::Slider& slider)
+{
+    slider.setSliderStyle (juce::Slider::LinearVertical);
+    slider.textFromValueFunction = &LoopPanel::volumeText;
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 18);
+    slider.setRange (-30.0, 6.0, 0.1);
+    slider.setWantsKeyboardFocus (false);
+}
+} // namespace
+
 //==============================================================================
-LoopButton::LoopButton (int s) : slot (s)
+LoopButton::LoopButton (int s) :
+    slot (s)
 {
     setWantsKeyboardFocus (false);
 }
@@ -63,13 +89,10 @@ void LoopButton::setLabels (const juce::String& newLabel, const juce::String& ne
     repaint();
 }
 
-void LoopButton::setState (bool hasContent, bool isPlayingNow, bool isBlinking, bool isSelectedNow, bool isRecordingNow,
-                           const juce::String& text)
+void LoopButton::setState (bool hasContent, bool isPlayingNow, bool isBlinking, bool isSelectedNow, bool isRecordingNow, const juce::String& text)
 {
     const int phase = (juce::Time::getMillisecondCounter() / (juce::uint32) blinkMs) % 2 == 0 ? 1 : 0;
-    const bool changed = hasContent != content || isPlayingNow != playing || isBlinking != blinking
-                         || isSelectedNow != selected || isRecordingNow != recording || text != stateText
-                         || (isBlinking && phase != blinkPhase);
+    const bool changed = hasContent != content || isPlayingNow != playing || isBlinking != blinking || isSelectedNow != selected || isRecordingNow != recording || text != stateText || (isBlinking && phase != blinkPhase);
 
     content = hasContent;
     playing = isPlayingNow;
@@ -138,8 +161,7 @@ void LoopButton::paint (juce::Graphics& g)
         auto sub = takeBottom (body, 34);
         g.setColour (c.withAlpha ((juce::uint8) 0xe6));
         g.setFont (editorFont (13.0f));
-        g.drawFittedText (subLabel, sub.withX (10).withWidth (juce::jmax (getWidth() - 20, 0)),
-                          juce::Justification::centred, 2, 0.8f);
+        g.drawFittedText (subLabel, sub.withX (10).withWidth (juce::jmax (getWidth() - 20, 0)), juce::Justification::centred, 2, 0.8f);
     }
 
     g.setColour (c);
@@ -179,11 +201,16 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
     processor (p), engine (p.getEngine()), loops (p.getLoopSession()), session (p.getSession())
 {
     for (auto [label, text, right] : { std::tuple<juce::Label*, const char*, bool> { &ritmoLabel, "RITMO", true },
-                                       { &tempoLabel, "TEMPO", true }, { &compassoLabel, "COMPASSO", true },
-                                       { &groovesLabel, "LEVADAS", false }, { &fillsLabel, "VIRADAS E FINAL", false },
-                                       { &playFilterLabel, "TOCAR", true }, { &lengthLabel, "TAMANHO", true },
-                                       { &gridLabel, "CORRIGIR TEMPO", true }, { &noteLabel, "NOTA", true },
-                                       { &channelLabel, "CANAL", true }, { &fillLabel, "VIRADA ENTRA NO", true },
+                                       { &tempoLabel, "TEMPO", true },
+                                       { &compassoLabel, "COMPASSO", true },
+                                       { &groovesLabel, "LEVADAS", false },
+                                       { &fillsLabel, "VIRADAS E FINAL", false },
+                                       { &playFilterLabel, "TOCAR", true },
+                                       { &lengthLabel, "TAMANHO", true },
+                                       { &gridLabel, "CORRIGIR TEMPO", true },
+                                       { &noteLabel, "NOTA", true },
+                                       { &channelLabel, "CANAL", true },
+                                       { &fillLabel, "VIRADA ENTRA NO", true },
                                        { &volumesLabel, "VOLUMES DO LOOP", false } })
         styleSection (*label, text, right);
 
@@ -198,25 +225,31 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
 
     reloadButton.setButtonText (utf8 (u8"\u27f3"));
     reloadButton.setTooltip (utf8 (u8"Atualizar a lista de ritmos e os áudios do ritmo em uso"));
-    reloadButton.onClick = [this] { loops.reloadCurrentLoop(); };
+    reloadButton.onClick = [this]
+    { loops.reloadCurrentLoop(); };
     newButton.setButtonText ("Novo...");
     newButton.setTooltip ("Cria um loop novo (escolha a categoria e o nome) para gravar tocando nos pads");
-    newButton.onClick = [this] { showNewLoopDialog(); };
+    newButton.onClick = [this]
+    { showNewLoopDialog(); };
     editButton.setButtonText ("Editar...");
     editButton.setTooltip ("Muda o nome ou a categoria do loop em uso, ou apaga o loop");
-    editButton.onClick = [this] { showEditLoopDialog(); };
+    editButton.onClick = [this]
+    { showEditLoopDialog(); };
 
     tempoSlider.setSliderStyle (juce::Slider::IncDecButtons);
-    tempoSlider.textFromValueFunction = [] (double v) { return juce::String ((int) std::lround (v)) + " BPM"; };
+    tempoSlider.textFromValueFunction = [] (double v)
+    { return juce::String ((int) std::lround (v)) + " BPM"; };
     tempoSlider.valueFromTextFunction = [this] (const juce::String& text)
     { return tempoFromText (text, tempoSlider.getValue()); };
     tempoSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 90, 28);
     tempoSlider.setRange (30.0, 300.0, 1.0);
-    tempoSlider.onValueChange = [this] { loops.setTempo (tempoSlider.getValue()); };
+    tempoSlider.onValueChange = [this]
+    { loops.setTempo (tempoSlider.getValue()); };
 
     tempoMidiButton.setButtonText ("MIDI");
     tempoMidiButton.setTooltip (utf8 (u8"Ligar os botões Tempo - e Tempo + ao controlador MIDI (1 BPM por toque)"));
-    tempoMidiButton.onClick = [this] { showTempoButtonsMenu(); };
+    tempoMidiButton.onClick = [this]
+    { showTempoButtonsMenu(); };
 
     followToggle.setButtonText ("Seguir o tempo do Reaper");
     followToggle.setToggleState (engine.followHostTempo.load(), juce::dontSendNotification);
@@ -229,25 +262,30 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
     meterBox.addItem ("2/4", 2);
     meterBox.addItem ("3/4", 3);
     meterBox.addItem ("4/4", 4);
-    meterBox.onChange = [this] { loops.setBeatsPerBar (meterBox.getSelectedId()); };
+    meterBox.onChange = [this]
+    { loops.setBeatsPerBar (meterBox.getSelectedId()); };
 
     metronomeToggle.setButtonText (utf8 (u8"Metrônomo"));
     metronomeToggle.setTooltip (utf8 (u8"Metrônomo enquanto o loop toca (na gravação ele sempre toca)"));
-    metronomeToggle.onClick = [this] { loops.setMetronome (metronomeToggle.getToggleState()); };
+    metronomeToggle.onClick = [this]
+    { loops.setMetronome (metronomeToggle.getToggleState()); };
 
     editBeatsButton.setButtonText (utf8 (u8"\u270e  Editar batidas"));
     editBeatsButton.setTooltip (utf8 (u8"Abre a grade da parte escolhida: mover, apagar e acrescentar batidas, e mudar a força"));
-    editBeatsButton.onClick = [this] { openGridEditor (loops.getSelectedPart()); };
+    editBeatsButton.onClick = [this]
+    { openGridEditor (loops.getSelectedPart()); };
     exportButton.setButtonText ("Exportar loop...");
     exportButton.setTooltip (utf8 (u8"Salva as levadas, viradas e o final em WAV (com o kit em uso) e em MIDI (.mid)"));
-    exportButton.onClick = [this] { showExportDialog(); };
+    exportButton.onClick = [this]
+    { showExportDialog(); };
 
     playFilterBox.addItem ("Tudo", 1);
     playFilterBox.addItem (utf8 (u8"Só bateria"), 2);
     playFilterBox.addItem (utf8 (u8"Só percussão"), 3);
     playFilterBox.setTooltip (utf8 (u8"O que o loop toca: tudo (bateria, percussão e efeitos), só a bateria ou só a percussão. "
                                     u8"A percussão toca nos pads da categoria em uso: se trocar de categoria (ex.: Forró para Pagode), os sons do loop mudam junto."));
-    playFilterBox.onChange = [this] { loops.setPlayFilter (playFilterBox.getSelectedId() - 1); };
+    playFilterBox.onChange = [this]
+    { loops.setPlayFilter (playFilterBox.getSelectedId() - 1); };
 
     infoLabel.setFont (editorFont (14.0f));
     infoLabel.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
@@ -268,21 +306,26 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
         else
         {
             button->setTooltip (utf8 (u8"Para o loop (barra de espaço). Botão direito: ligar ao controlador MIDI"));
-            button->onClick = [this] { engine.postCommand (DrumEngine::commandStop, -1); };
+            button->onClick = [this]
+            { engine.postCommand (DrumEngine::commandStop, -1); };
         }
-        button->onRightClick = [this, slot] { showPartMenu (slot); };
+        button->onRightClick = [this, slot]
+        { showPartMenu (slot); };
         buttons[(size_t) slot] = std::move (button);
     }
 
     // The recording row.
     recordButton.setTooltip (utf8 (u8"Grava no botão escolhido: um compasso de contagem e depois o padrão repete; toque nos pads "
                                    u8"(pode trocar de aba para gravar a percussão). Clique de novo para terminar."));
-    recordButton.onClick = [this] { recordClicked(); };
+    recordButton.onClick = [this]
+    { recordClicked(); };
     undoButton.setButtonText ("Desfazer");
     undoButton.setTooltip (utf8 (u8"Volta ao que havia antes da última gravação (ou de apagar)"));
-    undoButton.onClick = [this] { undoClicked(); };
+    undoButton.onClick = [this]
+    { undoClicked(); };
     deleteButton.setButtonText ("Apagar");
-    deleteButton.onClick = [this] { deleteClicked(); };
+    deleteButton.onClick = [this]
+    { deleteClicked(); };
     selectedPartLabel.setFont (editorFont (14.0f, juce::Font::bold));
 
     lengthBox.addItem ("1 compasso", 1);
@@ -319,12 +362,14 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
     for (int c = 1; c <= 16; ++c)
         channelBox.addItem (juce::String (c), c);
     channelBox.setTooltip (utf8 (u8"Canal MIDI em que o instrumento recebe as notas"));
-    channelBox.onChange = [this] { loops.setChannel (juce::jlimit (1, 16, channelBox.getSelectedId())); };
+    channelBox.onChange = [this]
+    { loops.setChannel (juce::jlimit (1, 16, channelBox.getSelectedId())); };
 
     fillBox.addItem (utf8 (u8"próximo compasso"), 1);
     fillBox.addItem (utf8 (u8"próximo tempo"), 2);
     fillBox.setTooltip (utf8 (u8"Próximo compasso: a virada toca inteira, do começo. Próximo tempo: entra antes, mas o fim dela é cortado no fim do compasso."));
-    fillBox.onChange = [this] { loops.setFillWaitsForBar (fillBox.getSelectedId() == 1); };
+    fillBox.onChange = [this]
+    { loops.setFillWaitsForBar (fillBox.getSelectedId() == 1); };
 
     // Volumes.
     hintLabel.setFont (editorFont (14.0f));
@@ -336,14 +381,11 @@ LoopPanel::LoopPanel (GroovanaProcessor& p) :
     metronomeLabel.setJustificationType (juce::Justification::centred);
     setUpVolumeSlider (metronomeSlider);
     metronomeSlider.setDoubleClickReturnValue (true, -6.0);
-    metronomeSlider.onValueChange = [this] { loops.setMetronomeLevel ((float) metronomeSlider.getValue()); };
+    metronomeSlider.onValueChange = [this]
+    { loops.setMetronomeLevel ((float) metronomeSlider.getValue()); };
 
     for (auto* c : std::initializer_list<juce::Component*> {
-             &ritmoLabel, &tempoLabel, &compassoLabel, &loopChooser, &meterBox, &newButton, &editButton, &reloadButton,
-             &tempoMidiButton, &infoLabel, &tempoSlider, &followToggle, &metronomeToggle, &groovesLabel, &fillsLabel,
-             &editBeatsButton, &exportButton, &playFilterLabel, &playFilterBox, &recordButton, &undoButton, &deleteButton,
-             &selectedPartLabel, &lengthLabel, &gridLabel, &noteLabel, &channelLabel, &fillLabel, &lengthBox, &gridBox, &noteBox,
-             &channelBox, &fillBox, &volumesLabel, &hintLabel, &metronomeLabel, &metronomeSlider })
+             &ritmoLabel, &tempoLabel, &compassoLabel, &loopChooser, &meterBox, &newButton, &editButton, &reloadButton, &tempoMidiButton, &infoLabel, &tempoSlider, &followToggle, &metronomeToggle, &groovesLabel, &fillsLabel, &editBeatsButton, &exportButton, &playFilterLabel, &playFilterBox, &recordButton, &undoButton, &deleteButton, &selectedPartLabel, &lengthLabel, &gridLabel, &noteLabel, &channelLabel, &fillLabel, &lengthBox, &gridBox, &noteBox, &channelBox, &fillBox, &volumesLabel, &hintLabel, &metronomeLabel, &metronomeSlider })
     {
         noFocus (*c);
         addAndMakeVisible (*c);
@@ -380,8 +422,7 @@ void LoopPanel::styleSection (juce::Label& label, const juce::String& text, bool
 
 juce::Label& LoopPanel::getSectionLabel (const juce::String& text)
 {
-    for (auto* label : { &ritmoLabel, &tempoLabel, &compassoLabel, &groovesLabel, &fillsLabel, &playFilterLabel, &lengthLabel,
-                         &gridLabel, &noteLabel, &channelLabel, &fillLabel, &volumesLabel })
+    for (auto* label : { &ritmoLabel, &tempoLabel, &compassoLabel, &groovesLabel, &fillsLabel, &playFilterLabel, &lengthLabel, &gridLabel, &noteLabel, &channelLabel, &fillLabel, &volumesLabel })
         if (label->getText() == text)
             return *label;
     jassertfalse;
@@ -393,7 +434,10 @@ bool LoopPanel::isStandaloneProgram() const
     return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && getStandaloneHost() != nullptr;
 }
 
-bool LoopPanel::isLoaded() const { return loops.getRhythm().name.isNotEmpty(); }
+bool LoopPanel::isLoaded() const
+{
+    return loops.getRhythm().name.isNotEmpty();
+}
 
 bool LoopPanel::partHasContent (int part) const
 {
@@ -448,7 +492,9 @@ void LoopPanel::rebuild()
                 if (entry.category != categories[c])
                     continue;
                 any = true;
-                loopChooser.addItem (entry.name + (entry.isMidiFolder ? "   (MIDI)" : entry.externo ? "   (Kontakt)" : ""), (int) i + 1);
+                loopChooser.addItem (entry.name + (entry.isMidiFolder ? "   (MIDI)" : entry.externo ? "   (Kontakt)"
+                                                                                                    : ""),
+                                     (int) i + 1);
             }
 
             if (! any)
@@ -574,7 +620,8 @@ void LoopPanel::refreshVolumes()
             setUpVolumeSlider (*slider);
             slider->setDoubleClickReturnValue (true, 0.0);
             slider->setColour (juce::Slider::trackColourId, juce::Colour (pieceTable[(size_t) k].colour));
-            slider->onValueChange = [this, k, s = slider.get()] { loops.setPadVolume (k, (float) s->getValue()); };
+            slider->onValueChange = [this, k, s = slider.get()]
+            { loops.setPadVolume (k, (float) s->getValue()); };
 
             auto label = std::make_unique<juce::Label>();
             label->setFont (editorFont (13.0f, juce::Font::bold));
@@ -795,8 +842,7 @@ void LoopPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (statusArea.toFloat(), 8.0f);
 
     const int full = juce::jmax (statusArea.getWidth() - 24, 0);
-    const juce::Rectangle<int> textBox (statusArea.getX() + 12, statusArea.getY() + 8, juce::jmin (full, 520),
-                                        juce::jmax (statusArea.getHeight() - 16, 0));
+    const juce::Rectangle<int> textBox (statusArea.getX() + 12, statusArea.getY() + 8, juce::jmin (full, 520), juce::jmax (statusArea.getHeight() - 16, 0));
     const bool recording = isRecordingOrArmed();
     g.setColour (juce::Colour (recording ? E::clip : E::text));
     g.setFont (editorFont (16.0f, juce::Font::bold));
@@ -855,10 +901,8 @@ void LoopPanel::refreshButtons()
             continue;
         }
 
-        const bool blinking = i == next || (phase == DrumEngine::stateWaiting && i == current)
-                              || (recording && i == s && phase == DrumEngine::stateCountIn);
-        button.setState (partHasContent (i), phase == DrumEngine::statePlaying && i == current, blinking, i == s,
-                         recording && i == s, text);
+        const bool blinking = i == next || (phase == DrumEngine::stateWaiting && i == current) || (recording && i == s && phase == DrumEngine::stateCountIn);
+        button.setState (partHasContent (i), phase == DrumEngine::statePlaying && i == current, blinking, i == s, recording && i == s, text);
     }
 }
 
@@ -1021,8 +1065,7 @@ juce::PopupMenu LoopPanel::buildTempoButtonsMenu() const
     for (const int slot : { (int) DrumEngine::tempoDownButton, (int) DrumEngine::tempoUpButton })
     {
         const bool assigned = engine.loopButtonNotes[(size_t) slot].load() >= 0 || engine.loopButtonCcs[(size_t) slot].load() >= 0;
-        menu.addSectionHeader (juce::String (slot == DrumEngine::tempoDownButton ? "Tempo -" : "Tempo +")
-                               + (assigned ? "   (" + assignmentText (slot) + ")" : juce::String()));
+        menu.addSectionHeader (juce::String (slot == DrumEngine::tempoDownButton ? "Tempo -" : "Tempo +") + (assigned ? "   (" + assignmentText (slot) + ")" : juce::String()));
         menu.addItem (slot * 10 + 1, utf8 (u8"Aprender botão do controlador MIDI"));
         menu.addItem (slot * 10 + 2, utf8 (u8"Remover botão do controlador"), assigned);
     }
@@ -1096,10 +1139,9 @@ void LoopPanel::deleteClicked()
     options = options.withMessage (utf8 (u8"Apagar a gravação de ") + partDisplayName (part, false) + "?");
 
     juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<LoopPanel> (this), part, loopId] (int button)
-    {
+                                  {
         if (safe != nullptr)
-            safe->answerDelete (button == 1, part, loopId);
-    });
+            safe->answerDelete (button == 1, part, loopId); });
 }
 
 void LoopPanel::answerDelete (bool confirmed, int part, const juce::String& loopId)

@@ -16,26 +16,38 @@ std::atomic<int> MainComponent::liveEditors { 0 };
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-    void noFocus (juce::Component& c) { c.setWantsKeyboardFocus (false); }
-
-    void styleLabel (juce::Label& label, float height, bool bold, juce::uint32 colour, juce::Justification justification)
-    {
-        label.setFont (editorFont (height, bold ? juce::Font::bold : juce::Font::plain));
-        label.setColour (juce::Label::textColourId, juce::Colour (colour));
-        label.setJustificationType (justification);
-    }
-
-    /** Takes from a side of r, never more than what is left. */
-    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmin (w, r.getWidth())); }
-    juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmin (w, r.getWidth())); }
-
-    juce::int64 modificationMs (const juce::File& f)
-    {
-        return f.exists() ? f.getLastModificationTime().toMilliseconds() : 0;
-    }
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
 }
+
+void noFocus (juce::Component& c)
+{
+    c.setWantsKeyboardFocus (false);
+}
+
+void styleLabel (juce::Label& label, float height, bool bold, juce::uint32 colour, juce::Justification justification)
+{
+    label.setFont (editorFont (height, bold ? juce::Font::bold : juce::Font::plain));
+    label.setColour (juce::Label::textColourId, juce::Colour (colour));
+    label.setJustificationType (justification);
+}
+
+/** Takes from a side of r, never more than what is left. */
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromLeft (juce::jmin (w, r.getWidth()));
+}
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromRight (juce::jmin (w, r.getWidth()));
+}
+
+juce::int64 modificationMs (const juce::File& f)
+{
+    return f.exists() ? f.getLastModificationTime().toMilliseconds() : 0;
+}
+} // namespace
 
 //==============================================================================
 juce::String midiNoteLabel (int note)
@@ -58,21 +70,27 @@ std::vector<juce::Rectangle<int>> padGridCells (int n, juce::Rectangle<int> area
     const int cellHeight = juce::jmin (cellWidth, area.getHeight() / rows);
 
     for (int j = 0; j < n; ++j)
-        cells.emplace_back (area.getX() + cellWidth * (j % columns), area.getY() + cellHeight * (j / columns),
-                            cellWidth, cellHeight);
+        cells.emplace_back (area.getX() + cellWidth * (j % columns), area.getY() + cellHeight * (j / columns), cellWidth, cellHeight);
     return cells;
 }
 
-juce::String statusSeparator() { return utf8 (u8"  \u00b7  "); }
+juce::String statusSeparator()
+{
+    return utf8 (u8"  \u00b7  ");
+}
 
 juce::String MainComponent::sectionName (int section)
 {
     switch (section)
     {
-        case PieceGroup::kit: return "Bateria";
-        case PieceGroup::percussion: return utf8 (u8"Percussão");
-        case PieceGroup::effects: return "Efeitos";
-        default: return {};
+        case PieceGroup::kit:
+            return "Bateria";
+        case PieceGroup::percussion:
+            return utf8 (u8"Percussão");
+        case PieceGroup::effects:
+            return "Efeitos";
+        default:
+            return {};
     }
 }
 
@@ -101,18 +119,24 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     }
 
     kitBox.setTextWhenNothingSelected (utf8 (u8"Nenhum kit na pasta de áudios"));
-    kitBox.onChange = [this] { selectKitFromBox(); };
+    kitBox.onChange = [this]
+    { selectKitFromBox(); };
     addAndMakeVisible (kitBox);
 
     refreshButton.setButtonText (utf8 (u8"\u27f3"));
     refreshButton.setTooltip (utf8 (u8"Atualizar kits, categorias e áudios (depois de criar pastas ou colar arquivos)"));
-    refreshButton.onClick = [this] { refreshAudioFolder(); };
+    refreshButton.onClick = [this]
+    { refreshAudioFolder(); };
     foldersButton.setButtonText (utf8 (u8"Pastas \u25be"));
     foldersButton.setTooltip (utf8 (u8"Abre a pasta de áudios (kits e percussão) ou de presets"));
-    foldersButton.onClick = [this] { openFoldersMenu(); };
-    openPresetButton.onClick = [this] { openPreset(); };
-    savePresetButton.onClick = [this] { savePreset(); };
-    audioMidiButton.onClick = [this] { openAudioMidiSettings(); };
+    foldersButton.onClick = [this]
+    { openFoldersMenu(); };
+    openPresetButton.onClick = [this]
+    { openPreset(); };
+    savePresetButton.onClick = [this]
+    { savePreset(); };
+    audioMidiButton.onClick = [this]
+    { openAudioMidiSettings(); };
     openPresetButton.setButtonText ("Abrir preset");
     savePresetButton.setButtonText ("Salvar preset");
     audioMidiButton.setButtonText (utf8 (u8"Áudio / MIDI"));
@@ -126,9 +150,11 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     masterSlider.setRange (-48.0, 6.0, 0.1);
     masterSlider.setSkewFactorFromMidPoint (-12.0);
     masterSlider.setDoubleClickReturnValue (true, 0.0);
-    masterSlider.textFromValueFunction = [] (double v) { return juce::String (v, 1) + " dB"; };
+    masterSlider.textFromValueFunction = [] (double v)
+    { return juce::String (v, 1) + " dB"; };
     masterSlider.setPopupDisplayEnabled (true, true, this, 2000);
-    masterSlider.onValueChange = [this] { setMasterFromSlider(); };
+    masterSlider.onValueChange = [this]
+    { setMasterFromSlider(); };
     addAndMakeVisible (masterSlider);
     addAndMakeVisible (levelMeter);
 
@@ -140,31 +166,38 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
         addAndMakeVisible (*label);
 
     updateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (E::accent).withAlpha (0.25f));
-    updateButton.onClick = [this] { processor.getWebService().openDownloadPage(); };
+    updateButton.onClick = [this]
+    { processor.getWebService().openDownloadPage(); };
     addChildComponent (updateButton);
     phoneButton.setButtonText ("Celular");
     phoneButton.setTooltip (utf8 (u8"Controlar o loop pelo celular (mesmo Wi-Fi, sem internet): mostra o QR Code"));
     addAndMakeVisible (phoneButton);
-    phoneButton.onClick = [this] { openPhoneRemoteWindow(); };
-    processor.getRemote().onStatusChanged = [this] { refreshPhoneButton(); };
+    phoneButton.onClick = [this]
+    { openPhoneRemoteWindow(); };
+    processor.getRemote().onStatusChanged = [this]
+    { refreshPhoneButton(); };
 
     instrumentLabel.setText ("INSTRUMENTO", juce::dontSendNotification);
     styleLabel (instrumentLabel, 13.0f, true, E::text, juce::Justification::centredRight);
     addAndMakeVisible (instrumentLabel);
     instrumentButton.setTooltip (utf8 (u8"Escolha o instrumento: Bateria ou Percussão (abre os pads dele)"));
-    instrumentButton.onClick = [this] { openInstrumentMenu(); };
+    instrumentButton.onClick = [this]
+    { openInstrumentMenu(); };
     addAndMakeVisible (instrumentButton);
     effectsButton.setButtonText ("Abrir a pasta Efeitos");
     effectsButton.setTooltip (utf8 (u8"Cole aqui os áudios de efeito: cada um vira um pad (até 12), na ordem dos nomes"));
-    effectsButton.onClick = [this] { openEffectsFolder(); };
+    effectsButton.onClick = [this]
+    { openEffectsFolder(); };
     addChildComponent (effectsButton);
     loopButton.setButtonText ("Loop");
-    loopButton.onClick = [this] { setLoopTabShown (true); };
+    loopButton.onClick = [this]
+    { setLoopTabShown (true); };
     addAndMakeVisible (loopButton);
     addChildComponent (loopPanel);
 
     hiHatButton.setTooltip (utf8 (u8"Configurar o pedal do chimbal (push button, sensor óptico, sustain do teclado...)"));
-    hiHatButton.onClick = [this] { openHiHatWindow(); };
+    hiHatButton.onClick = [this]
+    { openHiHatWindow(); };
     addChildComponent (hiHatButton);
 
     categoryLabel.setText ("CATEGORIA", juce::dontSendNotification);
@@ -172,7 +205,8 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     addChildComponent (categoryLabel);
     categoryBox.setTooltip (utf8 (u8"Categorias são as pastas dentro de Audios/Percussao: crie, apague e renomeie como quiser"));
     categoryBox.setTextWhenNothingSelected ("Nenhuma categoria");
-    categoryBox.onChange = [this] { selectCategoryFromBox(); };
+    categoryBox.onChange = [this]
+    { selectCategoryFromBox(); };
     addChildComponent (categoryBox);
 
     emptyLabel.setText (utf8 (u8"Nenhum áudio encontrado"), juce::dontSendNotification);
@@ -190,7 +224,8 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     {
         pads[(size_t) i] = std::make_unique<PadComponent> (i, engine.pads[(size_t) i]);
         auto& pad = *pads[(size_t) i];
-        pad.onSelect = [this] (int index) { selectPad (index); };
+        pad.onSelect = [this] (int index)
+        { selectPad (index); };
         pad.onTrigger = [this] (int index, int velocity)
         {
             if (isValidPad (index) && velocity > 0)
@@ -205,25 +240,30 @@ MainComponent::MainComponent (GroovanaProcessor& p) :
     }
     emptyLabel.toFront (false);
 
-    padEditor.onChange = [this] { session.refreshStateCache(); };
-    padEditor.onFolderChosen = [this] (int index) { chooseSampleFolder (index); };
-    padEditor.onSampleChosen = [this] (int index) { chooseSample (index); };
-    padEditor.onStepSample = [this] (int delta) { stepSample (delta); };
-    padEditor.onReplaceSample = [this] { chooseSampleFile(); };
-    padEditor.onUseKitSound = [this] { clearPadSample(); };
+    padEditor.onChange = [this]
+    { session.refreshStateCache(); };
+    padEditor.onFolderChosen = [this] (int index)
+    { chooseSampleFolder (index); };
+    padEditor.onSampleChosen = [this] (int index)
+    { chooseSample (index); };
+    padEditor.onStepSample = [this] (int delta)
+    { stepSample (delta); };
+    padEditor.onReplaceSample = [this]
+    { chooseSampleFile(); };
+    padEditor.onUseKitSound = [this]
+    { clearPadSample(); };
     padEditor.onPlay = [this]
     {
         if (isValidPad (selectedPad))
             previewPad (selectedPad);
     };
-    padEditor.onLearnNote = [this] (bool on) { learnNoteSwitched (on); };
-    padEditor.onLearnChoke = [this] (bool on) { learnChokeSwitched (on); };
+    padEditor.onLearnNote = [this] (bool on)
+    { learnNoteSwitched (on); };
+    padEditor.onLearnChoke = [this] (bool on)
+    { learnChokeSwitched (on); };
     addAndMakeVisible (padEditor);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &kitBox, &refreshButton, &foldersButton, &openPresetButton,
-                                                               &savePresetButton, &audioMidiButton, &masterSlider,
-                                                               &instrumentButton, &loopButton, &hiHatButton, &categoryBox,
-                                                               &effectsButton, &updateButton, &phoneButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &kitBox, &refreshButton, &foldersButton, &openPresetButton, &savePresetButton, &audioMidiButton, &masterSlider, &instrumentButton, &loopButton, &hiHatButton, &categoryBox, &effectsButton, &updateButton, &phoneButton })
         noFocus (*c);
 
     session.addChangeListener (this);
@@ -564,8 +604,7 @@ void MainComponent::timerCallback()
 
         if (note >= 0)
         {
-            lastNoteLabel.setText (utf8 (u8"Última nota: ") + midiNoteLabel (note) + "   velocity "
-                                       + juce::String (engine.lastNoteVelocity.load()),
+            lastNoteLabel.setText (utf8 (u8"Última nota: ") + midiNoteLabel (note) + "   velocity " + juce::String (engine.lastNoteVelocity.load()),
                                    juce::dontSendNotification);
             completeLearn (note);
         }
@@ -655,8 +694,7 @@ void MainComponent::refreshAudioStatus()
             const double sr = device->getCurrentSampleRate();
             const int bs = device->getCurrentBufferSizeSamples();
             const double latency = sr > 0.0 ? (device->getOutputLatencyInSamples() + bs) * 1000.0 / sr : 0.0;
-            text = device->getTypeName() + sep + juce::String (sr / 1000.0, 1) + " kHz" + sep + utf8 (u8"latência ~")
-                   + juce::String (latency, 1) + " ms";
+            text = device->getTypeName() + sep + juce::String (sr / 1000.0, 1) + " kHz" + sep + utf8 (u8"latência ~") + juce::String (latency, 1) + " ms";
             if (latency > 12.0 + 1.0e-9)
                 colour = E::warning;
         }
@@ -714,11 +752,12 @@ void MainComponent::refreshPhoneButton()
     const bool running = remote.isRunning();
     const int phones = remote.connectedPhones();
 
-    phoneButton.setButtonText (! running ? juce::String ("Celular")
-                                         : phones < 1 ? juce::String ("Celular: ligado")
-                                                      : "Celular: " + juce::String (phones) + " conectado");
+    phoneButton.setButtonText (! running    ? juce::String ("Celular")
+                               : phones < 1 ? juce::String ("Celular: ligado")
+                                            : "Celular: " + juce::String (phones) + " conectado");
     phoneButton.setColour (juce::TextButton::textColourOffId,
-                           juce::Colour (! running ? EditorColours::dimText : phones < 1 ? EditorColours::text : EditorColours::active));
+                           juce::Colour (! running ? EditorColours::dimText : phones < 1 ? EditorColours::text
+                                                                                         : EditorColours::active));
     resized();
 }
 
@@ -740,8 +779,7 @@ void MainComponent::refreshHiHatButton()
         return;
 
     hiHatCaptionState = state;
-    static const char* const captions[] = { "Pedal do chimbal: desligado", "Pedal do chimbal: ABERTO",
-                                            "Pedal do chimbal: fechado" };
+    static const char* const captions[] = { "Pedal do chimbal: desligado", "Pedal do chimbal: ABERTO", "Pedal do chimbal: fechado" };
     hiHatButton.setButtonText (captions[state]);
     hiHatButton.setColour (juce::TextButton::textColourOffId,
                            juce::Colour (state == 1 ? EditorColours::accent : EditorColours::text));
@@ -797,8 +835,7 @@ void MainComponent::openInstrumentMenu()
     for (int s = 0; s < 3; ++s)
         menu.addItem (s + 1, sectionName (s), true, ! loopTab && s == session.getSection());
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (instrumentButton)
-                                                  .withMinimumWidth (instrumentButton.getWidth()),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (instrumentButton).withMinimumWidth (instrumentButton.getWidth()),
                         [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
                         {
                             if (safe != nullptr)
@@ -825,8 +862,7 @@ void MainComponent::handleInstrumentMenu (int result)
 }
 
 //==============================================================================
-void MainComponent::syncListCombo (juce::ComboBox& box, juce::StringArray& cachedNames,
-                                   const std::vector<FolderEntry>& entries, const juce::String& currentName)
+void MainComponent::syncListCombo (juce::ComboBox& box, juce::StringArray& cachedNames, const std::vector<FolderEntry>& entries, const juce::String& currentName)
 {
     juce::StringArray names;
     for (const auto& entry : entries)
@@ -929,8 +965,7 @@ void MainComponent::selectPad (int pad)
         else if (layers.size() == 1)
             info = session.getCurrentSelection().kitName + statusSeparator() + layers.front()->name;
         else
-            info = session.getCurrentSelection().kitName + statusSeparator() + juce::String ((int) layers.size())
-                   + " samples (kit.json)";
+            info = session.getCurrentSelection().kitName + statusSeparator() + juce::String ((int) layers.size()) + " samples (kit.json)";
     }
 
     const auto name = kit != nullptr ? kit->piece (pad).label : pieceDisplayName (pad);
@@ -983,7 +1018,9 @@ void MainComponent::chooseSampleFile()
     }
 
     fileChooser = std::make_unique<juce::FileChooser> (juce::String::fromUTF8 (u8"Escolha um sample para: ") + pieceDisplayName (pad),
-                                                       start, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3", true);
+                                                       start,
+                                                       "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3",
+                                                       true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<MainComponent> (this), pad] (const juce::FileChooser& chooser)
                               {
@@ -1042,8 +1079,7 @@ void MainComponent::previewDecodedSample()
 
 void MainComponent::showSessionMessage (const juce::String& message)
 {
-    const bool aboutTheChosenSample = pendingSamplePath.isNotEmpty()
-                                      && message.contains (juce::File (pendingSamplePath).getFileName());
+    const bool aboutTheChosenSample = pendingSamplePath.isNotEmpty() && message.contains (juce::File (pendingSamplePath).getFileName());
     if (aboutTheChosenSample)
     {
         pendingSamplePad = -1;
@@ -1051,8 +1087,9 @@ void MainComponent::showSessionMessage (const juce::String& message)
     }
 
     common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                            aboutTheChosenSample ? "Sample" : "Groovana", message,
-                                            aboutTheChosenSample ? "OK" : juce::String());
+                                 aboutTheChosenSample ? "Sample" : "Groovana",
+                                 message,
+                                 aboutTheChosenSample ? "OK" : juce::String());
 }
 
 void MainComponent::clearPadSample()

@@ -128,8 +128,7 @@ public:
     void refreshPadNames();
     void updateEmptySectionNotice();
     /** Refills a combo from folder entries and selects currentName; an unchanged list keeps its items. */
-    static void syncListCombo (juce::ComboBox& box, juce::StringArray& cachedNames,
-                               const std::vector<FolderEntry>& entries, const juce::String& currentName);
+    static void syncListCombo (juce::ComboBox& box, juce::StringArray& cachedNames, const std::vector<FolderEntry>& entries, const juce::String& currentName);
 
     //==============================================================================
     // MIDI learn of the selected pad's note and choke note.
@@ -184,8 +183,7 @@ private:
     void layoutPads (juce::Rectangle<int> area);
     void pollFolders();
     void completeLearn (int note);
-    void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
-                        std::function<void (const juce::File&)> onResult);
+    void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, std::function<void (const juce::File&)> onResult);
     void showSessionMessage (const juce::String& message);
     void previewDecodedSample();
     juce::File padSampleFolder (int pad) const;
@@ -238,7 +236,7 @@ private:
 
     int showSectionCount = 0;
     juce::Array<juce::Component::SafePointer<juce::Component>> audioMidiWindows; // may outlive nothing of the holder
-    int pendingSamplePad = -1; // a sample chosen for this pad is being decoded: it plays once ready
+    int pendingSamplePad = -1;                                                   // a sample chosen for this pad is being decoded: it plays once ready
     juce::String pendingSamplePath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -9,9 +9,9 @@ namespace groovana
 
 namespace
 {
-    constexpr float flashDecay = 0.86f;
-    constexpr float flashFloor = 0.01f;
-}
+constexpr float flashDecay = 0.86f;
+constexpr float flashFloor = 0.01f;
+} // namespace
 
 PadComponent::PadComponent (int index, PadChannel& padChannel) :
     padIndex (index),
@@ -19,8 +19,7 @@ PadComponent::PadComponent (int index, PadChannel& padChannel) :
     colour (pieceTable[(size_t) index].colour),
     lastHitCount (padChannel.triggerCount.load())
 {
-    const auto setUp = [this] (juce::TextButton& button, const juce::String& tip, juce::uint32 onColour,
-                               std::atomic<bool> PadChannel::*flag)
+    const auto setUp = [this] (juce::TextButton& button, const juce::String& tip, juce::uint32 onColour, std::atomic<bool> PadChannel::*flag)
     {
         button.setClickingTogglesState (true);
         button.setWantsKeyboardFocus (false);
@@ -139,13 +138,13 @@ void PadComponent::paint (juce::Graphics& g)
     const auto card = cardBounds();
     const float w = card.getWidth(), h = card.getHeight();
     const float l = flash;
-    const auto tint = [this] (float alpha) { return juce::Colour (colour).withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
+    const auto tint = [this] (float alpha)
+    { return juce::Colour (colour).withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
 
     g.setColour (juce::Colour (E::band));
     g.fillRoundedRectangle (card, 16.0f);
 
-    g.setGradientFill (juce::ColourGradient (tint (0.16f + 0.55f * l), 6.0f + w / 2.0f, 6.0f,
-                                             tint (0.03f + 0.25f * l), 6.0f + w / 2.0f, 6.0f + h, false));
+    g.setGradientFill (juce::ColourGradient (tint (0.16f + 0.55f * l), 6.0f + w / 2.0f, 6.0f, tint (0.03f + 0.25f * l), 6.0f + w / 2.0f, 6.0f + h, false));
     g.fillRoundedRectangle (card, 16.0f);
 
     const auto disc = discBounds();
@@ -160,8 +159,7 @@ void PadComponent::paint (juce::Graphics& g)
     free -= h1;
     g.setColour (juce::Colour (E::dimText));
     g.setFont (editorFont (12.0f, juce::Font::bold));
-    g.drawText ("PAD " + juce::String (numberInGroup (padIndex)), 20, 16, juce::jmin (textWidth, 60), h1,
-                juce::Justification::centredLeft, true);
+    g.drawText ("PAD " + juce::String (numberInGroup (padIndex)), 20, 16, juce::jmin (textWidth, 60), h1, juce::Justification::centredLeft, true);
 
     const int h2 = juce::jmin (free, 24);
     free -= h2;
@@ -172,8 +170,7 @@ void PadComponent::paint (juce::Graphics& g)
     const int h3 = juce::jmin (free, 18);
     g.setColour (juce::Colour (E::dimText));
     g.setFont (editorFont (13.0f));
-    g.drawText ("Nota " + midiNoteLabel (channel->note.load()), 20, 16 + h1 + h2 + free - h3, textWidth, h3,
-                juce::Justification::centredLeft, true);
+    g.drawText ("Nota " + midiNoteLabel (channel->note.load()), 20, 16 + h1 + h2 + free - h3, textWidth, h3, juce::Justification::centredLeft, true);
 
     if (channel->mute.load())
     {

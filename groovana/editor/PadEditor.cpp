@@ -12,38 +12,56 @@ namespace groovana
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-    juce::String signedOneDecimal (double v, const char* unit)
-    {
-        const auto text = juce::String (v, 1);
-        return (v > 0.0 && text != "0.0" ? "+" : "") + text + unit;
-    }
-
-    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
-    juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
-    juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight()))); }
-
-    struct KnobSetting
-    {
-        const char* name;
-        double minimum, maximum, step, defaultValue;
-        juce::String (*text) (double);
-        std::atomic<float> PadChannel::*field;
-    };
-
-    const std::array<KnobSetting, PadEditor::numKnobs> knobSettings { {
-        { "Volume", -48.0, 12.0, 0.1, 0.0, &PadKnobText::volume, &PadChannel::volumeDb },
-        { "Pan", -1.0, 1.0, 0.01, 0.0, &PadKnobText::pan, &PadChannel::pan },
-        { u8"Afinação", -12.0, 12.0, 0.1, 0.0, &PadKnobText::pitch, &PadChannel::pitch },
-        { "Decaimento", 0.0, 1.0, 0.001, 1.0, &PadKnobText::decay, &PadChannel::decay },
-        { u8"Dinâmica", 0.0, 3.0, 0.01, 1.0, &PadKnobText::dynamics, &PadChannel::dynamics },
-    } };
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
 }
 
+juce::String signedOneDecimal (double v, const char* unit)
+{
+    const auto text = juce::String (v, 1);
+    return (v > 0.0 && text != "0.0" ? "+" : "") + text + unit;
+}
+
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
+{
+    return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight())));
+}
+
+struct KnobSetting
+{
+    const char* name;
+    double minimum, maximum, step, defaultValue;
+    juce::String (*text) (double);
+    std::atomic<float> PadChannel::*field;
+};
+
+const std::array<KnobSetting, PadEditor::numKnobs> knobSettings { {
+    { "Volume", -48.0, 12.0, 0.1, 0.0, &PadKnobText::volume, &PadChannel::volumeDb },
+    { "Pan", -1.0, 1.0, 0.01, 0.0, &PadKnobText::pan, &PadChannel::pan },
+    { u8"Afinação", -12.0, 12.0, 0.1, 0.0, &PadKnobText::pitch, &PadChannel::pitch },
+    { "Decaimento", 0.0, 1.0, 0.001, 1.0, &PadKnobText::decay, &PadChannel::decay },
+    { u8"Dinâmica", 0.0, 3.0, 0.01, 1.0, &PadKnobText::dynamics, &PadChannel::dynamics },
+} };
+} // namespace
+
 //==============================================================================
-juce::String PadKnobText::volume (double db) { return signedOneDecimal (db, " dB"); }
-juce::String PadKnobText::pitch (double semitones) { return signedOneDecimal (semitones, " st"); }
+juce::String PadKnobText::volume (double db)
+{
+    return signedOneDecimal (db, " dB");
+}
+juce::String PadKnobText::pitch (double semitones)
+{
+    return signedOneDecimal (semitones, " st");
+}
 
 juce::String PadKnobText::pan (double value)
 {
@@ -88,7 +106,8 @@ PadEditor::PadEditor()
         knob.setValue (setting.defaultValue, juce::dontSendNotification);
         knob.updateText();
         knob.setWantsKeyboardFocus (false);
-        knob.onValueChange = [this, i] { storeKnob ((Knob) i); };
+        knob.onValueChange = [this, i]
+        { storeKnob ((Knob) i); };
         addAndMakeVisible (knob);
 
         auto& caption = knobCaptions[i];
@@ -138,10 +157,12 @@ PadEditor::PadEditor()
 
     previousButton.setButtonText (utf8 (u8"\u25c0"));
     previousButton.setTooltip (utf8 (u8"Sample anterior (seta ←)"));
-    previousButton.onClick = [this] { if (onStepSample != nullptr) onStepSample (-1); };
+    previousButton.onClick = [this]
+    { if (onStepSample != nullptr) onStepSample (-1); };
     nextButton.setButtonText (utf8 (u8"\u25b6"));
     nextButton.setTooltip (utf8 (u8"Próximo sample (seta →)"));
-    nextButton.onClick = [this] { if (onStepSample != nullptr) onStepSample (1); };
+    nextButton.onClick = [this]
+    { if (onStepSample != nullptr) onStepSample (1); };
 
     learnButton.setButtonText ("Aprender (toque o pad)");
     learnButton.setClickingTogglesState (true);
@@ -179,19 +200,23 @@ PadEditor::PadEditor()
     };
 
     noteDownButton.setButtonText ("-");
-    noteDownButton.onClick = [this] { changeNote (-1); };
+    noteDownButton.onClick = [this]
+    { changeNote (-1); };
     noteUpButton.setButtonText ("+");
-    noteUpButton.onClick = [this] { changeNote (1); };
+    noteUpButton.onClick = [this]
+    { changeNote (1); };
 
     replaceButton.setButtonText ("Trocar sample...");
-    replaceButton.onClick = [this] { if (onReplaceSample != nullptr) onReplaceSample(); };
+    replaceButton.onClick = [this]
+    { if (onReplaceSample != nullptr) onReplaceSample(); };
     kitSoundButton.setButtonText ("Usar som do kit");
-    kitSoundButton.onClick = [this] { if (onUseKitSound != nullptr) onUseKitSound(); };
+    kitSoundButton.onClick = [this]
+    { if (onUseKitSound != nullptr) onUseKitSound(); };
     playButton.setButtonText (utf8 (u8"\u25b6  Tocar"));
-    playButton.onClick = [this] { if (onPlay != nullptr) onPlay(); };
+    playButton.onClick = [this]
+    { if (onPlay != nullptr) onPlay(); };
 
-    const auto flagButton = [this] (juce::TextButton& button, const char* text, juce::uint32 onColour,
-                                    std::atomic<bool> PadChannel::*flag)
+    const auto flagButton = [this] (juce::TextButton& button, const char* text, juce::uint32 onColour, std::atomic<bool> PadChannel::*flag)
     {
         button.setButtonText (text);
         button.setClickingTogglesState (true);
@@ -208,8 +233,7 @@ PadEditor::PadEditor()
     flagButton (muteButton, "Mudo", E::clip, &PadChannel::mute);
     flagButton (soloButton, "Solo", E::warning, &PadChannel::solo);
 
-    for (auto* button : { &chokeButton, &chokeClearButton, &noteDownButton, &noteUpButton, &learnButton, &replaceButton,
-                          &kitSoundButton, &playButton, &muteButton, &soloButton, &previousButton, &nextButton })
+    for (auto* button : { &chokeButton, &chokeClearButton, &noteDownButton, &noteUpButton, &learnButton, &replaceButton, &kitSoundButton, &playButton, &muteButton, &soloButton, &previousButton, &nextButton })
     {
         button->setWantsKeyboardFocus (false);
         addAndMakeVisible (*button);
@@ -231,13 +255,11 @@ void PadEditor::storeKnob (Knob k)
         onChange();
 }
 
-void PadEditor::setPad (int pad, PadChannel* newChannel, const juce::String& soundName, const juce::String& info,
-                        bool hasCustomSample)
+void PadEditor::setPad (int pad, PadChannel* newChannel, const juce::String& soundName, const juce::String& info, bool hasCustomSample)
 {
     padIndex = pad;
     channel = newChannel;
-    title = MainComponent::sectionName (groupOfPad (pad)) + statusSeparator() + "PAD "
-            + juce::String (PadComponent::numberInGroup (pad)) + statusSeparator() + soundName;
+    title = MainComponent::sectionName (groupOfPad (pad)) + statusSeparator() + "PAD " + juce::String (PadComponent::numberInGroup (pad)) + statusSeparator() + soundName;
     sampleInfo.setText (info, juce::dontSendNotification);
     kitSoundButton.setEnabled (hasCustomSample);
     refresh();
@@ -258,8 +280,7 @@ void PadEditor::refresh()
     updateChokeButton();
 }
 
-void PadEditor::setSampleLists (const juce::StringArray& folders, int folderIndex, const juce::StringArray& samples,
-                                int sampleIndex, const juce::String& noSelectionText)
+void PadEditor::setSampleLists (const juce::StringArray& folders, int folderIndex, const juce::StringArray& samples, int sampleIndex, const juce::String& noSelectionText)
 {
     const auto fill = [] (juce::ComboBox& box, const juce::StringArray& names, int index)
     {

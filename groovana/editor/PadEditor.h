@@ -30,7 +30,15 @@ struct PadKnobText
 class PadEditor : public juce::Component
 {
 public:
-    enum Knob { volumeKnob, panKnob, pitchKnob, decayKnob, dynamicsKnob, numKnobs };
+    enum Knob
+    {
+        volumeKnob,
+        panKnob,
+        pitchKnob,
+        decayKnob,
+        dynamicsKnob,
+        numKnobs
+    };
 
     PadEditor();
     ~PadEditor() override;
@@ -45,12 +53,10 @@ public:
     std::function<void (bool on)> onLearnNote;
     std::function<void (bool on)> onLearnChoke;
 
-    void setPad (int padIndex, PadChannel* channel, const juce::String& soundName, const juce::String& info,
-                 bool hasCustomSample);
+    void setPad (int padIndex, PadChannel* channel, const juce::String& soundName, const juce::String& info, bool hasCustomSample);
     /** Shows the channel's values without writing them back. */
     void refresh();
-    void setSampleLists (const juce::StringArray& folders, int folderIndex, const juce::StringArray& samples,
-                         int sampleIndex, const juce::String& noSelectionText);
+    void setSampleLists (const juce::StringArray& folders, int folderIndex, const juce::StringArray& samples, int sampleIndex, const juce::String& noSelectionText);
     void setLearning (bool on);
     void setChokeLearning (bool on);
     void updateChokeButton();

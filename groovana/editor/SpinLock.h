@@ -14,7 +14,8 @@ namespace groovana
 
 struct ScopedSpinLock
 {
-    explicit ScopedSpinLock (std::atomic<int>& flagToHold) : flag (flagToHold)
+    explicit ScopedSpinLock (std::atomic<int>& flagToHold) :
+        flag (flagToHold)
     {
         for (int tries = 0;; ++tries)
         {

@@ -5,10 +5,16 @@ namespace groovana
 
 namespace
 {
-    StandaloneHost* currentHost = nullptr;
+StandaloneHost* currentHost = nullptr;
 }
 
-StandaloneHost* getStandaloneHost() noexcept { return currentHost; }
-void setStandaloneHost (StandaloneHost* host) noexcept { currentHost = host; }
+StandaloneHost* getStandaloneHost() noexcept
+{
+    return currentHost;
+}
+void setStandaloneHost (StandaloneHost* host) noexcept
+{
+    currentHost = host;
+}
 
 } // namespace groovana

@@ -1,8 +1,8 @@
 #include "groovana/editor/WebService.h"
-#include "groovana/editor/SpinLock.h"
 #include "common/input/BoundedRead.h"
 #include "common/input/Json.h"
 #include "common/util/JsonText.h"
+#include "groovana/editor/SpinLock.h"
 
 #include "common/platform/DesktopOpen.h"
 #include "common/platform/DownloadPage.h"
@@ -14,13 +14,15 @@ namespace groovana
 
 namespace
 {
-    std::atomic<int> sharedLock { 0 };
-    std::weak_ptr<WebService> sharedService; // guarded by sharedLock
-    std::atomic<int> checksStarted { 0 };
+std::atomic<int> sharedLock { 0 };
+std::weak_ptr<WebService> sharedService; // guarded by sharedLock
+std::atomic<int> checksStarted { 0 };
 
-
-    bool isWebAddress (const juce::String& a) { return a.startsWithIgnoreCase ("https://") || a.startsWithIgnoreCase ("http://"); }
+bool isWebAddress (const juce::String& a)
+{
+    return a.startsWithIgnoreCase ("https://") || a.startsWithIgnoreCase ("http://");
 }
+} // namespace
 
 struct WebService::Job : public juce::ThreadPoolJob
 {
@@ -42,7 +44,7 @@ struct WebService::Job : public juce::ThreadPoolJob
 
             juce::WebInputStream stream (url, body.isNotEmpty());
             stream.withExtraHeaders ("Content-Type: application/json\r\nAccept: application/json\r\n")
-                  .withConnectionTimeout (timeoutMs);
+                .withConnectionTimeout (timeoutMs);
             {
                 const std::lock_guard<std::mutex> lock (service.streamLock);
                 service.currentStream = &stream;
@@ -53,8 +55,8 @@ struct WebService::Job : public juce::ThreadPoolJob
                 result.status = stream.getStatusCode();
                 // An answer past the ceiling counts as no JSON object.
                 juce::String answer;
-                const auto parsed = common::readAtMost (stream, common::maxServiceAnswerBytes, answer,
-                                                        [this] { return ! service.shuttingDown.load(); })
+                const auto parsed = common::readAtMost (stream, common::maxServiceAnswerBytes, answer, [this]
+                                                        { return ! service.shuttingDown.load(); })
                                         ? common::parseJson (answer)
                                         : juce::var();
                 if (parsed.isObject())
@@ -71,15 +73,14 @@ struct WebService::Job : public juce::ThreadPoolJob
         // From here on only copies: the service may be gone when the message is delivered.
         auto* owner = &service;
         juce::MessageManager::callAsync ([owner, f = flag, cb = callback, result, b = busy]
-        {
+                                         {
             if (! f->load())
                 return;
             if (b)
                 owner->busyCount = juce::jmax (0, owner->busyCount - 1);
             if (cb != nullptr)
                 cb (result);
-            owner->sendChangeMessage();
-        });
+            owner->sendChangeMessage(); });
         return jobHasFinished;
     }
 
@@ -91,7 +92,8 @@ struct WebService::Job : public juce::ThreadPoolJob
 };
 
 //==============================================================================
-WebService::WebService (const juce::String& address) : baseAddress (address.trim().trimCharactersAtEnd ("/")) {}
+WebService::WebService (const juce::String& address) :
+    baseAddress (address.trim().trimCharactersAtEnd ("/")) {}
 
 WebService::~WebService()
 {
@@ -121,7 +123,10 @@ std::shared_ptr<WebService> WebService::getShared()
     return created;
 }
 
-int WebService::getNumChecksStarted() noexcept { return checksStarted.load(); }
+int WebService::getNumChecksStarted() noexcept
+{
+    return checksStarted.load();
+}
 
 void WebService::request (const juce::String& path, const juce::var& body, std::function<void (const Resposta&)> callback, bool busy)
 {
@@ -141,8 +146,9 @@ void WebService::request (const juce::String& path, const juce::var& body, std::
 void WebService::checkForUpdate()
 {
     ++checksStarted;
-    request ("/versao?atual=" + juce::URL::addEscapeChars (currentVersion, true), {}, [this] (const Resposta& r)
-    {
+    request (
+        "/versao?atual=" + juce::URL::addEscapeChars (currentVersion, true), {}, [this] (const Resposta& r)
+        {
         if (! r.ok())
             return;
 
@@ -160,8 +166,8 @@ void WebService::checkForUpdate()
             downloadUrl.clear();
             releaseNotes.clear();
             mandatory = false;
-        }
-    }, false);
+        } },
+        false);
 }
 
 juce::String WebService::sitePage (const juce::String& page) const

@@ -9,118 +9,120 @@ namespace groovana
 
 namespace
 {
-    juce::SpinLock configuredLock;
-    juce::String configuredPath; // guarded by configuredLock
+juce::SpinLock configuredLock;
+juce::String configuredPath; // guarded by configuredLock
 
-    juce::String fileNameOf (const juce::String& path)
+juce::String fileNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+}
+
+juce::File fileOrNone (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+int separatorCount (const juce::String& relativePath)
+{
+    int n = 0;
+
+    for (auto p = relativePath.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '/' || *p == '\\')
+            ++n;
+
+    return n;
+}
+
+// Extensions are matched without regard to case, as on the systems the files come from.
+bool hasAudioExtension (const juce::File& file)
+{
+    return file.hasFileExtension ("wav;aif;aiff;flac;ogg;mp3");
+}
+
+/** Appends the audio files of a folder (recursively or not) to `out` until it holds `limit`. */
+void collectAudioFiles (const juce::File& folder, bool recursive, int limit, juce::Array<juce::File>& out, const std::function<bool (const juce::File&)>& skip)
+{
+    if (! folder.isDirectory() || out.size() >= limit)
+        return;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
     {
-        return path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    }
+        if (out.size() >= limit)
+            break;
 
-    juce::File fileOrNone (const juce::String& path)
-    {
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    }
+        const auto file = entry.getFile();
 
-    int separatorCount (const juce::String& relativePath)
-    {
-        int n = 0;
+        if (! hasAudioExtension (file) || (skip != nullptr && skip (file)))
+            continue;
 
-        for (auto p = relativePath.getCharPointer(); ! p.isEmpty(); ++p)
-            if (*p == '/' || *p == '\\')
-                ++n;
-
-        return n;
-    }
-
-    // Extensions are matched without regard to case, as on the systems the files come from.
-    bool hasAudioExtension (const juce::File& file)
-    {
-        return file.hasFileExtension ("wav;aif;aiff;flac;ogg;mp3");
-    }
-
-    /** Appends the audio files of a folder (recursively or not) to `out` until it holds `limit`. */
-    void collectAudioFiles (const juce::File& folder, bool recursive, int limit, juce::Array<juce::File>& out,
-                            const std::function<bool (const juce::File&)>& skip)
-    {
-        if (! folder.isDirectory() || out.size() >= limit)
-            return;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-        {
-            if (out.size() >= limit)
-                break;
-
-            const auto file = entry.getFile();
-
-            if (! hasAudioExtension (file) || (skip != nullptr && skip (file)))
-                continue;
-
-            out.add (file);
-        }
-    }
-
-    /** Sorts files by a key computed once per file (paths are costly to rebuild in a comparison). */
-    template <typename MakeKey, typename Less>
-    void sortByKey (juce::Array<juce::File>& files, MakeKey makeKey, Less less)
-    {
-        using Key = decltype (makeKey (files.getReference (0)));
-        std::vector<std::pair<Key, juce::File>> keyed;
-        keyed.reserve ((size_t) files.size());
-
-        for (const auto& f : files)
-            keyed.emplace_back (makeKey (f), f);
-
-        std::stable_sort (keyed.begin(), keyed.end(), [&less] (const auto& a, const auto& b) { return less (a.first, b.first); });
-
-        files.clearQuick();
-
-        for (auto& k : keyed)
-            files.add (std::move (k.second));
-    }
-
-    void sortByRelativePath (juce::Array<juce::File>& files, const juce::File& base)
-    {
-        if (files.isEmpty())
-            return;
-
-        sortByKey (files,
-                   [&base] (const juce::File& f) { return f.getRelativePathFrom (base); },
-                   [] (const juce::String& a, const juce::String& b) { return compareNatural (a, b) < 0; });
-    }
-
-    juce::StringArray splitWords (const juce::String& text)
-    {
-        juce::StringArray words;
-        juce::String current;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-
-            if (juce::CharacterFunctions::isLetterOrDigit (c))
-            {
-                current += juce::String::charToString (c);
-            }
-            else if (current.isNotEmpty())
-            {
-                words.add (current);
-                current.clear();
-            }
-        }
-
-        if (current.isNotEmpty())
-            words.add (current);
-
-        return words;
-    }
-
-    bool isDigitsOnly (const juce::String& text)
-    {
-        return text.isNotEmpty() && text.containsOnly ("0123456789");
+        out.add (file);
     }
 }
+
+/** Sorts files by a key computed once per file (paths are costly to rebuild in a comparison). */
+template <typename MakeKey, typename Less>
+void sortByKey (juce::Array<juce::File>& files, MakeKey makeKey, Less less)
+{
+    using Key = decltype (makeKey (files.getReference (0)));
+    std::vector<std::pair<Key, juce::File>> keyed;
+    keyed.reserve ((size_t) files.size());
+
+    for (const auto& f : files)
+        keyed.emplace_back (makeKey (f), f);
+
+    std::stable_sort (keyed.begin(), keyed.end(), [&less] (const auto& a, const auto& b)
+                      { return less (a.first, b.first); });
+
+    files.clearQuick();
+
+    for (auto& k : keyed)
+        files.add (std::move (k.second));
+}
+
+void sortByRelativePath (juce::Array<juce::File>& files, const juce::File& base)
+{
+    if (files.isEmpty())
+        return;
+
+    sortByKey (
+        files,
+        [&base] (const juce::File& f)
+        { return f.getRelativePathFrom (base); },
+        [] (const juce::String& a, const juce::String& b)
+        { return compareNatural (a, b) < 0; });
+}
+
+juce::StringArray splitWords (const juce::String& text)
+{
+    juce::StringArray words;
+    juce::String current;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (juce::CharacterFunctions::isLetterOrDigit (c))
+        {
+            current += juce::String::charToString (c);
+        }
+        else if (current.isNotEmpty())
+        {
+            words.add (current);
+            current.clear();
+        }
+    }
+
+    if (current.isNotEmpty())
+        words.add (current);
+
+    return words;
+}
+
+bool isDigitsOnly (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789");
+}
+} // namespace
 
 void setConfiguredAudioFolder (const juce::String& path)
 {
@@ -160,9 +162,18 @@ juce::File audioFolder()
     return defaultAudioFolder();
 }
 
-juce::File percussionFolder() { return audioFolder().getChildFile (AudioFolderNames::percussion); }
-juce::File effectsFolder() { return audioFolder().getChildFile (AudioFolderNames::effects); }
-juce::File loopsFolder() { return audioFolder().getChildFile (AudioFolderNames::loops); }
+juce::File percussionFolder()
+{
+    return audioFolder().getChildFile (AudioFolderNames::percussion);
+}
+juce::File effectsFolder()
+{
+    return audioFolder().getChildFile (AudioFolderNames::effects);
+}
+juce::File loopsFolder()
+{
+    return audioFolder().getChildFile (AudioFolderNames::loops);
+}
 
 int compareNatural (const juce::String& a, const juce::String& b)
 {
@@ -174,9 +185,12 @@ void sortFilesByName (juce::Array<juce::File>& files)
     if (files.isEmpty())
         return;
 
-    sortByKey (files,
-               [] (const juce::File& f) { return f.getFileName(); },
-               [] (const juce::String& a, const juce::String& b) { return compareNatural (a, b) < 0; });
+    sortByKey (
+        files,
+        [] (const juce::File& f)
+        { return f.getFileName(); },
+        [] (const juce::String& a, const juce::String& b)
+        { return compareNatural (a, b) < 0; });
 }
 
 std::vector<FolderEntry> listSubfolders (const juce::File& folder, const juce::StringArray& excluded)
@@ -186,8 +200,7 @@ std::vector<FolderEntry> listSubfolders (const juce::File& folder, const juce::S
     if (! folder.isDirectory())
         return result;
 
-    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*",
-                                          juce::File::FollowSymlinks::noCycles);
+    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::noCycles);
     sortFilesByName (folders);
 
     for (const auto& f : folders)
@@ -257,17 +270,18 @@ juce::Array<juce::File> listAudioFiles (const juce::File& folder, int limit)
         return files;
 
     // Shallower files first, then the relative path in natural order.
-    sortByKey (files,
-               [&folder] (const juce::File& f)
-               {
-                   auto relative = f.getRelativePathFrom (folder);
-                   const auto depth = separatorCount (relative);
-                   return std::make_pair (depth, std::move (relative));
-               },
-               [] (const std::pair<int, juce::String>& a, const std::pair<int, juce::String>& b)
-               {
-                   return a.first != b.first ? a.first < b.first : compareNatural (a.second, b.second) < 0;
-               });
+    sortByKey (
+        files,
+        [&folder] (const juce::File& f)
+        {
+            auto relative = f.getRelativePathFrom (folder);
+            const auto depth = separatorCount (relative);
+            return std::make_pair (depth, std::move (relative));
+        },
+        [] (const std::pair<int, juce::String>& a, const std::pair<int, juce::String>& b)
+        {
+            return a.first != b.first ? a.first < b.first : compareNatural (a.second, b.second) < 0;
+        });
 
     return files;
 }
@@ -445,8 +459,7 @@ juce::String composeReadMe()
     for (auto p : piecesInGroup (PieceGroup::kit))
     {
         const auto& piece = pieceTable[(size_t) p];
-        lines.add ("  " + makeString (piece.folder) + "   (" + makeString (piece.displayName) + ", \""
-                   + makeString (piece.id) + "\" no kit.json)");
+        lines.add ("  " + makeString (piece.folder) + "   (" + makeString (piece.displayName) + ", \"" + makeString (piece.id) + "\" no kit.json)");
     }
 
     lines.add ("");

@@ -58,10 +58,16 @@ std::vector<int> piecesInGroup (int group);
 juce::String makeString (const char* utf8);
 
 /** True when 0 <= pad < numPieces. */
-inline bool isValidPad (int pad) noexcept { return pad >= 0 && pad < numPieces; }
+inline bool isValidPad (int pad) noexcept
+{
+    return pad >= 0 && pad < numPieces;
+}
 
 /** Group of a pad, or -1 for an invalid index. */
-inline int groupOfPad (int pad) noexcept { return isValidPad (pad) ? pieceTable[(size_t) pad].group : -1; }
+inline int groupOfPad (int pad) noexcept
+{
+    return isValidPad (pad) ? pieceTable[(size_t) pad].group : -1;
+}
 
 /** Display name of a pad as a String (empty for an invalid index). */
 juce::String pieceDisplayName (int pad);
@@ -75,12 +81,12 @@ struct PadSettings
     static constexpr float silentDb = -60.0f; // at or below: silence
 
     int note = 36;
-    int chokeNote = -1;     // -1 none
+    int chokeNote = -1; // -1 none
     float volumeDb = 0.0f;
-    float pan = 0.0f;       // -1 left .. +1 right
-    float pitch = 0.0f;     // semitones
-    float decay = 1.0f;     // 0..1
-    float dynamics = 1.0f;  // velocity curve exponent
+    float pan = 0.0f;      // -1 left .. +1 right
+    float pitch = 0.0f;    // semitones
+    float decay = 1.0f;    // 0..1
+    float dynamics = 1.0f; // velocity curve exponent
     bool mute = false;
     bool solo = false;
     juce::String customSample;

@@ -28,7 +28,8 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<Kit>;
 
     Kit() = default;
-    Kit (const Kit& other) : juce::ReferenceCountedObject(), name (other.name), pieces (other.pieces) {}
+    Kit (const Kit& other) :
+        juce::ReferenceCountedObject(), name (other.name), pieces (other.pieces) {}
 
     juce::String name;
     std::array<PieceLayers, numPieces> pieces; // indexed like the piece table

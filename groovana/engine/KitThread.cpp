@@ -3,7 +3,8 @@
 namespace groovana
 {
 
-KitThread::KitThread() : juce::Thread (threadName)
+KitThread::KitThread() :
+    juce::Thread (threadName)
 {
     startThread();
 }

@@ -11,13 +11,28 @@ namespace groovana
 
 namespace
 {
-    juce::SpinLock overrideLock;
-    juce::String presetsOverride; // guarded by overrideLock
+juce::SpinLock overrideLock;
+juce::String presetsOverride; // guarded by overrideLock
 
-    constexpr const char* loopButtonKeys[MachineSettings::numLoopButtons] {
-        "A", "B", "C", "D", "E", "F", "G", "H", "V1", "V2", "V3", "V4", "Final", "Stop", "Tempo-", "Tempo+"
-    };
-}
+constexpr const char* loopButtonKeys[MachineSettings::numLoopButtons] {
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "V1",
+    "V2",
+    "V3",
+    "V4",
+    "Final",
+    "Stop",
+    "Tempo-",
+    "Tempo+"
+};
+} // namespace
 
 MachineSettings::MachineSettings()
 {
@@ -110,8 +125,14 @@ juce::File configFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Groovana");
 }
 
-juce::File machineSettingsFile() { return configFolder().getChildFile ("maquina.json"); }
-juce::File lastSessionFile() { return configFolder().getChildFile ("configuracao.json"); }
+juce::File machineSettingsFile()
+{
+    return configFolder().getChildFile ("maquina.json");
+}
+juce::File lastSessionFile()
+{
+    return configFolder().getChildFile ("configuracao.json");
+}
 
 juce::String presetsFolderOverride()
 {

@@ -12,40 +12,47 @@ namespace groovana
 
 namespace
 {
-    constexpr const char* legacyArrayOrder[numLegacyPadNumbers] {
-        "bumbo", "caixa", "chimbal", "tom1", "tom2", "surdo", "prato_ataque", "prato_conducao"
-    };
+constexpr const char* legacyArrayOrder[numLegacyPadNumbers] {
+    "bumbo",
+    "caixa",
+    "chimbal",
+    "tom1",
+    "tom2",
+    "surdo",
+    "prato_ataque",
+    "prato_conducao"
+};
 
-    constexpr double floatLimit = (double) std::numeric_limits<float>::max();
+constexpr double floatLimit = (double) std::numeric_limits<float>::max();
 
-    /** A number of the document as float: missing or non-finite values give `fallback`, the rest is
+/** A number of the document as float: missing or non-finite values give `fallback`, the rest is
         clamped into lo..hi in double precision (so a huge value can never overflow the float). */
-    float readFloat (const juce::var& object, const char* key, float fallback, double lo, double hi)
-    {
-        const auto value = object.getProperty (key, (double) fallback);
-        const auto d = (double) value;
+float readFloat (const juce::var& object, const char* key, float fallback, double lo, double hi)
+{
+    const auto value = object.getProperty (key, (double) fallback);
+    const auto d = (double) value;
 
-        if (! std::isfinite (d))
-            return fallback;
+    if (! std::isfinite (d))
+        return fallback;
 
-        return (float) juce::jlimit (lo, hi, d);
-    }
-
-    int readInt (const juce::var& object, const char* key, int fallback, int lo, int hi)
-    {
-        return clampedInt (object.getProperty (key, fallback), lo, hi, fallback);
-    }
-
-    juce::String readText (const juce::var& object, const char* key, const juce::String& fallback = {})
-    {
-        return object.getProperty (key, fallback).toString();
-    }
-
-    bool readBool (const juce::var& object, const char* key, bool fallback)
-    {
-        return (bool) object.getProperty (key, fallback);
-    }
+    return (float) juce::jlimit (lo, hi, d);
 }
+
+int readInt (const juce::var& object, const char* key, int fallback, int lo, int hi)
+{
+    return clampedInt (object.getProperty (key, fallback), lo, hi, fallback);
+}
+
+juce::String readText (const juce::var& object, const char* key, const juce::String& fallback = {})
+{
+    return object.getProperty (key, fallback).toString();
+}
+
+bool readBool (const juce::var& object, const char* key, bool fallback)
+{
+    return (bool) object.getProperty (key, fallback);
+}
+} // namespace
 
 int clampedInt (const juce::var& value, int lo, int hi, int fallback)
 {
@@ -167,7 +174,7 @@ bool readHiHatPedal (const juce::var& object, HiHatPedalSettings& inout)
 
     const auto closeSound = readText (object, "somAoFechar", "velocidade");
     s.somAoFechar = closeSound == "sempre"      ? HiHatPedalSettings::closeSoundAlways
-                  : closeSound == "desligado"   ? HiHatPedalSettings::closeSoundOff
+                    : closeSound == "desligado" ? HiHatPedalSettings::closeSoundOff
                                                 : HiHatPedalSettings::closeSoundVelocity;
 
     s.pisadaRapidaMs = readInt (object, "pisadaRapidaMs", 150, 40, 1000);
@@ -183,9 +190,8 @@ juce::var hiHatPedalToVar (const HiHatPedalSettings& s)
     o->setProperty ("number", s.number);
     o->setProperty ("invert", s.invert);
     o->setProperty ("threshold", s.threshold);
-    o->setProperty ("somAoFechar", s.somAoFechar == HiHatPedalSettings::closeSoundAlways ? "sempre"
-                                 : s.somAoFechar == HiHatPedalSettings::closeSoundOff    ? "desligado"
-                                                                                         : "velocidade");
+    o->setProperty ("somAoFechar", s.somAoFechar == HiHatPedalSettings::closeSoundAlways ? "sempre" : s.somAoFechar == HiHatPedalSettings::closeSoundOff ? "desligado"
+                                                                                                                                                         : "velocidade");
     o->setProperty ("pisadaRapidaMs", s.pisadaRapidaMs);
     return juce::var (o.get());
 }

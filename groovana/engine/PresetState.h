@@ -37,12 +37,12 @@ struct PresetState
     fall back to the default). */
 struct LevelRanges
 {
-    static constexpr float minDb = -60.0f;   // at or below: silence
+    static constexpr float minDb = -60.0f; // at or below: silence
     static constexpr float maxPadDb = 12.0f;
     static constexpr float maxMasterDb = 12.0f;
     static constexpr float minDynamics = 0.0f;
     static constexpr float maxDynamics = 3.0f;
-    static constexpr float maxPitch = 48.0f;  // semitones, either way
+    static constexpr float maxPitch = 48.0f; // semitones, either way
 };
 
 /** A number of a document as int in lo..hi (doubles are clamped before converting; a missing or

@@ -23,8 +23,8 @@ struct SampleLayer
     double sampleRate = 48000.0;     // the file's own rate
     int velMin = 1;
     int velMax = 127;
-    juce::String name;               // file name with extension
-    juce::String path;               // full path
+    juce::String name; // file name with extension
+    juce::String path; // full path
 
     int getNumSamples() const noexcept { return buffer.getNumSamples(); }
     int getNumChannels() const noexcept { return buffer.getNumChannels(); }

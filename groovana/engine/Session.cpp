@@ -11,42 +11,47 @@ namespace groovana
 
 namespace
 {
-    juce::String noAudioMessage (const juce::String& name)
-    {
-        return juce::String::fromUTF8 (u8"Nenhum áudio encontrado em \"") + name + "\".";
-    }
-
-    /** Cheap test on the message thread: an existing file whose extension a decoder knows. */
-    bool looksLikeAudioFile (const juce::String& path)
-    {
-        if (! isAbsolutePathText (path))
-            return false;
-
-        const juce::File file (path);
-
-        if (! file.existsAsFile())
-            return false;
-
-        juce::AudioFormatManager formats;
-        common::registerAudioFormats (formats);
-        return formats.findFormatForFileExtension (file.getFileExtension()) != nullptr;
-    }
-
-    /** The folder a pad's samples came from before a selection change. */
-    juce::String oldFolderOf (const KitSelection& old, int pad)
-    {
-        switch (groupOfPad (pad))
-        {
-            case PieceGroup::kit:        return old.kitFolder;
-            case PieceGroup::percussion: return old.categoryFolder;
-            case PieceGroup::effects:    return effectsFolder().getFullPathName();
-            default:                     return {};
-        }
-    }
+juce::String noAudioMessage (const juce::String& name)
+{
+    return juce::String::fromUTF8 (u8"Nenhum áudio encontrado em \"") + name + "\".";
 }
 
+/** Cheap test on the message thread: an existing file whose extension a decoder knows. */
+bool looksLikeAudioFile (const juce::String& path)
+{
+    if (! isAbsolutePathText (path))
+        return false;
+
+    const juce::File file (path);
+
+    if (! file.existsAsFile())
+        return false;
+
+    juce::AudioFormatManager formats;
+    common::registerAudioFormats (formats);
+    return formats.findFormatForFileExtension (file.getFileExtension()) != nullptr;
+}
+
+/** The folder a pad's samples came from before a selection change. */
+juce::String oldFolderOf (const KitSelection& old, int pad)
+{
+    switch (groupOfPad (pad))
+    {
+        case PieceGroup::kit:
+            return old.kitFolder;
+        case PieceGroup::percussion:
+            return old.categoryFolder;
+        case PieceGroup::effects:
+            return effectsFolder().getFullPathName();
+        default:
+            return {};
+    }
+}
+} // namespace
+
 //==============================================================================
-Session::Session (DrumEngine& e) : engine (e)
+Session::Session (DrumEngine& e) :
+    engine (e)
 {
     rebuildKit(); // the engine starts with an empty kit
 }
@@ -91,7 +96,7 @@ void Session::loadSelection (const KitSelection& selection, int group)
     const auto requested = generation;
 
     kitThread.addJob ([this, flag, selection, requested, group]
-    {
+                      {
         // Kit thread: touches only its copies and the file system.
         juce::String error;
         auto kit = loadKitForSelection (selection, error);
@@ -102,8 +107,7 @@ void Session::loadSelection (const KitSelection& selection, int group)
                 return; // the Session is gone, or a newer request was made meanwhile
 
             applyLoadResult (std::move (kit), error, selection, group);
-        });
-    });
+        }); });
 }
 
 void Session::applyLoadResult (Kit::Ptr kit, const juce::String& error, const KitSelection& selection, int group)
@@ -183,8 +187,7 @@ void Session::setAudioFolder (const juce::String& folder)
     prepareAudioFolder();
 
     for (int p = 0; p < numPieces; ++p)
-        if (isWithinFolder (customSamplePaths[(size_t) p], current.kitFolder)
-            || isWithinFolder (customSamplePaths[(size_t) p], current.categoryFolder))
+        if (isWithinFolder (customSamplePaths[(size_t) p], current.kitFolder) || isWithinFolder (customSamplePaths[(size_t) p], current.categoryFolder))
             dropCustomSample (p);
 
     rescanFolders();
@@ -249,7 +252,7 @@ void Session::requestCustomSamples (std::vector<CustomRequest> requests, bool re
     const auto flag = alive;
 
     kitThread.addJob ([this, flag, requests, reportFailures]
-    {
+                      {
         // Kit thread: decode every requested file.
         std::vector<SampleLayerPtr> layers;
         juce::StringArray errors;
@@ -265,12 +268,10 @@ void Session::requestCustomSamples (std::vector<CustomRequest> requests, bool re
         {
             if (flag->load())
                 applyCustomSamples (requests, layers, errors, reportFailures);
-        });
-    });
+        }); });
 }
 
-void Session::applyCustomSamples (const std::vector<CustomRequest>& requests, const std::vector<SampleLayerPtr>& layers,
-                                  const juce::StringArray& errors, bool reportFailures)
+void Session::applyCustomSamples (const std::vector<CustomRequest>& requests, const std::vector<SampleLayerPtr>& layers, const juce::StringArray& errors, bool reportFailures)
 {
     bool changed = false;
 

@@ -109,8 +109,7 @@ private:
 
     void applyLoadResult (Kit::Ptr kit, const juce::String& error, const KitSelection& selection, int group);
     void requestCustomSamples (std::vector<CustomRequest> requests, bool reportFailures);
-    void applyCustomSamples (const std::vector<CustomRequest>& requests, const std::vector<SampleLayerPtr>& layers,
-                             const juce::StringArray& errors, bool reportFailures);
+    void applyCustomSamples (const std::vector<CustomRequest>& requests, const std::vector<SampleLayerPtr>& layers, const juce::StringArray& errors, bool reportFailures);
     void dropCustomSample (int pad);
     void postStatus (const juce::String& message);
 
@@ -124,7 +123,7 @@ private:
 
     std::array<SampleLayerPtr, numPieces> customLayers;
     std::array<juce::String, numPieces> customSamplePaths; // also set while the file is being decoded
-    std::array<int, numPieces> customTickets {};            // newest custom-sample request per pad
+    std::array<int, numPieces> customTickets {};           // newest custom-sample request per pad
     std::array<bool, numPieces> customPending {};
     std::array<juce::String, numPieces> sampleFolders;
     int nextTicket = 0;

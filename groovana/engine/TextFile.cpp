@@ -2,7 +2,7 @@
 #include "common/input/SavedFiles.h"
 
 #if JUCE_LINUX || JUCE_MAC
- #include <sys/stat.h>
+    #include <sys/stat.h>
 #endif
 
 namespace groovana
@@ -23,12 +23,12 @@ bool replaceFileWithText (const juce::File& file, const juce::String& text, bool
         if (! out.openedOk())
             return false;
 
-       #if JUCE_LINUX || JUCE_MAC
+#if JUCE_LINUX || JUCE_MAC
         if (ownerOnly && ::chmod (temp.getFile().getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) != 0)
             return false;
-       #else
+#else
         juce::ignoreUnused (ownerOnly);
-       #endif
+#endif
 
         if (! out.writeText (text, false, false, "\r\n"))
             return false;

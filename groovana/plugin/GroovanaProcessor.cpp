@@ -3,10 +3,10 @@
 #include "common/platform/JackClientName.h"
 #include "common/platform/JackMessages.h"
 
+#include "groovana/editor/MainComponent.h"
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/engine/FactoryPresets.h"
 #include "groovana/engine/PresetState.h"
-#include "groovana/editor/MainComponent.h"
 
 namespace groovana
 {

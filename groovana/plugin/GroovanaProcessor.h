@@ -9,10 +9,10 @@
 // Threads: processBlock on the audio thread (atomics and render only); everything else on the
 // message thread, except setStateInformation, which may come from any thread and then defers.
 
+#include "groovana/editor/WebService.h"
 #include "groovana/engine/DrumEngine.h"
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/Session.h"
-#include "groovana/editor/WebService.h"
 #include "groovana/remote/RemoteControl.h"
 #include "groovana/rhythm/LoopSession.h"
 

@@ -5,11 +5,11 @@ namespace groovana
 
 namespace embedded
 {
-    extern const unsigned char phonePage[];
-    extern const std::size_t phonePageSize;
-    extern const unsigned char phoneIcon[];
-    extern const std::size_t phoneIconSize;
-}
+extern const unsigned char phonePage[];
+extern const std::size_t phonePageSize;
+extern const unsigned char phoneIcon[];
+extern const std::size_t phoneIconSize;
+} // namespace embedded
 
 juce::MemoryBlock phonePage()
 {

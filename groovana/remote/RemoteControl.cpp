@@ -2,10 +2,10 @@
 #include "common/input/Json.h"
 #include "common/util/JsonText.h"
 
+#include "common/net/AccessCode.h"
 #include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/TextFile.h"
 #include "groovana/remote/RemoteContent.h"
-#include "common/net/AccessCode.h"
 
 namespace groovana
 {
@@ -15,16 +15,17 @@ std::atomic<int> RemoteControl::runningRemoteServers { 0 };
 RemoteControl::Options::Options()
 {
     mdns.threadName = "Groovana mDNS";
-    mdns.addresses = [] { return RemoteServer::getLocalAddresses(); };
+    mdns.addresses = []
+    { return RemoteServer::getLocalAddresses(); };
 }
 
-RemoteControl::RemoteControl (DrumEngine& engineToUse, LoopSession& loopsToUse)
-    : RemoteControl (engineToUse, loopsToUse, Options())
+RemoteControl::RemoteControl (DrumEngine& engineToUse, LoopSession& loopsToUse) :
+    RemoteControl (engineToUse, loopsToUse, Options())
 {
 }
 
-RemoteControl::RemoteControl (DrumEngine& engineToUse, LoopSession& loopsToUse, Options options)
-    : engine (engineToUse), loops (loopsToUse), mdns ("groovana", options.mdns)
+RemoteControl::RemoteControl (DrumEngine& engineToUse, LoopSession& loopsToUse, Options options) :
+    engine (engineToUse), loops (loopsToUse), mdns ("groovana", options.mdns)
 {
     server.setBindAddress (options.bindAddress);
 
@@ -47,10 +48,9 @@ RemoteControl::RemoteControl (DrumEngine& engineToUse, LoopSession& loopsToUse, 
     server.onCommand = [this, flag = alive] (const juce::var& command)
     {
         juce::MessageManager::callAsync ([this, flag, command]
-        {
+                                         {
             if (flag->load())
-                handleCommand (command);
-        });
+                handleCommand (command); });
     };
 
     // A second instance in the same process stays off: the first keeps the port and the name.
@@ -83,7 +83,8 @@ void RemoteControl::readSettings()
 {
     const auto file = settingsFile();
     const auto document = common::parseJsonFile (file);
-    const auto isNumber = [] (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); };
+    const auto isNumber = [] (const juce::var& v)
+    { return v.isInt() || v.isInt64() || v.isDouble(); };
 
     const auto ligado = document.getProperty ("ligado", {});
     enabled = ligado.isBool() && (bool) ligado;

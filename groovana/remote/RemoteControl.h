@@ -10,10 +10,10 @@
 // network layer. Threads: message thread; the command hand-off is called on connection threads
 // and only posts a message.
 
+#include "common/net/MdnsResponder.h"
 #include "groovana/engine/DrumEngine.h"
 #include "groovana/remote/RemoteServer.h"
 #include "groovana/rhythm/LoopSession.h"
-#include "common/net/MdnsResponder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -39,9 +39,9 @@ public:
     {
         Options();
 
-        juce::String bindAddress;                       ///< empty: every interface
-        common::MdnsResponder::Options mdns;               ///< thread "Groovana mDNS", the server's LAN addresses
-        std::function<juce::int64()> lockoutClock;      ///< empty: the wall clock
+        juce::String bindAddress;                  ///< empty: every interface
+        common::MdnsResponder::Options mdns;       ///< thread "Groovana mDNS", the server's LAN addresses
+        std::function<juce::int64()> lockoutClock; ///< empty: the wall clock
     };
 
     RemoteControl (DrumEngine& engine, LoopSession& loops);

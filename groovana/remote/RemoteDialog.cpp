@@ -9,22 +9,31 @@ namespace groovana
 
 namespace
 {
-    constexpr juce::uint32 background = 0xff111317, text = 0xffe8ecf1, dim = 0xff8a93a0, green = 0xff3ddc97, orange = 0xffff7a1a;
+constexpr juce::uint32 background = 0xff111317, text = 0xffe8ecf1, dim = 0xff8a93a0, green = 0xff3ddc97, orange = 0xffff7a1a;
 
-    juce::String utf8 (const char* t) { return juce::String::fromUTF8 (t); }
-
-    juce::Font font (float height, bool bold = false)
-    {
-       #if JUCE_MAJOR_VERSION >= 8
-        return juce::Font (juce::FontOptions (height, bold ? juce::Font::bold : juce::Font::plain));
-       #else
-        return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
-       #endif
-    }
-
-    juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h) { return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight()))); }
-    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth()))); }
+juce::String utf8 (const char* t)
+{
+    return juce::String::fromUTF8 (t);
 }
+
+juce::Font font (float height, bool bold = false)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (height, bold ? juce::Font::bold : juce::Font::plain));
+#else
+    return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+#endif
+}
+
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
+{
+    return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight())));
+}
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
+{
+    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
+}
+} // namespace
 
 //==============================================================================
 void QrView::setContent (const juce::String& newText, const juce::String& newMessage)
@@ -64,7 +73,8 @@ void QrView::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-RemoteDialog::RemoteDialog (RemoteControl& c) : control (c)
+RemoteDialog::RemoteDialog (RemoteControl& c) :
+    control (c)
 {
     title.setText ("Controle do loop pelo celular", juce::dontSendNotification);
     title.setFont (font (22.0f, true));
@@ -90,8 +100,7 @@ RemoteDialog::RemoteDialog (RemoteControl& c) : control (c)
     onOffButton.onClick = [this]
     {
         if (! control.setEnabled (onOffButton.getToggleState()))
-            common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Celular",
-                                                    utf8 (u8"Não foi possível abrir a conexão de rede (portas 8780 a 8790 ocupadas ou bloqueadas pelo firewall)."));
+            common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Celular", utf8 (u8"Não foi possível abrir a conexão de rede (portas 8780 a 8790 ocupadas ou bloqueadas pelo firewall)."));
         refresh();
     };
 
@@ -103,13 +112,13 @@ RemoteDialog::RemoteDialog (RemoteControl& c) : control (c)
         refresh();
     };
 
-    hostBox.onChange = [this] { refresh(); };
+    hostBox.onChange = [this]
+    { refresh(); };
     addressField.setReadOnly (true);
     addressField.setCaretVisible (false);
     addressField.setFont (font (15.0f));
 
-    for (auto* child : std::initializer_list<juce::Component*> { &title, &addressLabel, &hintLabel, &statusLabel, &helpText, &onOffButton,
-                                                                   &newCodeButton, &qr, &hostBox, &addressField })
+    for (auto* child : std::initializer_list<juce::Component*> { &title, &addressLabel, &hintLabel, &statusLabel, &helpText, &onOffButton, &newCodeButton, &qr, &hostBox, &addressField })
         addAndMakeVisible (*child);
 
     setSize (820, 500);
@@ -164,16 +173,17 @@ void RemoteDialog::refresh()
     if (addressField.getText() != address)
         addressField.setText (address, false);
 
-    hintLabel.setText (! running ? juce::String()
-                                 : host.endsWith (".local") ? utf8 (u8"Nome fixo: o ícone salvo no celular funciona em qualquer rede.")
-                                                            : utf8 (u8"Número desta rede: muda se trocar de roteador (aí leia o QR Code de novo)."),
+    hintLabel.setText (! running                  ? juce::String()
+                       : host.endsWith (".local") ? utf8 (u8"Nome fixo: o ícone salvo no celular funciona em qualquer rede.")
+                                                  : utf8 (u8"Número desta rede: muda se trocar de roteador (aí leia o QR Code de novo)."),
                        juce::dontSendNotification);
 
     hostBox.setEnabled (running && hosts.size() >= 2);
     newCodeButton.setEnabled (running);
 
     const int phones = control.connectedPhones();
-    statusLabel.setColour (juce::Label::textColourId, juce::Colour (! running ? dim : phones > 0 ? green : orange));
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (! running ? dim : phones > 0 ? green
+                                                                                                 : orange));
     statusLabel.setText (statusText (running, n, phones), juce::dontSendNotification);
 }
 

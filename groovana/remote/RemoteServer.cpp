@@ -2,20 +2,19 @@
 
 #include "common/net/LocalAddresses.h"
 
-
 namespace groovana
 {
 
 namespace
 {
-    bool isApiPath (const juce::String& path)
-    {
-        return path == "/events" || path == "/state" || path == "/catalog" || path == "/cmd" || path == "/ping";
-    }
-
-    const char* const jsonType = "application/json";
-    const char* const jsonUtf8Type = "application/json; charset=utf-8";
+bool isApiPath (const juce::String& path)
+{
+    return path == "/events" || path == "/state" || path == "/catalog" || path == "/cmd" || path == "/ping";
 }
+
+const char* const jsonType = "application/json";
+const char* const jsonUtf8Type = "application/json; charset=utf-8";
+} // namespace
 
 RemoteServer::Limits RemoteServer::defaultLimits()
 {
@@ -24,8 +23,8 @@ RemoteServer::Limits RemoteServer::defaultLimits()
     return limits;
 }
 
-RemoteServer::RemoteServer()
-    : HttpServer ("Groovana controle pelo celular")
+RemoteServer::RemoteServer() :
+    HttpServer ("Groovana controle pelo celular")
 {
     setLimits (defaultLimits());
 }
@@ -208,7 +207,7 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
     recordAccessAttempt (client, right);
 
     if (right)
-        markKnown (client);   // a phone of ours: it keeps a way in when strangers crowd the server
+        markKnown (client); // a phone of ours: it keeps a way in when strangers crowd the server
     else
         sendText (connection, 403, "Forbidden", jsonType, R"({"error":"codigo de acesso invalido"})");
 
@@ -246,8 +245,10 @@ void RemoteServer::streamEvents (Connection& connection)
     juce::int64 seen = -1;
 
     EventStreamHooks hooks;
-    hooks.hasNews = [&] { return stateVersion != seen; };
-    hooks.hasEnded = [] { return false; };
+    hooks.hasNews = [&]
+    { return stateVersion != seen; };
+    hooks.hasEnded = []
+    { return false; };
     hooks.takeNews = [&]
     {
         seen = stateVersion;

@@ -23,7 +23,7 @@ namespace groovana
 class RemoteServer : public common::HttpServer
 {
 public:
-    using Lockout = common::AddressLockout::Entry;   // wall-clock ms
+    using Lockout = common::AddressLockout::Entry; // wall-clock ms
     static constexpr int streamResendMs = 5000;
     static constexpr int maxConnections = 32;
 
@@ -82,7 +82,8 @@ private:
 
     std::atomic<int> openStreams { 0 };
 
-    common::AddressLockout lockout { [this] { return now(); } };   // 8 wrong codes in 10 min: 5 min
+    common::AddressLockout lockout { [this]
+                                     { return now(); } }; // 8 wrong codes in 10 min: 5 min
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemoteServer)
 };

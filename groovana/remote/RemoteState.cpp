@@ -1,6 +1,6 @@
 // The loop catalogue and state documents the phones read, and the commands they send.
-#include "groovana/remote/RemoteControl.h"
 #include "common/util/JsonText.h"
+#include "groovana/remote/RemoteControl.h"
 
 #include <cmath>
 
@@ -9,166 +9,172 @@ namespace groovana
 
 namespace
 {
-    bool isNumber (const juce::var& v)
-    {
-        return (v.isInt() || v.isInt64() || v.isDouble()) && std::isfinite ((double) v);
-    }
+bool isNumber (const juce::var& v)
+{
+    return (v.isInt() || v.isInt64() || v.isDouble()) && std::isfinite ((double) v);
+}
 
-    /** A numeric member as int; a missing member or one that is not a number gives fallback. */
-    int intMember (const juce::var& object, const char* name, int fallback)
-    {
-        const auto v = object.getProperty (name, {});
-        return isNumber (v) ? (int) juce::jlimit (-1.0e9, 1.0e9, (double) v) : fallback;
-    }
+/** A numeric member as int; a missing member or one that is not a number gives fallback. */
+int intMember (const juce::var& object, const char* name, int fallback)
+{
+    const auto v = object.getProperty (name, {});
+    return isNumber (v) ? (int) juce::jlimit (-1.0e9, 1.0e9, (double) v) : fallback;
+}
 
-    /** The value as JSON without any blank: the documents go to phones several times a second. */
-    void writeCompact (juce::String& out, const juce::var& value)
+/** The value as JSON without any blank: the documents go to phones several times a second. */
+void writeCompact (juce::String& out, const juce::var& value)
+{
+    if (auto* object = value.getDynamicObject())
     {
-        if (auto* object = value.getDynamicObject())
+        out << "{";
+        bool first = true;
+
+        for (auto& property : object->getProperties())
         {
-            out << "{";
-            bool first = true;
-
-            for (auto& property : object->getProperties())
-            {
-                out << (first ? "" : ",") << common::jsonToString (property.name.toString());
-                out << ":";
-                writeCompact (out, property.value);
-                first = false;
-            }
-
-            out << "}";
+            out << (first ? "" : ",") << common::jsonToString (property.name.toString());
+            out << ":";
+            writeCompact (out, property.value);
+            first = false;
         }
-        else if (auto* array = value.getArray())
+
+        out << "}";
+    }
+    else if (auto* array = value.getArray())
+    {
+        out << "[";
+
+        for (int i = 0; i < array->size(); ++i)
         {
-            out << "[";
+            out << (i > 0 ? "," : "");
+            writeCompact (out, array->getReference (i));
+        }
 
-            for (int i = 0; i < array->size(); ++i)
-            {
-                out << (i > 0 ? "," : "");
-                writeCompact (out, array->getReference (i));
-            }
+        out << "]";
+    }
+    else
+    {
+        out << common::jsonToString (value, true);
+    }
+}
 
-            out << "]";
+juce::String compactJson (const juce::var& value)
+{
+    juce::String out;
+    writeCompact (out, value);
+    return out;
+}
+
+juce::String noteName (int note)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return juce::String (names[note % 12]) + juce::String (note / 12 - 2);
+}
+
+const char* partKind (int part)
+{
+    return LoopParts::isGroove (part) ? "levada" : LoopParts::isFill (part) ? "virada"
+                                                                            : "final";
+}
+
+bool hasHits (const RhythmPart& part)
+{
+    return ! part.notas.empty();
+}
+
+/** The part buttons a phone shows for the loop. */
+juce::var partButtons (const Rhythm& rhythm)
+{
+    juce::Array<juce::var> parts;
+
+    if (rhythm.name.isEmpty())
+        return parts;
+
+    for (int s = 0; s < LoopParts::count; ++s)
+    {
+        const auto& part = rhythm.padroes[(size_t) s];
+        juce::String title, sub;
+
+        if (rhythm.isMidiFolder)
+        {
+            if (! hasHits (part) && part.nota < 0)
+                continue;
+
+            title = partDisplayName (s, true);
+            sub = rhythm.partTitles[(size_t) s];
+        }
+        else if (rhythm.externo)
+        {
+            title = partDisplayName (s, true);
+            sub = part.nota >= 0 ? "nota " + noteName (part.nota) : juce::String();
         }
         else
         {
-            out << common::jsonToString (value, true);
-        }
-    }
+            if (! isDrumLoopPart (s))
+                continue;
 
-    juce::String compactJson (const juce::var& value)
-    {
-        juce::String out;
-        writeCompact (out, value);
-        return out;
-    }
-
-    juce::String noteName (int note)
-    {
-        static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-        return juce::String (names[note % 12]) + juce::String (note / 12 - 2);
-    }
-
-    const char* partKind (int part)
-    {
-        return LoopParts::isGroove (part) ? "levada" : LoopParts::isFill (part) ? "virada" : "final";
-    }
-
-    bool hasHits (const RhythmPart& part)
-    {
-        return ! part.notas.empty();
-    }
-
-    /** The part buttons a phone shows for the loop. */
-    juce::var partButtons (const Rhythm& rhythm)
-    {
-        juce::Array<juce::var> parts;
-
-        if (rhythm.name.isEmpty())
-            return parts;
-
-        for (int s = 0; s < LoopParts::count; ++s)
-        {
-            const auto& part = rhythm.padroes[(size_t) s];
-            juce::String title, sub;
-
-            if (rhythm.isMidiFolder)
-            {
-                if (! hasHits (part) && part.nota < 0)
-                    continue;
-
-                title = partDisplayName (s, true);
-                sub = rhythm.partTitles[(size_t) s];
-            }
-            else if (rhythm.externo)
-            {
-                title = partDisplayName (s, true);
-                sub = part.nota >= 0 ? "nota " + noteName (part.nota) : juce::String();
-            }
-            else
-            {
-                if (! isDrumLoopPart (s))
-                    continue;
-
-                title = partLabel (s);
-            }
-
-            auto* button = new juce::DynamicObject();
-            button->setProperty ("s", s);
-            button->setProperty ("t", title);
-            button->setProperty ("sub", sub);
-            button->setProperty ("tipo", partKind (s));
-            button->setProperty ("vazio", ! hasHits (part) && part.nota < 0);
-            parts.add (juce::var (button));
+            title = partLabel (s);
         }
 
-        return parts;
+        auto* button = new juce::DynamicObject();
+        button->setProperty ("s", s);
+        button->setProperty ("t", title);
+        button->setProperty ("sub", sub);
+        button->setProperty ("tipo", partKind (s));
+        button->setProperty ("vazio", ! hasHits (part) && part.nota < 0);
+        parts.add (juce::var (button));
     }
 
-    const char* phaseName (int phase)
+    return parts;
+}
+
+const char* phaseName (int phase)
+{
+    switch (phase)
     {
-        switch (phase)
-        {
-            case DrumEngine::stateCountIn: return "contagem";
-            case DrumEngine::statePlaying: return "tocando";
-            case DrumEngine::stateWaiting: return "esperando";
-            default: return "parado";
-        }
-    }
-
-    juce::String catalogDocument (int version, const juce::StringArray& categories, const std::vector<LoopEntry>& entries)
-    {
-        juce::Array<juce::var> cats;
-
-        for (auto& category : categories)
-        {
-            juce::Array<juce::var> items;
-
-            for (auto& entry : entries)
-            {
-                if (entry.category != category)
-                    continue;
-
-                auto* item = new juce::DynamicObject();
-                item->setProperty ("id", entry.id);
-                item->setProperty ("nome", entry.name);
-                item->setProperty ("tipo", entry.isMidiFolder ? "midi" : entry.externo ? "kontakt" : "gravado");
-                items.add (juce::var (item));
-            }
-
-            auto* cat = new juce::DynamicObject();
-            cat->setProperty ("nome", category);
-            cat->setProperty ("itens", items);
-            cats.add (juce::var (cat));
-        }
-
-        auto* document = new juce::DynamicObject();
-        document->setProperty ("v", version);
-        document->setProperty ("cats", cats);
-        return compactJson (juce::var (document));
+        case DrumEngine::stateCountIn:
+            return "contagem";
+        case DrumEngine::statePlaying:
+            return "tocando";
+        case DrumEngine::stateWaiting:
+            return "esperando";
+        default:
+            return "parado";
     }
 }
+
+juce::String catalogDocument (int version, const juce::StringArray& categories, const std::vector<LoopEntry>& entries)
+{
+    juce::Array<juce::var> cats;
+
+    for (auto& category : categories)
+    {
+        juce::Array<juce::var> items;
+
+        for (auto& entry : entries)
+        {
+            if (entry.category != category)
+                continue;
+
+            auto* item = new juce::DynamicObject();
+            item->setProperty ("id", entry.id);
+            item->setProperty ("nome", entry.name);
+            item->setProperty ("tipo", entry.isMidiFolder ? "midi" : entry.externo ? "kontakt"
+                                                                                   : "gravado");
+            items.add (juce::var (item));
+        }
+
+        auto* cat = new juce::DynamicObject();
+        cat->setProperty ("nome", category);
+        cat->setProperty ("itens", items);
+        cats.add (juce::var (cat));
+    }
+
+    auto* document = new juce::DynamicObject();
+    document->setProperty ("v", version);
+    document->setProperty ("cats", cats);
+    return compactJson (juce::var (document));
+}
+} // namespace
 
 //==============================================================================
 juce::String RemoteControl::librarySignature (const juce::StringArray& categories)

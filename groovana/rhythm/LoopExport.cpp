@@ -11,74 +11,75 @@ namespace groovana
 
 namespace
 {
-    constexpr int ticksPerQuarter = 960;
-    constexpr int renderBlock = 512;
+constexpr int ticksPerQuarter = 960;
+constexpr int renderBlock = 512;
 
-    bool isValidPart (int part) noexcept
+bool isValidPart (int part) noexcept
+{
+    return part >= 0 && part < LoopParts::count;
+}
+
+juce::String roundedBpmText (double bpm)
+{
+    return juce::String ((juce::int64) std::nearbyint (bpm));
+}
+
+double partBeats (const Rhythm& rhythm, const RhythmPart& part)
+{
+    return (double) juce::jmax (rhythm.compasso, 1) * juce::jmax (part.compassos, 1);
+}
+
+/** A track chunk's bytes: the events in tick order (equal ticks keep their order). */
+struct TrackWriter
+{
+    struct Event
     {
-        return part >= 0 && part < LoopParts::count;
-    }
-
-    juce::String roundedBpmText (double bpm)
-    {
-        return juce::String ((juce::int64) std::nearbyint (bpm));
-    }
-
-    double partBeats (const Rhythm& rhythm, const RhythmPart& part)
-    {
-        return (double) juce::jmax (rhythm.compasso, 1) * juce::jmax (part.compassos, 1);
-    }
-
-    /** A track chunk's bytes: the events in tick order (equal ticks keep their order). */
-    struct TrackWriter
-    {
-        struct Event
-        {
-            int tick;
-            std::vector<juce::uint8> bytes;
-        };
-
-        void add (int tick, std::initializer_list<juce::uint8> bytes) { events.push_back ({ tick, bytes }); }
-
-        void addMeta (int tick, juce::uint8 type, const juce::MemoryBlock& data)
-        {
-            Event e { tick, { 0xff, type } };
-            appendVarLength (e.bytes, (juce::uint32) data.getSize());
-            e.bytes.insert (e.bytes.end(), (const juce::uint8*) data.getData(), (const juce::uint8*) data.getData() + data.getSize());
-            events.push_back (std::move (e));
-        }
-
-        static void appendVarLength (std::vector<juce::uint8>& out, juce::uint32 value)
-        {
-            juce::uint8 buffer[5];
-            int n = 0;
-            buffer[n++] = (juce::uint8) (value & 0x7f);
-
-            while ((value >>= 7) != 0)
-                buffer[n++] = (juce::uint8) ((value & 0x7f) | 0x80);
-
-            while (n > 0)
-                out.push_back (buffer[--n]);
-        }
-
-        std::vector<juce::uint8> encode()
-        {
-            std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.tick < b.tick; });
-            std::vector<juce::uint8> out;
-            int last = 0;
-
-            for (auto& e : events)
-            {
-                appendVarLength (out, (juce::uint32) (e.tick - last));
-                last = e.tick;
-                out.insert (out.end(), e.bytes.begin(), e.bytes.end());
-            }
-
-            return out;
-        }
-
-        std::vector<Event> events;
+        int tick;
+        std::vector<juce::uint8> bytes;
     };
+
+    void add (int tick, std::initializer_list<juce::uint8> bytes) { events.push_back ({ tick, bytes }); }
+
+    void addMeta (int tick, juce::uint8 type, const juce::MemoryBlock& data)
+    {
+        Event e { tick, { 0xff, type } };
+        appendVarLength (e.bytes, (juce::uint32) data.getSize());
+        e.bytes.insert (e.bytes.end(), (const juce::uint8*) data.getData(), (const juce::uint8*) data.getData() + data.getSize());
+        events.push_back (std::move (e));
+    }
+
+    static void appendVarLength (std::vector<juce::uint8>& out, juce::uint32 value)
+    {
+        juce::uint8 buffer[5];
+        int n = 0;
+        buffer[n++] = (juce::uint8) (value & 0x7f);
+
+        while ((value >>= 7) != 0)
+            buffer[n++] = (juce::uint8) ((value & 0x7f) | 0x80);
+
+        while (n > 0)
+            out.push_back (buffer[--n]);
+    }
+
+    std::vector<juce::uint8> encode()
+    {
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
+                          { return a.tick < b.tick; });
+        std::vector<juce::uint8> out;
+        int last = 0;
+
+        for (auto& e : events)
+        {
+            appendVarLength (out, (juce::uint32) (e.tick - last));
+            last = e.tick;
+            out.insert (out.end(), e.bytes.begin(), e.bytes.end());
+        }
+
+        return out;
+    }
+
+    std::vector<Event> events;
+};
 } // namespace
 
 juce::String exportFolderName (const Rhythm& rhythm, double bpm)
@@ -129,8 +130,7 @@ bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, d
         return false;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate,
-                                                                         (unsigned int) buffer.getNumChannels(), bits, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
     if (writer == nullptr)
         return false;
 
@@ -138,8 +138,7 @@ bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, d
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-juce::AudioBuffer<float> renderPart (const Rhythm& rhythm, int part, double bpm, const DrumEngine& liveEngine,
-                                     Kit* kit, double sampleRate)
+juce::AudioBuffer<float> renderPart (const Rhythm& rhythm, int part, double bpm, const DrumEngine& liveEngine, Kit* kit, double sampleRate)
 {
     if (! isValidPart (part) || sampleRate <= 0.0)
         return {};
@@ -166,10 +165,10 @@ juce::AudioBuffer<float> renderPart (const Rhythm& rhythm, int part, double bpm,
     for (int pass = 0; pass < passes; ++pass)
         for (const auto& hit : hits.notas)
             if (hit.t >= 0.0 && hit.t < beats && isValidPad (hit.pad))
-                events.push_back ({ std::llrint (hit.t * spb) + pass * len, hit.pad, juce::jlimit (1, 127, hit.v),
-                                    data.padGains[(size_t) hit.pad] });
+                events.push_back ({ std::llrint (hit.t * spb) + pass * len, hit.pad, juce::jlimit (1, 127, hit.v), data.padGains[(size_t) hit.pad] });
 
-    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.sample < b.sample; });
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
+                      { return a.sample < b.sample; });
 
     // A private engine with the live pads' settings, no host tempo and no metronome.
     auto engine = std::make_unique<DrumEngine>();
@@ -279,8 +278,7 @@ juce::AudioBuffer<float> renderPart (const Rhythm& rhythm, int part, double bpm,
     return result;
 }
 
-bool writePartMidi (const Rhythm& rhythm, int part, int group, double bpm, const DrumEngine& liveEngine,
-                    const juce::String& trackName, const juce::File& file, bool& hadNotes)
+bool writePartMidi (const Rhythm& rhythm, int part, int group, double bpm, const DrumEngine& liveEngine, const juce::String& trackName, const juce::File& file, bool& hadNotes)
 {
     hadNotes = false;
 
@@ -305,8 +303,7 @@ bool writePartMidi (const Rhythm& rhythm, int part, int group, double bpm, const
         if (hit.t < 0.0 || hit.t >= beats || groupOfPad (hit.pad) != group)
             continue;
 
-        const int note = juce::jlimit (0, 127, group == 0 ? pieceTable[(size_t) hit.pad].defaultNote
-                                                          : liveEngine.pads[(size_t) hit.pad].note.load());
+        const int note = juce::jlimit (0, 127, group == 0 ? pieceTable[(size_t) hit.pad].defaultNote : liveEngine.pads[(size_t) hit.pad].note.load());
         const int tick = (int) std::round (hit.t * ticksPerQuarter);
         track.add (tick, { 0x99, (juce::uint8) note, (juce::uint8) juce::jlimit (1, 127, hit.v) });
         track.add (juce::jmin (tick + 120, end), { 0x89, (juce::uint8) note, 0 });
@@ -325,10 +322,7 @@ bool writePartMidi (const Rhythm& rhythm, int part, int group, double bpm, const
     if (! out.openedOk())
         return false;
 
-    bool ok = out.write ("MThd", 4) && out.writeIntBigEndian (6) && out.writeShortBigEndian (1)
-              && out.writeShortBigEndian (1) && out.writeShortBigEndian ((short) ticksPerQuarter)
-              && out.write ("MTrk", 4) && out.writeIntBigEndian ((int) bytes.size())
-              && out.write (bytes.data(), bytes.size());
+    bool ok = out.write ("MThd", 4) && out.writeIntBigEndian (6) && out.writeShortBigEndian (1) && out.writeShortBigEndian (1) && out.writeShortBigEndian ((short) ticksPerQuarter) && out.write ("MTrk", 4) && out.writeIntBigEndian ((int) bytes.size()) && out.write (bytes.data(), bytes.size());
     out.flush();
     ok = ok && out.getStatus().wasOk();
 
@@ -394,8 +388,8 @@ juce::String exportLoop (const ExportOptions& options,
         for (size_t i = 0; i < parts.size(); ++i)
         {
             const auto file = wavFolder.getChildFile (juce::File::createLegalFileName (
-                                                          rhythm.name + " - " + roundedBpmText (bpm) + " BPM - " + exportFileName (rhythm, parts[i]))
-                                                      + ".wav");
+                                                          rhythm.name + " - " + roundedBpmText (bpm) + " BPM - " + exportFileName (rhythm, parts[i])) +
+                                                      ".wav");
 
             if (! writeWav (renders[i], file, options.sampleRate, options.bits))
                 return cannotWrite + file.getFullPathName();

@@ -47,13 +47,11 @@ std::vector<int> partsWithHits (const Rhythm& rhythm);
 
 /** Offline rendering (stereo) of one part: a groove's second pass, so ringing sounds wrap to its
     start; a fill or the ending with its tail. Empty for a part index outside 0..12. */
-juce::AudioBuffer<float> renderPart (const Rhythm& rhythm, int part, double bpm, const DrumEngine& liveEngine,
-                                     Kit* kit, double sampleRate);
+juce::AudioBuffer<float> renderPart (const Rhythm& rhythm, int part, double bpm, const DrumEngine& liveEngine, Kit* kit, double sampleRate);
 
 /** One part's notes of one pad group (0 kit, 1 percussion, 2 effects) as a format-1 SMF at 960 PPQ
     on channel 10. False and no file when that group has no notes (hadNotes tells) or writing failed. */
-bool writePartMidi (const Rhythm& rhythm, int part, int group, double bpm, const DrumEngine& liveEngine,
-                    const juce::String& trackName, const juce::File& file, bool& hadNotes);
+bool writePartMidi (const Rhythm& rhythm, int part, int group, double bpm, const DrumEngine& liveEngine, const juce::String& trackName, const juce::File& file, bool& hadNotes);
 
 /** WAV of the buffer's channels at the rate and bit depth, replacing the file. */
 bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, double sampleRate, int bits);

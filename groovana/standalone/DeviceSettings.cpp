@@ -8,7 +8,7 @@ namespace groovana
 
 namespace
 {
-    const char* const audioSetupKey = "audioSetup";
+const char* const audioSetupKey = "audioSetup";
 }
 
 juce::PropertiesFile::Options deviceSettingsOptions()

@@ -68,7 +68,8 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
 #if JUCE_LINUX
     instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
                                                          common::SingleInstance::nameFor (configFolder(), "groovana"));
-    if (! instance->becomePrimary ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
+    if (! instance->becomePrimary ([this] (const juce::String& line)
+                                   { anotherInstanceStarted (line); }))
     {
         instance->sendToRunningInstance (commandLine);
         instance = nullptr;
@@ -80,9 +81,7 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
     std::unique_ptr<juce::PropertiesFile> settings;
     const bool hasSetup = createSettingsFile (settings);
 
-    holder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr,
-                                                             juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
-                                                             true);
+    holder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), true);
 
     // No setup yet: the platform's usual type (JACK while a server runs, else ALSA), as Trilhora.
     if (! hasSetup)

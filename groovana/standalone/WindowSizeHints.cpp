@@ -1,8 +1,8 @@
 #include "groovana/standalone/WindowSizeHints.h"
 
 #if JUCE_LINUX
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
+    #include <X11/Xlib.h>
+    #include <X11/Xutil.h>
 #endif
 
 namespace groovana
@@ -13,10 +13,9 @@ void publishSizeLimits (juce::ResizableWindow& window)
     // The framework's own hints may still wait in its connection's output buffer: write ours once
     // it has been flushed, a moment later.
     juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<juce::ResizableWindow> (&window)]
-    {
+                                 {
         if (safe != nullptr)
-            publishSizeLimitsNow (*safe);
-    });
+            publishSizeLimitsNow (*safe); });
 }
 
 void publishSizeLimitsNow (juce::ResizableWindow& window, bool onlyWhenChanged)
@@ -37,7 +36,8 @@ void publishSizeLimitsNow (juce::ResizableWindow& window, bool onlyWhenChanged)
 
     // A window that went away meanwhile must not end the program (Xlib's default error handler
     // does): errors of this short exchange are ignored.
-    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*)
+                                                   { return 0; });
 
     if (XSizeHints* hints = XAllocSizeHints())
     {
@@ -47,8 +47,7 @@ void publishSizeLimitsNow (juce::ResizableWindow& window, bool onlyWhenChanged)
         const int minHeight = juce::jmax (1, juce::roundToInt (limits->getMinimumHeight() * scale));
         const int maxWidth = juce::jmax (1, juce::roundToInt (limits->getMaximumWidth() * scale));
         const int maxHeight = juce::jmax (1, juce::roundToInt (limits->getMaximumHeight() * scale));
-        const bool shown = (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == minWidth
-                           && hints->min_height == minHeight && hints->max_width == maxWidth && hints->max_height == maxHeight;
+        const bool shown = (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == minWidth && hints->min_height == minHeight && hints->max_width == maxWidth && hints->max_height == maxHeight;
 
         if (! (shown && onlyWhenChanged))
         {
@@ -71,7 +70,8 @@ void publishSizeLimitsNow (juce::ResizableWindow& window, bool onlyWhenChanged)
 }
 
 //==============================================================================
-SizeLimitsKeeper::SizeLimitsKeeper (juce::ResizableWindow& w) : window (w)
+SizeLimitsKeeper::SizeLimitsKeeper (juce::ResizableWindow& w) :
+    window (w)
 {
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     startTimer (checkEveryMs);

@@ -1,9 +1,9 @@
 #include "trilhora/app/ImageExport.h"
 
+#include "trilhora/app/TrilhoraApplication.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/LogoComponent.h"
 #include "trilhora/ui/Palette.h"
-#include "trilhora/app/TrilhoraApplication.h"
 
 namespace tra
 {
@@ -53,8 +53,7 @@ StoreImageLayout storeImageLayout (int width, int height, float logoFraction, bo
     layout.wordmarkHeight = withWordmark ? 0.13f * w : 0.0f;
     layout.taglineHeight = withTagline ? 0.045f * w : 0.0f;
     layout.gap = withWordmark ? 0.05f * w : 0.0f;
-    layout.blockHeight = layout.logoSize + layout.gap + layout.wordmarkHeight
-                         + (withTagline ? layout.gap / 2.0f + layout.taglineHeight : 0.0f);
+    layout.blockHeight = layout.logoSize + layout.gap + layout.wordmarkHeight + (withTagline ? layout.gap / 2.0f + layout.taglineHeight : 0.0f);
     layout.top = (h - layout.blockHeight) / 2.0f;
     layout.logo = { (w - layout.logoSize) / 2.0f, layout.top, layout.logoSize, layout.logoSize };
     layout.wordmarkY = layout.top + layout.logoSize + layout.gap;
@@ -137,8 +136,7 @@ juce::Image renderStoreImage (int width, int height, float logoFraction, bool wi
     {
         g.setColour (Palette::textMuted);
         g.setFont (makeFont (0.8f * layout.taglineHeight));
-        g.drawText (LogoComponent::tagline, juce::Rectangle<float> (0.0f, layout.taglineY, w, layout.taglineHeight),
-                    juce::Justification::centred, false);
+        g.drawText (LogoComponent::tagline, juce::Rectangle<float> (0.0f, layout.taglineY, w, layout.taglineHeight), juce::Justification::centred, false);
     }
 
     return image;

@@ -26,8 +26,8 @@ struct StoreImageLayout
     float blockHeight = 0.0f;    // S + G + L (+ G / 2 + T)
     float top = 0.0f;            // (h - block) / 2
     juce::Rectangle<float> logo;
-    float wordmarkY = 0.0f;      // top of the word mark's box
-    float taglineY = 0.0f;       // top of the tagline's box
+    float wordmarkY = 0.0f; // top of the word mark's box
+    float taglineY = 0.0f;  // top of the tagline's box
 };
 
 StoreImageLayout storeImageLayout (int width, int height, float logoFraction, bool withWordmark, bool withTagline);

@@ -19,7 +19,8 @@ namespace tra
 class LiveRemoteStage : public RemoteStage
 {
 public:
-    explicit LiveRemoteStage (LiveScreen* screen) : live (screen) {}
+    explicit LiveRemoteStage (LiveScreen* screen) :
+        live (screen) {}
 
     juce::var getControlState() override { return live != nullptr ? live->getControlState() : juce::var(); }
     juce::var getBandState() override { return live != nullptr ? live->getBandState() : juce::var(); }
@@ -50,9 +51,11 @@ private:
 class LyricsWindowMonitor : public LyricsMonitor
 {
 public:
-    explicit LyricsWindowMonitor (juce::PropertiesFile* settings) : window (std::make_unique<LyricsWindow> (settings))
+    explicit LyricsWindowMonitor (juce::PropertiesFile* settings) :
+        window (std::make_unique<LyricsWindow> (settings))
     {
-        window->onClosed = [this] { if (onClosed) onClosed(); };
+        window->onClosed = [this]
+        { if (onClosed) onClosed(); };
         window->onPanelEdit = [this] (LyricsView::PanelField field, const juce::String& text)
         {
             if (onPanelEdit)

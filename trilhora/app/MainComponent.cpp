@@ -1,27 +1,27 @@
 #include "trilhora/app/MainComponent.h"
 
-#include "trilhora/cifras/editor/CifraPaste.h"
-#include "trilhora/cifras/screens/CifrasScreen.h"
-#include "trilhora/live/LiveScreen.h"
-#include "trilhora/ui/Dialogs.h"
-#include "trilhora/ui/Palette.h"
 #include "common/platform/DesktopOpen.h"
 #include "trilhora/app/LiveRemoteStage.h"
-#include "trilhora/phone/RemoteDialog.h"
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/cifras/editor/CifraEditor.h"
-#include "trilhora/editor/MarkerEditor.h"
-#include "trilhora/editor/SongEditorScreen.h"
-#include "trilhora/update/UpdateCheck.h"
-#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/CueGenerator.h"
+#include "trilhora/cifras/editor/CifraEditor.h"
+#include "trilhora/cifras/editor/CifraPaste.h"
+#include "trilhora/cifras/screens/CifrasScreen.h"
+#include "trilhora/editor/MarkerEditor.h"
+#include "trilhora/editor/SongEditorScreen.h"
 #include "trilhora/library/LibraryScreen.h"
 #include "trilhora/library/ShowBuilderScreen.h"
+#include "trilhora/live/LiveScreen.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/phone/RemoteDialog.h"
 #include "trilhora/studio/RecordStudio.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
+#include "trilhora/ui/TraLookAndFeel.h"
+#include "trilhora/update/UpdateCheck.h"
 
 #include <type_traits>
 
@@ -58,7 +58,8 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     context.engine = &engine;
     context.properties = &settingsStore;
     context.importedSong = Song();
-    context.apiBaseUrl = [] { return tra::apiBaseUrl(); };
+    context.apiBaseUrl = []
+    { return tra::apiBaseUrl(); };
 
     if (auto* settings = context.getSettings())
         context.catalogToken = settings->getValue (settingsKeys::catalogToken);
@@ -67,16 +68,16 @@ MainComponent::MainComponent (Library& library, AudioEngine& engine, juce::Appli
     libraryScreen = std::make_unique<LibraryScreen> (context);
     editorScreen = std::make_unique<SongEditorScreen> (&context);
     showBuilder = std::make_unique<ShowBuilderScreen> (context);
-    context.openPasteDialog = [] (const juce::String& songKey, const std::vector<Marker>& markers,
-                                  std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText,
-                                  const juce::String& title)
+    context.openPasteDialog = [] (const juce::String& songKey, const std::vector<Marker>& markers, std::function<void (std::vector<Marker>)> onApply, const juce::String& initialText, const juce::String& title)
     { openPasteDialog (songKey, markers, std::move (onApply), initialText, title); };
     cifrasScreen = std::make_unique<CifrasScreen> (&context);
     settingsScreen = std::make_unique<SettingsScreen> (context);
     remoteStage = std::make_unique<LiveRemoteStage> (liveScreen.get());
     remoteControl = std::make_unique<RemoteControl> (context.library, context.getSettings(), remoteStage.get());
-    remoteControl->setLyricsFactory ([this] { return makeLyricsMonitor (context.getSettings()); });
-    remoteControl->onOpenDialog = [this] { openRemoteDialog (*remoteControl); };
+    remoteControl->setLyricsFactory ([this]
+                                     { return makeLyricsMonitor (context.getSettings()); });
+    remoteControl->onOpenDialog = [this]
+    { openRemoteDialog (*remoteControl); };
     liveScreen->onLyricsClicked = [this]
     { remoteControl->toggleLyricsWindow(); };
     liveScreen->onRemoteClicked = [this]
@@ -192,12 +193,9 @@ void MainComponent::setCallbacks()
     { playSong (id); };
     context.songChanged = [this] (const juce::String& id)
     { songChanged (id); };
-    context.openChordEditor = [] (const juce::String& title, const juce::String& key, const std::vector<Marker>& markers,
-                                  std::function<void (std::vector<Marker>)> onSave)
+    context.openChordEditor = [] (const juce::String& title, const juce::String& key, const std::vector<Marker>& markers, std::function<void (std::vector<Marker>)> onSave)
     { openChordEditor (title, key, markers, std::move (onSave)); };
-    context.openMarkerEditor = [this] (const Song& song, std::shared_ptr<const std::vector<float>> overview,
-                                       std::function<void (std::vector<Marker>, juce::String)> onSave,
-                                       std::function<void (const Song&)> onSongChanged)
+    context.openMarkerEditor = [this] (const Song& song, std::shared_ptr<const std::vector<float>> overview, std::function<void (std::vector<Marker>, juce::String)> onSave, std::function<void (const Song&)> onSongChanged)
     { openMarkerEditor (context, song, std::move (overview), std::move (onSave), std::move (onSongChanged)); };
     context.openStudioWindow = [this] (const Song& song, int trackIndex, std::function<void (const Song&)> onSongChanged, int subIndex)
     { tra::openStudioWindow (context, song, trackIndex, std::move (onSongChanged), subIndex); };
@@ -623,8 +621,7 @@ void MainComponent::tellDamagedLibrary (const Library& library)
                                       if (result == 1 && ! common::openInDesktop (folder.getFullPathName()))
                                           showMessageBox ("Biblioteca danificada",
                                                           juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n")
-                                                              + folder.getFullPathName());
-                                  });
+                                                              + folder.getFullPathName()); });
 }
 
 void MainComponent::onUpdateDialogResult (int result, const juce::String& page)

@@ -1,7 +1,7 @@
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/MainComponent.h"
-#include "trilhora/ui/Palette.h"
 #include "trilhora/app/TrilhoraApplication.h"
+#include "trilhora/ui/Palette.h"
 
 namespace tra
 {

@@ -9,23 +9,23 @@ namespace tra
 
 namespace
 {
-    constexpr int caught[] = { SIGTERM, SIGHUP, SIGINT };
+constexpr int caught[] = { SIGTERM, SIGHUP, SIGINT };
 
-    int pipeEnds[2] = { -1, -1 };
-    struct sigaction previous[std::size (caught)];
+int pipeEnds[2] = { -1, -1 };
+struct sigaction previous[std::size (caught)];
 
-    void onSignalArrived (int sig)
-    {
-        // Nothing but a write: async-signal-safe, and errno as it was.
-        const auto savedErrno = errno;
-        const auto byte = (unsigned char) sig;
-        [[maybe_unused]] const auto written = ::write (pipeEnds[1], &byte, 1);
-        errno = savedErrno;
-    }
+void onSignalArrived (int sig)
+{
+    // Nothing but a write: async-signal-safe, and errno as it was.
+    const auto savedErrno = errno;
+    const auto byte = (unsigned char) sig;
+    [[maybe_unused]] const auto written = ::write (pipeEnds[1], &byte, 1);
+    errno = savedErrno;
+}
 } // namespace
 
-QuitSignals::QuitSignals (std::function<void (int)> callback)
-    : onSignal (std::move (callback))
+QuitSignals::QuitSignals (std::function<void (int)> callback) :
+    onSignal (std::move (callback))
 {
     jassert (pipeEnds[0] < 0); // one instance at a time
 
@@ -36,15 +36,16 @@ QuitSignals::QuitSignals (std::function<void (int)> callback)
     }
 
     juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int fd)
-    {
+                                              {
         unsigned char byte = 0;
 
         while (::read (fd, &byte, 1) == 1)
             if (onSignal != nullptr)
-                onSignal ((int) byte);
-    });
+                onSignal ((int) byte); });
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignalArrived;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -1,14 +1,14 @@
 #include "trilhora/app/SettingsScreen.h"
 #include "trilhora/model/Helpers.h"
 
+#include "common/platform/DesktopOpen.h"
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/update/UpdateCheck.h"
-#include "common/platform/DesktopOpen.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/model/Library.h"
 
 #include <cmath>
 
@@ -90,28 +90,27 @@ juce::String SettingsScreen::routingHelpText (const juce::StringArray& typeNames
     lines.add (utf8 (u8"Sem saída de retorno, o click e as faixas de retorno ficam mudos por segurança."));
     lines.add ({});
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     juce::ignoreUnused (typeNames);
     lines.add (utf8 (u8"Dica para show: no Windows use o driver ASIO da sua interface (ou WASAPI) com buffer de 256 ou 512 amostras."));
-   #else
+#else
     auto types = typeNames.isEmpty() ? juce::String ("ALSA") : typeNames.joinIntoString (" ou ");
     lines.add (utf8 (u8"Dica para show: use ") + types + utf8 (u8" com buffer de 256 ou 512 amostras."));
-   #endif
+#endif
 
     return lines.joinIntoString ("\n");
 }
 
 //==============================================================================
-SettingsScreen::SettingsScreen (AppContext& ctx)
-    : context (ctx),
-      deviceSelector (ctx.engine->getDeviceManager(), 0, 8, 2, 64, false, false, true, false)
+SettingsScreen::SettingsScreen (AppContext& ctx) :
+    context (ctx),
+    deviceSelector (ctx.engine->getDeviceManager(), 0, 8, 2, 64, false, false, true, false)
 {
     using juce::Justification;
     const auto bold = juce::Font::bold;
     const auto plain = juce::Font::plain;
 
-    auto initLabel = [this] (juce::Label& label, const juce::String& text, float height, int style,
-                             juce::Colour colour, Justification justification)
+    auto initLabel = [this] (juce::Label& label, const juce::String& text, float height, int style, juce::Colour colour, Justification justification)
     {
         label.setText (text, juce::dontSendNotification);
         setLabelFont (label, height, style, colour, justification);
@@ -123,23 +122,18 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     initLabel (audioHeading, utf8 (u8"Interface de áudio"), 18.0f, bold, Palette::text, Justification::centredLeft);
     initLabel (outputsHeading, utf8 (u8"Saídas: PA x Metrônomo"), 18.0f, bold, Palette::text, Justification::centredLeft);
     initLabel (showHeading, utf8 (u8"Preferências do show"), 18.0f, bold, Palette::text, Justification::centredLeft);
-    initLabel (mainOutCaption, utf8 (u8"SAÍDA PRINCIPAL (PA / mesa de som)"), 13.0f, bold, Palette::textMuted,
-               Justification::centredLeft);
-    initLabel (monitorOutCaption, utf8 (u8"SAÍDA DO RETORNO: click, regência e guia (fones / in-ear)"), 13.0f, bold,
-               Palette::textMuted, Justification::centredLeft);
-    initLabel (routingHelp, routingHelpText (deviceTypeNames (ctx.engine->getDeviceManager())), 13.5f, plain,
-               Palette::textMuted, Justification::topLeft);
+    initLabel (mainOutCaption, utf8 (u8"SAÍDA PRINCIPAL (PA / mesa de som)"), 13.0f, bold, Palette::textMuted, Justification::centredLeft);
+    initLabel (monitorOutCaption, utf8 (u8"SAÍDA DO RETORNO: click, regência e guia (fones / in-ear)"), 13.0f, bold, Palette::textMuted, Justification::centredLeft);
+    initLabel (routingHelp, routingHelpText (deviceTypeNames (ctx.engine->getDeviceManager())), 13.5f, plain, Palette::textMuted, Justification::topLeft);
     initLabel (statusLabel, {}, 14.0f, bold, Palette::text, Justification::centredLeft);
 
     const auto libraryPath = ctx.library != nullptr ? ctx.library->file.getFullPathName() : juce::String();
-    initLabel (libraryLabel, "Biblioteca salva em: " + libraryPath, 13.0f, plain, Palette::textMuted,
-               Justification::centredLeft);
+    initLabel (libraryLabel, "Biblioteca salva em: " + libraryPath, 13.0f, plain, Palette::textMuted, Justification::centredLeft);
 
     addAndMakeVisible (mainOutBox);
     addAndMakeVisible (monitorOutBox);
 
-    initLabel (monitorMusicCaption, utf8 (u8"MÚSICA NO FONE (volume da música junto com o click; não altera o PA)"), 13.0f,
-               bold, Palette::textMuted, Justification::centredLeft);
+    initLabel (monitorMusicCaption, utf8 (u8"MÚSICA NO FONE (volume da música junto com o click; não altera o PA)"), 13.0f, bold, Palette::textMuted, Justification::centredLeft);
     addAndMakeVisible (monitorMusicSlider);
     addAndMakeVisible (testPaButton);
     addAndMakeVisible (testMonitorButton);
@@ -155,7 +149,10 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     initLabel (cueHelp,
                utf8 (u8"Gravar regência: Palco > lápis da onda (ou Meus VS's > editar > Marcações e letra) > "
                      u8"\"Gravar regência\". Ligue o microfone dinâmico na interface e marque a entrada acima."),
-               12.0f, plain, Palette::textMuted, Justification::topLeft);
+               12.0f,
+               plain,
+               Palette::textMuted,
+               Justification::topLeft);
     initLabel (voiceVolumeCaption, "Volume da voz", 13.0f, plain, Palette::textMuted, Justification::centredLeft);
     initLabel (recordInputCaption, "Microfone (gravar):", 13.0f, plain, Palette::textMuted, Justification::centredLeft);
     initLabel (recordOffsetCaption, "Ajuste (ms):", 13.0f, plain, Palette::textMuted, Justification::centredLeft);
@@ -166,11 +163,11 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     autoCueToggle.setButtonText (utf8 (u8"Regência automática: anuncia cada parte 1 compasso antes (só no fone)"));
     autoCueToggle.setToggleState (store != nullptr && store->getBoolValue (keys::autoRegencia, false),
                                   juce::dontSendNotification);
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     const auto voiceName = utf8 (u8"A voz do Windows");
-   #else
+#else
     const auto voiceName = utf8 (u8"A voz sintetizada do sistema");
-   #endif
+#endif
     autoCueToggle.setTooltip (voiceName + utf8 (u8" fala o nome da marcação (Intro, Verso 1, Refrão...) 1 compasso antes "
                                                 u8"de cada parte, sem contagem. Sai só no fone/retorno. Não toca nos VS que "
                                                 u8"já têm regência (do VS ou gravada)."));
@@ -198,8 +195,10 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     voiceVolumeSlider.setSkewFactorFromMidPoint (0.7);
     voiceVolumeSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 24);
     voiceVolumeSlider.setColour (juce::Slider::trackColourId, Palette::cyan);
-    voiceVolumeSlider.textFromValueFunction = [] (double v) { return levelText (v, "mudo"); };
-    voiceVolumeSlider.valueFromTextFunction = [] (const juce::String& t) { return gainFromLevelText (t); };
+    voiceVolumeSlider.textFromValueFunction = [] (double v)
+    { return levelText (v, "mudo"); };
+    voiceVolumeSlider.valueFromTextFunction = [] (const juce::String& t)
+    { return gainFromLevelText (t); };
     voiceVolumeSlider.setValue (store != nullptr ? store->getDoubleValue (keys::autoRegenciaVolume, 1.0) : 1.0,
                                 juce::dontSendNotification);
     voiceVolumeSlider.updateText();
@@ -237,13 +236,17 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     recordOffsetEditor.setText (juce::String (store != nullptr ? store->getIntValue (keys::recOffsetMs, 0) : 0), false);
     recordOffsetEditor.setTooltip (utf8 (u8"Correção fina da gravação: se a regência gravada ficar atrasada, use um valor "
                                          u8"negativo (ex.: -20)"));
-    recordOffsetEditor.onReturnKey = [this] { storeRecordOffset(); };
-    recordOffsetEditor.onFocusLost = [this] { storeRecordOffset(); };
+    recordOffsetEditor.onReturnKey = [this]
+    { storeRecordOffset(); };
+    recordOffsetEditor.onFocusLost = [this]
+    { storeRecordOffset(); };
     addAndMakeVisible (recordOffsetEditor);
 
     // 5. Output pairs
-    mainOutBox.onChange = [this] { applyOutputChoice(); };
-    monitorOutBox.onChange = [this] { applyOutputChoice(); };
+    mainOutBox.onChange = [this]
+    { applyOutputChoice(); };
+    monitorOutBox.onChange = [this]
+    { applyOutputChoice(); };
 
     // 6. Music in the in-ear mix
     monitorMusicSlider.setRange (0.0, 1.5);
@@ -251,8 +254,10 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     monitorMusicSlider.setDoubleClickReturnValue (true, 0.0);
     monitorMusicSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 90, 24);
     monitorMusicSlider.setColour (juce::Slider::trackColourId, Palette::cyan);
-    monitorMusicSlider.textFromValueFunction = [] (double v) { return levelText (v, utf8 (u8"só click")); };
-    monitorMusicSlider.valueFromTextFunction = [] (const juce::String& t) { return gainFromLevelText (t); };
+    monitorMusicSlider.textFromValueFunction = [] (double v)
+    { return levelText (v, utf8 (u8"só click")); };
+    monitorMusicSlider.valueFromTextFunction = [] (const juce::String& t)
+    { return gainFromLevelText (t); };
     monitorMusicSlider.setValue (store != nullptr ? store->getDoubleValue (keys::monitorMusic, 0.0) : 0.0,
                                  juce::dontSendNotification);
     monitorMusicSlider.updateText();
@@ -271,7 +276,8 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
     // 7, 8. Test tones
     testPaButton.setTooltip (utf8 (u8"Toca um tom contínuo de 2 s SÓ na saída do PA (para conferir os cabos)"));
     testPaButton.setColour (juce::TextButton::buttonColourId, Palette::accent.withAlpha ((juce::uint8) 0x99));
-    testPaButton.onClick = [this] { context.engine->startTestTone (1); };
+    testPaButton.onClick = [this]
+    { context.engine->startTestTone (1); };
 
     testMonitorButton.setTooltip (utf8 (u8"Toca bips de click por 2 s SÓ na saída do fone/retorno (para conferir os cabos)"));
     testMonitorButton.setColour (juce::TextButton::buttonColourId, Palette::cyan.withAlpha ((juce::uint8) 0x73));
@@ -304,7 +310,8 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
                            juce::dontSendNotification);
     sizeBox.setTooltip (utf8 (u8"Diminua se a janela do TRILHORA ficar maior que a tela (notebooks ou telas com zoom de "
                               u8"125%/150%)"));
-    sizeBox.onChange = [this] { interfaceSizeChosen(); };
+    sizeBox.onChange = [this]
+    { interfaceSizeChosen(); };
 
     // 11. Data folder
     openDataFolderButton.onClick = [this]
@@ -316,8 +323,7 @@ SettingsScreen::SettingsScreen (AppContext& ctx)
 
         // Where no file manager can be started the path is shown, so the button never does nothing.
         if (folder.getFullPathName().isNotEmpty() && folder.isDirectory() && ! common::openInDesktop (folder.getFullPathName()))
-            showMessageBox ("Pasta de dados", juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n")
-                                                  + folder.getFullPathName());
+            showMessageBox ("Pasta de dados", juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n") + folder.getFullPathName());
     };
 
     // 12.
@@ -351,15 +357,14 @@ void SettingsScreen::interfaceSizeChosen()
     s->saveIfNeeded();
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SettingsScreen> (this)]
-    {
+                                     {
         if (safe == nullptr)
             return;
 
         if (auto* store = safe->settings())
             applyUiScale (*store);
 
-        keepWindowOnScreen (*safe);
-    });
+        keepWindowOnScreen (*safe); });
 }
 
 void SettingsScreen::refresh()
@@ -395,7 +400,8 @@ void SettingsScreen::refreshOutputChoices()
     mainOutBox.setSelectedId (engine.getMainOut() / 2 + 1, juce::dontSendNotification);
 
     const auto click = engine.getClickOut();
-    monitorOutBox.setSelectedId (click == -2 ? monitorSplitId : click < 0 ? monitorOffId : click / 2 + 2,
+    monitorOutBox.setSelectedId (click == -2 ? monitorSplitId : click < 0 ? monitorOffId
+                                                                          : click / 2 + 2,
                                  juce::dontSendNotification);
 
     updateOutputStatus();
@@ -406,7 +412,8 @@ void SettingsScreen::applyOutputChoice()
     const auto a = mainOutBox.getSelectedId();
     const auto b = monitorOutBox.getSelectedId();
     const auto main = juce::jmax (0, 2 * a - 2);
-    const auto click = b == monitorSplitId ? -2 : b <= 1 ? -1 : 2 * b - 4;
+    const auto click = b == monitorSplitId ? -2 : b <= 1 ? -1
+                                                         : 2 * b - 4;
 
     if (click >= 0 && click == main)
     {
@@ -489,8 +496,7 @@ void SettingsScreen::resized()
 
     auto contentOf = [] (juce::Rectangle<int> panel)
     {
-        return juce::Rectangle<int> (panel.getX() + 20, panel.getY() + 16,
-                                     juce::jmax (0, panel.getWidth() - 40), juce::jmax (0, panel.getHeight() - 32));
+        return juce::Rectangle<int> (panel.getX() + 20, panel.getY() + 16, juce::jmax (0, panel.getWidth() - 40), juce::jmax (0, panel.getHeight() - 32));
     };
 
     // Left panel: the device selector above the spoken-cue block.
@@ -524,7 +530,8 @@ void SettingsScreen::resized()
     // Right panel: outputs, test tones, status, help and show preferences.
     {
         auto c = contentOf (panelRight);
-        auto take = [&c] (int height) { return c.removeFromTop (height); };
+        auto take = [&c] (int height)
+        { return c.removeFromTop (height); };
 
         outputsHeading.setBounds (take (30));
         take (10);

@@ -19,8 +19,7 @@
 namespace tra
 {
 
-class SettingsScreen : public Screen,
-                       private juce::ChangeListener
+class SettingsScreen : public Screen, private juce::ChangeListener
 {
 public:
     explicit SettingsScreen (AppContext& context);

@@ -1,11 +1,11 @@
 #include "trilhora/app/Snapshots.h"
 #include "common/input/Json.h"
 
+#include "common/platform/ScreenGrab.h"
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/LiveRemoteStage.h"
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
-#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/MidiPartFile.h"
 #include "trilhora/audio/WaveformService.h"
@@ -27,7 +27,7 @@
 #include "trilhora/studio/EffectsPanel.h"
 #include "trilhora/studio/RecordStudio.h"
 #include "trilhora/studio/midi/DrumEditor.h"
-#include "common/platform/ScreenGrab.h"
+#include "trilhora/update/UpdateCheck.h"
 
 namespace tra
 {
@@ -96,8 +96,8 @@ void showWholeTopLine (juce::TextEditor& field)
 class SnapshotRun
 {
 public:
-    SnapshotRun (TrilhoraApplication& application, const juce::File& outputFolder)
-        : app (application), library (application.library), engine (application.engine), folder (outputFolder)
+    SnapshotRun (TrilhoraApplication& application, const juce::File& outputFolder) :
+        app (application), library (application.library), engine (application.engine), folder (outputFolder)
     {
     }
 
@@ -133,7 +133,8 @@ private:
 
     WaveformOverview overviewOf (const juce::StringArray& files)
     {
-        return WaveformService::computePeaks (engine.getFormatManager(), files, [] { return false; });
+        return WaveformService::computePeaks (engine.getFormatManager(), files, []
+                                              { return false; });
     }
 
     void showStageWaveform (const WaveformOverview& overview)
@@ -276,7 +277,8 @@ void SnapshotRun::remoteChecks()
     auto& live = main->getLiveScreen();
     writeJson (live.getControlState(), "remote-state.json");
 
-    const auto send = [&live] (const char* json) { live.applyRemoteCommand (common::parseJson (json)); };
+    const auto send = [&live] (const char* json)
+    { live.applyRemoteCommand (common::parseJson (json)); };
 
     // 11.1-11.3
     const auto firstVolume = song().tracks[0].volume;
@@ -499,13 +501,15 @@ void SnapshotRun::phoneRemoteAndCatalogue()
                 }
         };
 
-        clickButton ([] (const juce::String& text) { return text.contains (utf8 (u8"Músicos")); });
+        clickButton ([] (const juce::String& text)
+                     { return text.contains (utf8 (u8"Músicos")); });
         shot (*dialog, "07b-banda-qrcode.png");
 
         for (const auto& message : demo::remoteMessages())
             remote->addMessage (message.text, message.from);
 
-        clickButton ([] (const juce::String& text) { return text.startsWith ("Recados"); });
+        clickButton ([] (const juce::String& text)
+                     { return text.startsWith ("Recados"); });
         shot (*dialog, "07c-recados.png");
     }
 
@@ -551,11 +555,11 @@ void settleStudio (RecordStudio& studio)
     studio.tick();
     const auto& timeline = studio.getTimeline();
     const auto wantsAudio = studio.currentSub() != nullptr && studio.getCurrentItemId() != groovanaTrackId;
-    const auto drawn = [] (const PeakList& peaks) { return peaks != nullptr && ! peaks->empty(); };
+    const auto drawn = [] (const PeakList& peaks)
+    { return peaks != nullptr && ! peaks->empty(); };
     const auto end = juce::Time::getMillisecondCounter() + 5000;
 
-    while ((! drawn (timeline.getMixPeaks()) || (wantsAudio && ! drawn (timeline.getRecordingPeaks())))
-           && juce::Time::getMillisecondCounter() < end)
+    while ((! drawn (timeline.getMixPeaks()) || (wantsAudio && ! drawn (timeline.getRecordingPeaks()))) && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     studio.tick();
@@ -607,7 +611,8 @@ void SnapshotRun::recordingStudio()
     // 27
     const Song copy = song();
     Song templateSong;
-    auto studio = makeStudio (copy, 2, [&templateSong] (const Song& changed) { templateSong = changed; });
+    auto studio = makeStudio (copy, 2, [&templateSong] (const Song& changed)
+                              { templateSong = changed; });
     studio->selectSub (1);
     studio->addMarker (demo::studioMarkerSeconds, demo::studioMarkerText());
     studio->setSelection (demo::studioSelectionStart, demo::studioSelectionEnd);
@@ -628,8 +633,7 @@ void SnapshotRun::recordingStudio()
 
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window);
         const auto usable = display != nullptr ? display->userArea : juce::Rectangle<int>();
-        const auto fits = usable.getX() <= window.getX() && usable.getY() <= window.getY()
-                          && usable.getRight() >= window.getRight() && usable.getBottom() >= window.getBottom();
+        const auto fits = usable.getX() <= window.getX() && usable.getY() <= window.getY() && usable.getRight() >= window.getRight() && usable.getBottom() >= window.getBottom();
         appendChecks (checkLine (fits, "janela do Groovana cabe na tela (tela util " + rectangleText (usable) + ", janela " + rectangleText (window) + ")\n"));
     }
 
@@ -662,7 +666,8 @@ void SnapshotRun::midiStudio (const Song& copy, const char* studioShot, const ch
     if (auto* editor = dynamic_cast<DrumEditor*> (studio->getMidiEditor()))
     {
         editor->setSize (1240, editorHeight);
-        editor->selectWhere ([lowestNote] (const DrumEditor::Note& n) { return n.start >= 20.0 && n.start < 22.0 && n.key >= lowestNote; });
+        editor->selectWhere ([lowestNote] (const DrumEditor::Note& n)
+                             { return n.start >= 20.0 && n.start < 22.0 && n.key >= lowestNote; });
         componentShot (*editor, editorShot);
     }
 }
@@ -727,8 +732,7 @@ void SnapshotRun::screens()
 
     // 39
     {
-        CifraFullScreen full (library.cifras[0].title, "E", normaliseChartText (demo::fullScreenChartText (library.cifras[0].text)),
-                              app.properties.getUserSettings());
+        CifraFullScreen full (library.cifras[0].title, "E", normaliseChartText (demo::fullScreenChartText (library.cifras[0].text)), app.properties.getUserSettings());
         full.setSize (1600, 900);
         shot (full, "05d-cifra-tela-cheia.png");
     }

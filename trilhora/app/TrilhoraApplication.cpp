@@ -3,23 +3,22 @@
 #include "common/platform/DisplayCheck.h"
 #include "common/platform/JackMessages.h"
 
-#include "trilhora/ui/Dialogs.h"
 #include "common/platform/FrameworkTexts.h"
 #include "trilhora/app/ImageExport.h"
-#include "trilhora/ui/LogoComponent.h"
 #include "trilhora/app/MainComponent.h"
-#include "trilhora/ui/Palette.h"
 #include "trilhora/app/SelfTest.h"
-#include "trilhora/app/Snapshots.h"
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
+#include "trilhora/app/Snapshots.h"
+#include "trilhora/ui/Dialogs.h"
+#include "trilhora/ui/LogoComponent.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/update/UpdateCheck.h"
 
 #include <iostream>
 
 namespace tra
 {
-
 
 namespace
 {
@@ -186,8 +185,7 @@ juce::StringArray exportLogoImages (const juce::File& folder)
 bool reportUnwrittenFiles (const juce::String& mode, const juce::File& folder, const juce::StringArray& names)
 {
     for (const auto& name : names)
-        std::cerr << (mode + juce::String::fromUTF8 (u8": não foi possível gravar ")
-                      + (juce::File::isAbsolutePath (name) ? name : folder.getChildFile (name).getFullPathName())).toStdString()
+        std::cerr << (mode + juce::String::fromUTF8 (u8": não foi possível gravar ") + (juce::File::isAbsolutePath (name) ? name : folder.getChildFile (name).getFullPathName())).toStdString()
                   << std::endl;
 
     return names.isEmpty();
@@ -242,7 +240,8 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
         instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
                                                              common::SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
 
-        if (! instance->becomePrimary ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
+        if (! instance->becomePrimary ([this] (const juce::String& line)
+                                       { anotherInstanceStarted (line); }))
         {
             instance->sendToRunningInstance (commandLine);
             instance = nullptr;
@@ -337,7 +336,8 @@ void TrilhoraApplication::startInteractive()
 
     // The desktop ends a session with SIGTERM: without this the settings of the last seconds
     // and the open edits would be lost.
-    quitSignals = std::make_unique<QuitSignals> ([this] (int) { quitWithoutQuestions(); });
+    quitSignals = std::make_unique<QuitSignals> ([this] (int)
+                                                 { quitWithoutQuestions(); });
 
     if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
         main->startUpdateCheck();

@@ -9,9 +9,9 @@
 
 #include "common/platform/SingleInstance.h"
 #include "trilhora/app/QuitSignals.h"
-#include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/TraLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,15 +2,15 @@
 // transport and the settings. The device thread's side is in AudioEngineCallback.cpp.
 #include "trilhora/audio/AudioEngine.h"
 #include "common/input/AudioReaders.h"
-#include "trilhora/audio/TakeWriting.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/TakeWriting.h"
 
+#include "common/platform/DefaultAudioDevice.h"
+#include "common/platform/JackClientName.h"
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
 #include "trilhora/audio/MidiInputs.h"
 #include "trilhora/model/Helpers.h"
-#include "common/platform/DefaultAudioDevice.h"
-#include "common/platform/JackClientName.h"
 
 namespace tra
 {

@@ -86,9 +86,9 @@ public:
     static constexpr int inputCopyChannels = 8;
     static constexpr int minimumInputCopyLength = 8192;
     static constexpr double readAheadSeconds = 3.0;
-    static constexpr int startBuses = 1;          // loadSong waits until every voice holds this many buses
+    static constexpr int startBuses = 1;           // loadSong waits until every voice holds this many buses
     static constexpr double evenFillSeconds = 0.5; // every voice holds this much before any reads further
-    static constexpr int prefillTimeoutMs = 1000; // loadSong never waits longer than this
+    static constexpr int prefillTimeoutMs = 1000;  // loadSong never waits longer than this
     static constexpr int seekWaitSamples = 2048;
     static constexpr int seekWaitMs = 400;
     static constexpr int threadStopTimeoutMs = 2000;

@@ -5,8 +5,8 @@
 //
 // Everything below the callback runs on the device thread with the state lock held (try-enter
 // only): no allocation, no blocking lock of ours, no disk access.
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/ExactlyEqual.h"
+#include "trilhora/audio/AudioEngine.h"
 
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/model/Helpers.h"

@@ -44,11 +44,11 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioForm
     return buffer;
 }
 
-Wav24FileWriter::Wav24FileWriter (const juce::File& fileToWrite, double sampleRate, int numChannels)
-    : file (fileToWrite),
-      channels (juce::jmax (1, numChannels)),
-      words ((size_t) channels, std::vector<int> ((size_t) chunk, 0)),
-      pointers ((size_t) channels + 1, nullptr)
+Wav24FileWriter::Wav24FileWriter (const juce::File& fileToWrite, double sampleRate, int numChannels) :
+    file (fileToWrite),
+    channels (juce::jmax (1, numChannels)),
+    words ((size_t) channels, std::vector<int> ((size_t) chunk, 0)),
+    pointers ((size_t) channels + 1, nullptr)
 {
     for (size_t c = 0; c < words.size(); ++c)
         pointers[c] = words[c].data();

@@ -49,111 +49,111 @@ bool needsCompacting (const juce::String& path, bool toMp3)
 
 namespace
 {
-    /** 16-bit conversion with triangular dither from a 48-bit LCG that restarts for every
+/** 16-bit conversion with triangular dither from a 48-bit LCG that restarts for every
         encoding, so the same audio always gives the same samples, whatever the block sizes. */
-    class Pcm16Dither
+class Pcm16Dither
+{
+public:
+    /** Appends frames [first, first + count) of the buffer, interleaved, to out. */
+    void convert (const juce::AudioBuffer<float>& buffer, int first, int count, int channels, std::vector<juce::int16>& out)
     {
-    public:
-        /** Appends frames [first, first + count) of the buffer, interleaved, to out. */
-        void convert (const juce::AudioBuffer<float>& buffer, int first, int count, int channels, std::vector<juce::int16>& out)
-        {
-            const int sourceChannels = buffer.getNumChannels();
-            out.resize ((size_t) count * (size_t) channels);
+        const int sourceChannels = buffer.getNumChannels();
+        out.resize ((size_t) count * (size_t) channels);
 
-            for (int f = 0; f < count; ++f)
+        for (int f = 0; f < count; ++f)
+        {
+            for (int k = 0; k < channels; ++k)
             {
-                for (int k = 0; k < channels; ++k)
-                {
-                    const double u1 = draw();
-                    const double u2 = draw();
-                    const float sample = buffer.getSample (juce::jmin (k, sourceChannels - 1), first + f);
-                    const double value = std::round ((double) sample * 32767.0 + u1 - u2); // halves away from zero
-                    out[(size_t) f * (size_t) channels + (size_t) k] = (juce::int16) juce::jlimit (-32768.0, 32767.0, value);
-                }
+                const double u1 = draw();
+                const double u2 = draw();
+                const float sample = buffer.getSample (juce::jmin (k, sourceChannels - 1), first + f);
+                const double value = std::round ((double) sample * 32767.0 + u1 - u2); // halves away from zero
+                out[(size_t) f * (size_t) channels + (size_t) k] = (juce::int16) juce::jlimit (-32768.0, 32767.0, value);
             }
         }
-
-    private:
-        double draw()
-        {
-            constexpr juce::uint64 mask = (((juce::uint64) 1) << 48) - 1;
-            state = (state * 25214903917ull + 11ull) & mask;
-            const auto u = (double) (juce::uint32) (state >> 16) * (1.0 / 4294967296.0);
-            return juce::jmin (u, 0.9999999);
-        }
-
-        juce::uint64 state = 1234;
-    };
-
-    std::mutex& delayCacheMutex()
-    {
-        static std::mutex m;
-        return m;
     }
 
-    std::map<int, int>& delayCache()
+private:
+    double draw()
     {
-        static std::map<int, int> cache;
-        return cache;
+        constexpr juce::uint64 mask = (((juce::uint64) 1) << 48) - 1;
+        state = (state * 25214903917ull + 11ull) & mask;
+        const auto u = (double) (juce::uint32) (state >> 16) * (1.0 / 4294967296.0);
+        return juce::jmin (u, 0.9999999);
     }
 
-    /** What a checked stream saw: a failed write, seek or flush, and how far the file should reach. */
-    struct StreamRecord
-    {
-        bool failed = false;
-        juce::int64 end = 0;
-    };
+    juce::uint64 state = 1234;
+};
 
-    /** A file stream that remembers failures, also those of the FLAC writer while it closes
+std::mutex& delayCacheMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<int, int>& delayCache()
+{
+    static std::map<int, int> cache;
+    return cache;
+}
+
+/** What a checked stream saw: a failed write, seek or flush, and how far the file should reach. */
+struct StreamRecord
+{
+    bool failed = false;
+    juce::int64 end = 0;
+};
+
+/** A file stream that remembers failures, also those of the FLAC writer while it closes
         (where nobody could see them otherwise). A disk that fills up can also take a write
         only in part, which the file stream does not report: the caller compares the file's
         size with the recorded end. */
-    class CheckedFileStream final : public juce::OutputStream
+class CheckedFileStream final : public juce::OutputStream
+{
+public:
+    CheckedFileStream (std::unique_ptr<juce::FileOutputStream> stream, std::shared_ptr<StreamRecord> streamRecord) :
+        inner (std::move (stream)), record (std::move (streamRecord)) {}
+
+    ~CheckedFileStream() override { flush(); }
+
+    void flush() override
     {
-    public:
-        CheckedFileStream (std::unique_ptr<juce::FileOutputStream> stream, std::shared_ptr<StreamRecord> streamRecord) :
-            inner (std::move (stream)), record (std::move (streamRecord)) {}
-
-        ~CheckedFileStream() override { flush(); }
-
-        void flush() override
-        {
-            inner->flush();
-            note (inner->getStatus().wasOk());
-        }
-
-        bool setPosition (juce::int64 position) override { return note (inner->setPosition (position)); }
-        juce::int64 getPosition() override { return inner->getPosition(); }
-
-        bool write (const void* data, size_t numBytes) override
-        {
-            const bool ok = note (inner->write (data, numBytes));
-            record->end = juce::jmax (record->end, inner->getPosition());
-            return ok;
-        }
-
-    private:
-        bool note (bool ok)
-        {
-            if (! ok)
-                record->failed = true;
-
-            return ok;
-        }
-
-        std::unique_ptr<juce::FileOutputStream> inner;
-        std::shared_ptr<StreamRecord> record;
-    };
-
-    juce::File firstFreeName (const juce::File& folder, const juce::String& stem, const juce::String& extension)
-    {
-        auto candidate = folder.getChildFile (stem + extension);
-
-        for (int n = 2; candidate.exists(); ++n)
-            candidate = folder.getChildFile (stem + "(" + juce::String (n) + ")" + extension);
-
-        return candidate;
+        inner->flush();
+        note (inner->getStatus().wasOk());
     }
+
+    bool setPosition (juce::int64 position) override { return note (inner->setPosition (position)); }
+    juce::int64 getPosition() override { return inner->getPosition(); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const bool ok = note (inner->write (data, numBytes));
+        record->end = juce::jmax (record->end, inner->getPosition());
+        return ok;
+    }
+
+private:
+    bool note (bool ok)
+    {
+        if (! ok)
+            record->failed = true;
+
+        return ok;
+    }
+
+    std::unique_ptr<juce::FileOutputStream> inner;
+    std::shared_ptr<StreamRecord> record;
+};
+
+juce::File firstFreeName (const juce::File& folder, const juce::String& stem, const juce::String& extension)
+{
+    auto candidate = folder.getChildFile (stem + extension);
+
+    for (int n = 2; candidate.exists(); ++n)
+        candidate = folder.getChildFile (stem + "(" + juce::String (n) + ")" + extension);
+
+    return candidate;
+}
 } // namespace
 
 bool encodeMp3Buffer (const juce::AudioBuffer<float>& buffer, int sampleRate, const juce::File& output)
@@ -226,125 +226,125 @@ int measureMp3EncoderDelay (juce::AudioFormatManager& formats, double sampleRate
 
 namespace
 {
-    /** The file's first two channels (or its only one) in blocks, at the MP3 rate: read,
+/** The file's first two channels (or its only one) in blocks, at the MP3 rate: read,
         resampled with one Lagrange interpolator per channel that carries over from block to
         block (zeros after the end, as for a whole buffer), the encoder delay dropped from the
         start or silence put before it. Memory stays a few blocks whatever the file's length. */
-    class Mp3Source
+class Mp3Source
+{
+public:
+    Mp3Source (juce::AudioFormatReader& fileReader, int mp3Rate, int encoderDelay) :
+        reader (fileReader),
+        channels (juce::jlimit (1, 2, (int) fileReader.numChannels)),
+        ratio (fileReader.sampleRate / mp3Rate),
+        resampling (std::abs (fileReader.sampleRate - mp3Rate) > 1.0),
+        inputLength (fileReader.lengthInSamples),
+        input (channels, 1 << 17),
+        interpolators ((size_t) channels)
     {
-    public:
-        Mp3Source (juce::AudioFormatReader& fileReader, int mp3Rate, int encoderDelay) :
-            reader (fileReader),
-            channels (juce::jlimit (1, 2, (int) fileReader.numChannels)),
-            ratio (fileReader.sampleRate / mp3Rate),
-            resampling (std::abs (fileReader.sampleRate - mp3Rate) > 1.0),
-            inputLength (fileReader.lengthInSamples),
-            input (channels, 1 << 17),
-            interpolators ((size_t) channels)
+        const auto resampledLength = resampling ? (juce::int64) ((double) inputLength * mp3Rate / fileReader.sampleRate) + 1 : inputLength;
+        // A delay as long as the file is not dropped: the whole file is encoded as it is.
+        toDrop = encoderDelay > 0 && encoderDelay < resampledLength ? encoderDelay : 0;
+        leadingSilence = encoderDelay < 0 ? -encoderDelay : 0;
+        remaining = resampledLength - toDrop + leadingSilence;
+    }
+
+    /** Fills up to block.getNumSamples() frames; 0 at the end, -1 when the file cannot be read. */
+    int next (juce::AudioBuffer<float>& block)
+    {
+        while (toDrop > 0)
         {
-            const auto resampledLength = resampling ? (juce::int64) ((double) inputLength * mp3Rate / fileReader.sampleRate) + 1 : inputLength;
-            // A delay as long as the file is not dropped: the whole file is encoded as it is.
-            toDrop = encoderDelay > 0 && encoderDelay < resampledLength ? encoderDelay : 0;
-            leadingSilence = encoderDelay < 0 ? -encoderDelay : 0;
-            remaining = resampledLength - toDrop + leadingSilence;
+            const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), toDrop);
+
+            if (! produce (block, n))
+                return -1;
+
+            toDrop -= n;
         }
 
-        /** Fills up to block.getNumSamples() frames; 0 at the end, -1 when the file cannot be read. */
-        int next (juce::AudioBuffer<float>& block)
+        const auto wanted = (int) juce::jmin ((juce::int64) block.getNumSamples(), remaining);
+
+        if (wanted <= 0)
+            return 0;
+
+        const auto silent = (int) juce::jmin ((juce::int64) wanted, leadingSilence);
+        block.clear (0, silent);
+        leadingSilence -= silent;
+
+        if (silent < wanted)
         {
-            while (toDrop > 0)
-            {
-                const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), toDrop);
+            juce::AudioBuffer<float> rest (block.getArrayOfWritePointers(), channels, silent, wanted - silent);
 
-                if (! produce (block, n))
-                    return -1;
-
-                toDrop -= n;
-            }
-
-            const auto wanted = (int) juce::jmin ((juce::int64) block.getNumSamples(), remaining);
-
-            if (wanted <= 0)
-                return 0;
-
-            const auto silent = (int) juce::jmin ((juce::int64) wanted, leadingSilence);
-            block.clear (0, silent);
-            leadingSilence -= silent;
-
-            if (silent < wanted)
-            {
-                juce::AudioBuffer<float> rest (block.getArrayOfWritePointers(), channels, silent, wanted - silent);
-
-                if (! produce (rest, wanted - silent))
-                    return -1;
-            }
-
-            remaining -= wanted;
-            return wanted;
+            if (! produce (rest, wanted - silent))
+                return -1;
         }
 
-    private:
-        /** numFrames frames of the resampled (or plain) file into the start of out. */
-        bool produce (juce::AudioBuffer<float>& out, int numFrames)
+        remaining -= wanted;
+        return wanted;
+    }
+
+private:
+    /** numFrames frames of the resampled (or plain) file into the start of out. */
+    bool produce (juce::AudioBuffer<float>& out, int numFrames)
+    {
+        if (! resampling)
+            return read (out, 0, numFrames);
+
+        // Enough input for what the interpolators will consume, read ahead of them.
+        const auto needed = (int) std::ceil (numFrames * ratio) + 8;
+
+        if (available < needed)
         {
-            if (! resampling)
-                return read (out, 0, numFrames);
-
-            // Enough input for what the interpolators will consume, read ahead of them.
-            const auto needed = (int) std::ceil (numFrames * ratio) + 8;
-
-            if (available < needed)
+            if (consumedStart > 0)
             {
-                if (consumedStart > 0)
-                {
-                    for (int c = 0; c < channels; ++c)
-                        std::memmove (input.getWritePointer (c), input.getReadPointer (c, consumedStart), sizeof (float) * (size_t) available);
+                for (int c = 0; c < channels; ++c)
+                    std::memmove (input.getWritePointer (c), input.getReadPointer (c, consumedStart), sizeof (float) * (size_t) available);
 
-                    consumedStart = 0;
-                }
-
-                if (input.getNumSamples() < needed)
-                    input.setSize (channels, needed, true);
-
-                if (! read (input, available, needed - available))
-                    return false;
-
-                available = needed;
+                consumedStart = 0;
             }
 
-            int used = 0;
+            if (input.getNumSamples() < needed)
+                input.setSize (channels, needed, true);
 
-            for (int c = 0; c < channels; ++c)
-                used = interpolators[(size_t) c].process (ratio, input.getReadPointer (c, consumedStart), out.getWritePointer (c), numFrames);
-
-            consumedStart += used;
-            available -= used;
-            return true;
-        }
-
-        /** Frames of the file from the read position, zeros past its end. */
-        bool read (juce::AudioBuffer<float>& into, int at, int numFrames)
-        {
-            const auto fromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numFrames, inputLength - readPosition);
-            into.clear (at, numFrames);
-
-            if (fromFile > 0 && ! reader.read (&into, at, fromFile, readPosition, true, channels > 1))
+            if (! read (input, available, needed - available))
                 return false;
 
-            readPosition += numFrames;
-            return true;
+            available = needed;
         }
 
-        juce::AudioFormatReader& reader;
-        const int channels;
-        const double ratio;
-        const bool resampling;
-        const juce::int64 inputLength;
-        juce::int64 readPosition = 0, toDrop = 0, leadingSilence = 0, remaining = 0;
-        juce::AudioBuffer<float> input;
-        int consumedStart = 0, available = 0;
-        std::vector<juce::LagrangeInterpolator> interpolators;
-    };
+        int used = 0;
+
+        for (int c = 0; c < channels; ++c)
+            used = interpolators[(size_t) c].process (ratio, input.getReadPointer (c, consumedStart), out.getWritePointer (c), numFrames);
+
+        consumedStart += used;
+        available -= used;
+        return true;
+    }
+
+    /** Frames of the file from the read position, zeros past its end. */
+    bool read (juce::AudioBuffer<float>& into, int at, int numFrames)
+    {
+        const auto fromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numFrames, inputLength - readPosition);
+        into.clear (at, numFrames);
+
+        if (fromFile > 0 && ! reader.read (&into, at, fromFile, readPosition, true, channels > 1))
+            return false;
+
+        readPosition += numFrames;
+        return true;
+    }
+
+    juce::AudioFormatReader& reader;
+    const int channels;
+    const double ratio;
+    const bool resampling;
+    const juce::int64 inputLength;
+    juce::int64 readPosition = 0, toDrop = 0, leadingSilence = 0, remaining = 0;
+    juce::AudioBuffer<float> input;
+    int consumedStart = 0, available = 0;
+    std::vector<juce::LagrangeInterpolator> interpolators;
+};
 } // namespace
 
 bool encodeMp3File (juce::AudioFormatManager& formats, const juce::File& input, const juce::File& output)
@@ -410,8 +410,7 @@ bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, 
     auto checked = std::make_unique<CheckedFileStream> (std::move (stream), streamRecord);
 
     juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (flac, checked.get(), reader->sampleRate,
-                                                                          (unsigned int) channels, bits, {}, 5));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (flac, checked.get(), reader->sampleRate, (unsigned int) channels, bits, {}, 5));
     if (writer == nullptr)
     {
         checked.reset();
@@ -455,8 +454,8 @@ compact::Result compactLibrary (juce::AudioFormatManager& formats,
 
     for (const auto& track : song.tracks)
         for (const auto& sub : track.subs)
-            if (needsCompacting (sub.file, toMp3)
-                && std::none_of (paths.begin(), paths.end(), [&sub] (const juce::String& p) { return isSameFile (p, sub.file); }))
+            if (needsCompacting (sub.file, toMp3) && std::none_of (paths.begin(), paths.end(), [&sub] (const juce::String& p)
+                                                                   { return isSameFile (p, sub.file); }))
                 paths.add (sub.file);
 
     const int n = paths.size();

@@ -5,8 +5,8 @@
 
 #include "trilhora/model/Song.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <functional>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <utility>
 #include <vector>
 
@@ -15,15 +15,15 @@ namespace tra
 
 namespace compact
 {
-    struct Result
-    {
-        bool cancelled = false;
-        int converted = 0;
-        int failed = 0;
-        juce::int64 bytesBefore = 0;
-        juce::int64 bytesAfter = 0;
-        std::vector<std::pair<juce::String, juce::String>> files;
-    };
+struct Result
+{
+    bool cancelled = false;
+    int converted = 0;
+    int failed = 0;
+    juce::int64 bytesBefore = 0;
+    juce::int64 bytesAfter = 0;
+    std::vector<std::pair<juce::String, juce::String>> files;
+};
 } // namespace compact
 
 /** The MP3 rate for a source rate: 48000 above 46000, 44100 above 40000, else 32000. */

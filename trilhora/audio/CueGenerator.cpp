@@ -11,20 +11,20 @@ namespace tra
 
 namespace
 {
-    std::unique_ptr<juce::AudioBuffer<float>> resampleMono (const juce::AudioBuffer<float>& in, double from, double to, int outLength)
-    {
-        auto out = std::make_unique<juce::AudioBuffer<float>> (1, outLength);
-        std::vector<float> padded ((size_t) (std::ceil (outLength * from / to)) + (size_t) in.getNumSamples() + 16, 0.0f);
-        std::copy (in.getReadPointer (0), in.getReadPointer (0) + in.getNumSamples(), padded.begin());
-        juce::LagrangeInterpolator interpolator;
-        interpolator.process (from / to, padded.data(), out->getWritePointer (0), outLength);
-        return out;
-    }
+std::unique_ptr<juce::AudioBuffer<float>> resampleMono (const juce::AudioBuffer<float>& in, double from, double to, int outLength)
+{
+    auto out = std::make_unique<juce::AudioBuffer<float>> (1, outLength);
+    std::vector<float> padded ((size_t) (std::ceil (outLength * from / to)) + (size_t) in.getNumSamples() + 16, 0.0f);
+    std::copy (in.getReadPointer (0), in.getReadPointer (0) + in.getNumSamples(), padded.begin());
+    juce::LagrangeInterpolator interpolator;
+    interpolator.process (from / to, padded.data(), out->getWritePointer (0), outLength);
+    return out;
+}
 
-    bool isPlainSongId (const juce::String& id)
-    {
-        return id.length() == 32 && id.containsOnly ("0123456789abcdefABCDEF");
-    }
+bool isPlainSongId (const juce::String& id)
+{
+    return id.length() == 32 && id.containsOnly ("0123456789abcdefABCDEF");
+}
 } // namespace
 
 /** Lower case that also folds the accented capitals (the C library's folds ASCII only). */
@@ -90,8 +90,8 @@ MonoClip readWavMono (const juce::File& file, double& sampleRate)
     return mono;
 }
 
-CueGenerator::CueGenerator (AudioEngine* e, juce::PropertiesFile* s)
-    : engine (e), settings (s)
+CueGenerator::CueGenerator (AudioEngine* e, juce::PropertiesFile* s) :
+    engine (e), settings (s)
 {
 }
 
@@ -195,8 +195,7 @@ void CueGenerator::prepareForSong (const Song& song)
                                                       {
                                                           if (alive->load() && gen->load() == g && target != nullptr)
                                                               target->setCueList (songId, std::move (clips));
-                                                      });
-                 });
+                                                      }); });
 }
 
 MonoClip CueGenerator::getCueClip (const juce::String& text)
@@ -308,8 +307,7 @@ void setRecordedCue (Song& song, const juce::String& file)
     song.tracks.push_back (track);
 }
 
-juce::String writeRecordedCue (const juce::String& existingCueFile, const Take& take,
-                               const juce::File& folder, const juce::String& songId)
+juce::String writeRecordedCue (const juce::String& existingCueFile, const Take& take, const juce::File& folder, const juce::String& songId)
 {
     // The id becomes part of a file name: only a plain 32-digit id may steer it.
     if (! isPlainSongId (songId))

@@ -9,8 +9,8 @@
 #include "trilhora/audio/Take.h"
 #include "trilhora/model/Song.h"
 
-#include <juce_data_structures/juce_data_structures.h>
 #include <atomic>
+#include <juce_data_structures/juce_data_structures.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,8 +75,7 @@ MonoClip readWavMono (const juce::File& file, double& sampleRate);
 
 /** Merges a take into the existing cue (or alone) as a new "regencia-<id>-<ms>.wav" in the folder;
     the new file's path, or empty on failure (also for a song id that is not 32 hex digits). */
-juce::String writeRecordedCue (const juce::String& existingCueFile, const Take& take,
-                               const juce::File& folder, const juce::String& songId);
+juce::String writeRecordedCue (const juce::String& existingCueFile, const Take& take, const juce::File& folder, const juce::String& songId);
 
 /** Makes the file the song's recorded cue (in memory; the caller saves). */
 void setRecordedCue (Song& song, const juce::String& file);

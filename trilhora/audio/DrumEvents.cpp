@@ -62,61 +62,61 @@ std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, doubl
 
 namespace
 {
-    /** One note of a list: the indices of its note-on and note-off (-1 when it has none). */
-    struct PairedNote
-    {
-        size_t on = 0;
-        long off = -1;
-    };
+/** One note of a list: the indices of its note-on and note-off (-1 when it has none). */
+struct PairedNote
+{
+    size_t on = 0;
+    long off = -1;
+};
 
-    int noteKey (const Event& e) noexcept
-    {
-        return ((e.data[0] & 0x0f) << 7) | (e.data[1] & 0x7f);
-    }
+int noteKey (const Event& e) noexcept
+{
+    return ((e.data[0] & 0x0f) << 7) | (e.data[1] & 0x7f);
+}
 
-    /** Pairs each note-on with the next note-off of its channel and key (the oldest open note
+/** Pairs each note-on with the next note-off of its channel and key (the oldest open note
         first); note-offs that close nothing are marked in orphanOffs. */
-    std::vector<PairedNote> pairNotes (const std::vector<Event>& sorted, std::vector<bool>& orphanOffs)
-    {
-        std::vector<PairedNote> notes;
-        std::vector<std::vector<size_t>> open (16 * 128);
-        orphanOffs.assign (sorted.size(), false);
+std::vector<PairedNote> pairNotes (const std::vector<Event>& sorted, std::vector<bool>& orphanOffs)
+{
+    std::vector<PairedNote> notes;
+    std::vector<std::vector<size_t>> open (16 * 128);
+    orphanOffs.assign (sorted.size(), false);
 
-        for (size_t i = 0; i < sorted.size(); ++i)
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        const auto& e = sorted[i];
+
+        if (e.isNoteOn())
         {
-            const auto& e = sorted[i];
-
-            if (e.isNoteOn())
-            {
-                open[(size_t) noteKey (e)].push_back (notes.size());
-                notes.push_back ({ i, -1 });
-            }
-            else if (e.isNoteOff())
-            {
-                auto& waiting = open[(size_t) noteKey (e)];
-
-                if (waiting.empty())
-                {
-                    orphanOffs[i] = true;
-                    continue;
-                }
-
-                notes[waiting.front()].off = (long) i;
-                waiting.erase (waiting.begin());
-            }
+            open[(size_t) noteKey (e)].push_back (notes.size());
+            notes.push_back ({ i, -1 });
         }
+        else if (e.isNoteOff())
+        {
+            auto& waiting = open[(size_t) noteKey (e)];
 
-        return notes;
+            if (waiting.empty())
+            {
+                orphanOffs[i] = true;
+                continue;
+            }
+
+            notes[waiting.front()].off = (long) i;
+            waiting.erase (waiting.begin());
+        }
     }
 
-    Event noteOffFor (const Event& on, double time)
-    {
-        Event off;
-        off.time = time;
-        off.data = { { (std::uint8_t) (0x80 | (on.data[0] & 0x0f)), on.data[1], 0 } };
-        off.size = 3;
-        return off;
-    }
+    return notes;
+}
+
+Event noteOffFor (const Event& on, double time)
+{
+    Event off;
+    off.time = time;
+    off.data = { { (std::uint8_t) (0x80 | (on.data[0] & 0x0f)), on.data[1], 0 } };
+    off.size = 3;
+    return off;
+}
 } // namespace
 
 std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to)

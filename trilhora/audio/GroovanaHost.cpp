@@ -1,7 +1,7 @@
 #include "trilhora/audio/GroovanaHost.h"
+#include "common/util/AudioWriter.h"
 #include "trilhora/audio/PluginCheck.h"
 #include "trilhora/model/Helpers.h"
-#include "common/util/AudioWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

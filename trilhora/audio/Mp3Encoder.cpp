@@ -13,17 +13,18 @@ namespace tra
 
 namespace
 {
-    struct LameHandle
+struct LameHandle
+{
+    LameHandle() :
+        flags (lame_init()) {}
+    ~LameHandle()
     {
-        LameHandle() : flags (lame_init()) {}
-        ~LameHandle()
-        {
-            if (flags != nullptr)
-                lame_close (flags);
-        }
+        if (flags != nullptr)
+            lame_close (flags);
+    }
 
-        lame_global_flags* flags;
-    };
+    lame_global_flags* flags;
+};
 } // namespace
 
 bool Mp3Encoder::isAvailable()
@@ -81,7 +82,8 @@ struct Mp3Encoder::Stream::State
             std::vector<short> block;
             {
                 std::unique_lock<std::mutex> l (lock);
-                changed.wait (l, [this] { return closing || ! pending.empty(); });
+                changed.wait (l, [this]
+                              { return closing || ! pending.empty(); });
 
                 if (pending.empty())
                     return;
@@ -101,7 +103,8 @@ struct Mp3Encoder::Stream::State
 
     void startEncoder()
     {
-        encoder = std::thread ([this] { encodeLoop(); });
+        encoder = std::thread ([this]
+                               { encodeLoop(); });
     }
 
     /** Lets the encoder finish the blocks handed to it and waits for it. */
@@ -123,7 +126,8 @@ struct Mp3Encoder::Stream::State
         std::vector<short> block;
         {
             std::unique_lock<std::mutex> l (lock);
-            changed.wait (l, [this] { return pending.size() < maxPending || ! ok; });
+            changed.wait (l, [this]
+                          { return pending.size() < maxPending || ! ok; });
 
             if (! spare.empty())
             {

@@ -11,136 +11,139 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <map>
-#include <mutex>
 #include <tuple>
+#include <unistd.h>
 
 namespace tra::plugincheck
 {
 
 namespace
 {
-    std::mutex& lock()
+std::mutex& lock()
+{
+    static std::mutex m;
+    return m;
+}
+
+juce::File& checkerOverride()
+{
+    static juce::File f;
+    return f;
+}
+
+using Key = std::tuple<juce::String, juce::int64, juce::int64>;
+
+std::map<Key, Verdict>& cache()
+{
+    static std::map<Key, Verdict> c;
+    return c;
+}
+
+/** Where a Linux VST3 bundle keeps its module for this machine, as hosts look for it. */
+juce::File moduleFileOf (const juce::File& bundle)
+{
+    struct utsname names
     {
-        static std::mutex m;
-        return m;
-    }
+    };
+    const juce::String machine (::uname (&names) == 0 ? names.machine : "x86_64");
+    return bundle.getChildFile ("Contents").getChildFile (machine + "-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
 
-    juce::File& checkerOverride()
-    {
-        static juce::File f;
-        return f;
-    }
+/** The file that changes when the bundle is replaced: its Linux module, else the path. */
+juce::File moduleOf (const juce::File& bundle)
+{
+    const auto module = moduleFileOf (bundle);
+    return module.existsAsFile() ? module : bundle;
+}
 
-    using Key = std::tuple<juce::String, juce::int64, juce::int64>;
-
-    std::map<Key, Verdict>& cache()
-    {
-        static std::map<Key, Verdict> c;
-        return c;
-    }
-
-    /** Where a Linux VST3 bundle keeps its module for this machine, as hosts look for it. */
-    juce::File moduleFileOf (const juce::File& bundle)
-    {
-        struct utsname names {};
-        const juce::String machine (::uname (&names) == 0 ? names.machine : "x86_64");
-        return bundle.getChildFile ("Contents").getChildFile (machine + "-linux")
-                     .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    }
-
-    /** The file that changes when the bundle is replaced: its Linux module, else the path. */
-    juce::File moduleOf (const juce::File& bundle)
-    {
-        const auto module = moduleFileOf (bundle);
-        return module.existsAsFile() ? module : bundle;
-    }
-
-    /** Runs the checker on the bundle; its exit code (-1 when it died or was killed) and what
+/** Runs the checker on the bundle; its exit code (-1 when it died or was killed) and what
         it wrote on stdout. JUCE's ChildProcess reads with a blocking fread, which a hanging
         child would hold for ever, so this is done with posix_spawn, poll and waitpid. */
-    int runChild (const juce::File& checker, const juce::String& bundlePath, juce::String& said)
+int runChild (const juce::File& checker, const juce::String& bundlePath, juce::String& said)
+{
+    int ends[2];
+
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return -1;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+
+    const auto program = checker.getFullPathName().toStdString();
+    const auto bundle = bundlePath.toStdString();
+    char* const argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (bundle.c_str()), nullptr };
+    pid_t pid = 0;
+    const auto spawned = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (ends[1]);
+
+    if (spawned != 0)
     {
-        int ends[2];
-
-        if (::pipe2 (ends, O_CLOEXEC) != 0)
-            return -1;
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
-
-        const auto program = checker.getFullPathName().toStdString();
-        const auto bundle = bundlePath.toStdString();
-        char* const argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (bundle.c_str()), nullptr };
-        pid_t pid = 0;
-        const auto spawned = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (ends[1]);
-
-        if (spawned != 0)
-        {
-            ::close (ends[0]);
-            return -1;
-        }
-
-        juce::MemoryOutputStream output;
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) checkTimeoutMs;
-        bool finished = false;
-
-        while (! finished)
-        {
-            const auto left = (int) (deadline - juce::Time::getMillisecondCounter());
-
-            if (left <= 0)
-                break;
-
-            pollfd p { ends[0], POLLIN, 0 };
-
-            if (::poll (&p, 1, juce::jmin (left, 100)) < 0 && errno != EINTR)
-                break;
-
-            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-            {
-                char buffer[4096];
-                const auto got = ::read (ends[0], buffer, sizeof (buffer));
-
-                if (got > 0)
-                    output.write (buffer, (size_t) got);
-                else if (got == 0 || errno != EINTR)
-                    finished = true;    // the child closed its stdout: it has ended
-            }
-        }
-
         ::close (ends[0]);
-
-        if (! finished)
-            ::kill (pid, SIGKILL);      // hung: the same as a crash
-
-        int status = 0;
-
-        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-
-        said = output.toString();
-        return finished && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        return -1;
     }
 
-    Verdict verdictOf (int exitCode, const juce::String& said)
+    juce::MemoryOutputStream output;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) checkTimeoutMs;
+    bool finished = false;
+
+    while (! finished)
     {
-        if (exitCode == 0 && said.contains ("ok "))
-            return Verdict::opens;
+        const auto left = (int) (deadline - juce::Time::getMillisecondCounter());
 
-        if (exitCode == 3 && said.contains ("none"))
-            return Verdict::noInstrument;
+        if (left <= 0)
+            break;
 
-        // A normal exit with our report is a module that refused; anything else died.
-        return exitCode == 1 && said.contains ("fail ") ? Verdict::failed : Verdict::crashed;
+        pollfd p { ends[0], POLLIN, 0 };
+
+        if (::poll (&p, 1, juce::jmin (left, 100)) < 0 && errno != EINTR)
+            break;
+
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+        {
+            char buffer[4096];
+            const auto got = ::read (ends[0], buffer, sizeof (buffer));
+
+            if (got > 0)
+                output.write (buffer, (size_t) got);
+            else if (got == 0 || errno != EINTR)
+                finished = true; // the child closed its stdout: it has ended
+        }
     }
+
+    ::close (ends[0]);
+
+    if (! finished)
+        ::kill (pid, SIGKILL); // hung: the same as a crash
+
+    int status = 0;
+
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+
+    said = output.toString();
+    return finished && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+Verdict verdictOf (int exitCode, const juce::String& said)
+{
+    if (exitCode == 0 && said.contains ("ok "))
+        return Verdict::opens;
+
+    if (exitCode == 3 && said.contains ("none"))
+        return Verdict::noInstrument;
+
+    // A normal exit with our report is a module that refused; anything else died.
+    return exitCode == 1 && said.contains ("fail ") ? Verdict::failed : Verdict::crashed;
+}
 } // namespace
 
 bool moduleGivesFactory (const juce::String& bundlePath)
@@ -211,8 +214,7 @@ juce::File findCheckerBeside (const juce::File& executable)
     if (beside.existsAsFile())
         return beside;
 
-    const auto installed = executable.getParentDirectory().getParentDirectory()
-                               .getChildFile ("lib").getChildFile ("trilhora").getChildFile (checkerFileName);
+    const auto installed = executable.getParentDirectory().getParentDirectory().getChildFile ("lib").getChildFile ("trilhora").getChildFile (checkerFileName);
     return installed.existsAsFile() ? installed : beside;
 }
 

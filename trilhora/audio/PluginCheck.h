@@ -18,11 +18,11 @@ constexpr const char* checkerFileName = "trilhora-plugin-check";
 
 enum class Verdict
 {
-    opens,          // the child loaded the module and made an instrument with its controller
-    noInstrument,   // the child loaded the module, which lists no instrument (the host says why)
-    failed,         // the module lists an instrument, but none could be made
-    crashed,        // the child died, hung past the time-out, or said nothing we understand
-    notChecked      // no checker program: the caller loads as it would without one
+    opens,        // the child loaded the module and made an instrument with its controller
+    noInstrument, // the child loaded the module, which lists no instrument (the host says why)
+    failed,       // the module lists an instrument, but none could be made
+    crashed,      // the child died, hung past the time-out, or said nothing we understand
+    notChecked    // no checker program: the caller loads as it would without one
 };
 
 /** Whether the bundle holds a module for this machine (Contents/<machine>-linux/<name>.so) that

@@ -3,8 +3,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <espeak-ng/speak_lib.h>
 #include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
 
 #include <mutex>
 #include <vector>
@@ -14,79 +14,78 @@ namespace tra
 
 namespace
 {
-    constexpr int clipRate = 22050;
+constexpr int clipRate = 22050;
 
-    /** espeak-ng keeps global state: one caller at a time, initialised once per process. */
-    std::mutex& speechMutex()
+/** espeak-ng keeps global state: one caller at a time, initialised once per process. */
+std::mutex& speechMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<short>* currentSamples = nullptr;
+
+int collectSamples (short* wav, int numSamples, espeak_EVENT*)
+{
+    if (wav != nullptr && numSamples > 0 && currentSamples != nullptr)
+        currentSamples->insert (currentSamples->end(), wav, wav + numSamples);
+
+    return 0; // keep going
+}
+
+int engineRate = 0;
+
+bool ensureInitialised()
+{
+    static bool tried = false;
+    static bool ok = false;
+
+    if (! tried)
     {
-        static std::mutex m;
-        return m;
-    }
+        tried = true;
+        espeak_ng_InitializePath (nullptr);
 
-    std::vector<short>* currentSamples = nullptr;
-
-    int collectSamples (short* wav, int numSamples, espeak_EVENT*)
-    {
-        if (wav != nullptr && numSamples > 0 && currentSamples != nullptr)
-            currentSamples->insert (currentSamples->end(), wav, wav + numSamples);
-
-        return 0; // keep going
-    }
-
-    int engineRate = 0;
-
-    bool ensureInitialised()
-    {
-        static bool tried = false;
-        static bool ok = false;
-
-        if (! tried)
+        if (espeak_ng_Initialize (nullptr) == ENS_OK && espeak_ng_InitializeOutput (ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) == ENS_OK)
         {
-            tried = true;
-            espeak_ng_InitializePath (nullptr);
-
-            if (espeak_ng_Initialize (nullptr) == ENS_OK
-                && espeak_ng_InitializeOutput (ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) == ENS_OK)
-            {
-                espeak_SetSynthCallback (collectSamples);
-                engineRate = espeak_ng_GetSampleRate();
-                ok = engineRate > 0;
-            }
+            espeak_SetSynthCallback (collectSamples);
+            engineRate = espeak_ng_GetSampleRate();
+            ok = engineRate > 0;
         }
-
-        return ok;
     }
 
-    std::optional<juce::String> findVoiceLocked()
-    {
-        if (! ensureInitialised())
-            return std::nullopt;
+    return ok;
+}
 
-        const espeak_VOICE** voices = espeak_ListVoices (nullptr);
-
-        if (voices == nullptr)
-            return std::nullopt;
-
-        // Brazilian Portuguese first, then European; voices that need an outside synthesiser
-        // (mbrola, "mb/…") are left out.
-        for (const char* language : { "pt-br", "pt" })
-        {
-            for (auto v = voices; *v != nullptr; ++v)
-            {
-                const auto* voice = *v;
-
-                if (voice->identifier == nullptr || juce::String (voice->identifier).startsWith ("mb/"))
-                    continue;
-
-                // languages: a priority byte, then a NUL-terminated name, repeated; ends with 0.
-                for (const char* p = voice->languages; p != nullptr && *p != 0; p += std::strlen (p + 1) + 2)
-                    if (juce::String (p + 1).equalsIgnoreCase (language))
-                        return juce::String (voice->identifier);
-            }
-        }
-
+std::optional<juce::String> findVoiceLocked()
+{
+    if (! ensureInitialised())
         return std::nullopt;
+
+    const espeak_VOICE** voices = espeak_ListVoices (nullptr);
+
+    if (voices == nullptr)
+        return std::nullopt;
+
+    // Brazilian Portuguese first, then European; voices that need an outside synthesiser
+    // (mbrola, "mb/…") are left out.
+    for (const char* language : { "pt-br", "pt" })
+    {
+        for (auto v = voices; *v != nullptr; ++v)
+        {
+            const auto* voice = *v;
+
+            if (voice->identifier == nullptr || juce::String (voice->identifier).startsWith ("mb/"))
+                continue;
+
+            // languages: a priority byte, then a NUL-terminated name, repeated; ends with 0.
+            for (const char* p = voice->languages; p != nullptr && *p != 0; p += std::strlen (p + 1) + 2)
+                if (juce::String (p + 1).equalsIgnoreCase (language))
+                    return juce::String (voice->identifier);
+        }
     }
+
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<juce::String> findPortugueseVoice()
@@ -119,8 +118,7 @@ bool speakToWavFile (const juce::String& text, const juce::File& file)
 
         currentSamples = &samples;
         const auto utf8 = text.toStdString();
-        const auto status = espeak_Synth (utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
-                                          espeakCHARS_UTF8, nullptr, nullptr);
+        const auto status = espeak_Synth (utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
         espeak_Synchronize();
         currentSamples = nullptr;
         rate = engineRate;

@@ -10,43 +10,43 @@ namespace tra
 
 namespace
 {
-    /** Nearest sample position, halves to the even neighbour. */
-    juce::int64 nearestSample (double x)
-    {
-        return (juce::int64) std::nearbyint (x);
-    }
+/** Nearest sample position, halves to the even neighbour. */
+juce::int64 nearestSample (double x)
+{
+    return (juce::int64) std::nearbyint (x);
+}
 
-    int clampToLength (juce::int64 x, juce::int64 lo, juce::int64 hi)
-    {
-        return (int) juce::jlimit (lo, hi, x);
-    }
+int clampToLength (juce::int64 x, juce::int64 lo, juce::int64 hi)
+{
+    return (int) juce::jlimit (lo, hi, x);
+}
 
-    int rampLength (double sampleRate, int length)
-    {
-        return juce::jmax (1, juce::jmin ((int) (sampleRate * 0.005), length / 2));
-    }
+int rampLength (double sampleRate, int length)
+{
+    return juce::jmax (1, juce::jmin ((int) (sampleRate * 0.005), length / 2));
+}
 
-    float rampWeight (int k, int length, int ramp)
-    {
-        if (k < ramp)
-            return (float) k / (float) ramp;
+float rampWeight (int k, int length, int ramp)
+{
+    if (k < ramp)
+        return (float) k / (float) ramp;
 
-        if (k < length - ramp)
-            return 1.0f;
+    if (k < length - ramp)
+        return 1.0f;
 
-        return (float) (length - k) / (float) ramp;
-    }
+    return (float) (length - k) / (float) ramp;
+}
 
-    /** A legal file name that cannot name the folder itself or its parent. */
-    juce::String safeFolderName (const juce::String& text)
-    {
-        auto name = juce::File::createLegalFileName (text);
+/** A legal file name that cannot name the folder itself or its parent. */
+juce::String safeFolderName (const juce::String& text)
+{
+    auto name = juce::File::createLegalFileName (text);
 
-        if (name.isEmpty() || name.containsOnly ("."))
-            return "_";
+    if (name.isEmpty() || name.containsOnly ("."))
+        return "_";
 
-        return name;
-    }
+    return name;
+}
 } // namespace
 
 juce::StringArray audioEditCaptions()
@@ -361,11 +361,11 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
 
 namespace
 {
-    /** A reader that a merge can take existing audio from. */
-    bool isUsable (const juce::AudioFormatReader* reader)
-    {
-        return reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples >= 0 && reader->numChannels > 0;
-    }
+/** A reader that a merge can take existing audio from. */
+bool isUsable (const juce::AudioFormatReader* reader)
+{
+    return reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples >= 0 && reader->numChannels > 0;
+}
 } // namespace
 
 bool canReadAudioFile (juce::AudioFormatManager& formats, const juce::File& file)
@@ -375,43 +375,43 @@ bool canReadAudioFile (juce::AudioFormatManager& formats, const juce::File& file
 
 namespace
 {
-    /** Audio read in blocks from a file, or from a buffer already in memory (a resampled take). */
-    struct BlockSource
+/** Audio read in blocks from a file, or from a buffer already in memory (a resampled take). */
+struct BlockSource
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<juce::AudioBuffer<float>> memory;
+    juce::AudioBuffer<float> scratch;
+
+    int numChannels() const
     {
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        std::unique_ptr<juce::AudioBuffer<float>> memory;
-        juce::AudioBuffer<float> scratch;
+        return memory != nullptr ? memory->getNumChannels() : juce::jlimit (1, 2, (int) reader->numChannels);
+    }
 
-        int numChannels() const
+    juce::int64 length() const
+    {
+        return memory != nullptr ? (juce::int64) memory->getNumSamples() : reader->lengthInSamples;
+    }
+
+    /** Samples [from, from + n) into the first n samples of scratch (numChannels() channels). */
+    bool read (juce::int64 from, int n)
+    {
+        const int channels = numChannels();
+
+        if (scratch.getNumChannels() != channels || scratch.getNumSamples() < n)
+            scratch.setSize (channels, n, false, false, true);
+
+        if (memory != nullptr)
         {
-            return memory != nullptr ? memory->getNumChannels() : juce::jlimit (1, 2, (int) reader->numChannels);
+            for (int c = 0; c < channels; ++c)
+                scratch.copyFrom (c, 0, *memory, c, (int) from, n);
+
+            return true;
         }
 
-        juce::int64 length() const
-        {
-            return memory != nullptr ? (juce::int64) memory->getNumSamples() : reader->lengthInSamples;
-        }
-
-        /** Samples [from, from + n) into the first n samples of scratch (numChannels() channels). */
-        bool read (juce::int64 from, int n)
-        {
-            const int channels = numChannels();
-
-            if (scratch.getNumChannels() != channels || scratch.getNumSamples() < n)
-                scratch.setSize (channels, n, false, false, true);
-
-            if (memory != nullptr)
-            {
-                for (int c = 0; c < channels; ++c)
-                    scratch.copyFrom (c, 0, *memory, c, (int) from, n);
-
-                return true;
-            }
-
-            scratch.clear (0, n);
-            return reader->read (&scratch, 0, n, from, true, channels > 1);
-        }
-    };
+        scratch.clear (0, n);
+        return reader->read (&scratch, 0, n, from, true, channels > 1);
+    }
+};
 } // namespace
 
 juce::String writeTakeFile (juce::AudioFormatManager& formats,

@@ -37,7 +37,7 @@ struct AudioEdit
     };
 
     int kind = silence;
-    double start = 0.0;  // start >= end means no selection (the whole file)
+    double start = 0.0; // start >= end means no selection (the whole file)
     double end = 0.0;
     float gainDb = 0.0f;
     double targetTime = 0.0;

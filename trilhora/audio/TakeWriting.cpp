@@ -5,8 +5,8 @@
 namespace tra
 {
 
-CheckedFileStream::CheckedFileStream (const juce::File& file, size_t bufferBytes, std::atomic<bool>& failedFlag)
-    : stream (file, bufferBytes), failed (failedFlag)
+CheckedFileStream::CheckedFileStream (const juce::File& file, size_t bufferBytes, std::atomic<bool>& failedFlag) :
+    stream (file, bufferBytes), failed (failedFlag)
 {
 }
 
@@ -45,16 +45,16 @@ bool CheckedFileStream::write (const void* data, size_t bytes)
 //==============================================================================
 namespace
 {
-    juce::uint32 readLE32 (const juce::uint8* p)
-    {
-        return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
-    }
+juce::uint32 readLE32 (const juce::uint8* p)
+{
+    return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
+}
 
-    void writeLE32 (juce::uint8* p, juce::uint32 v)
-    {
-        for (int i = 0; i < 4; ++i)
-            p[i] = (juce::uint8) (v >> (8 * i));
-    }
+void writeLE32 (juce::uint8* p, juce::uint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = (juce::uint8) (v >> (8 * i));
+}
 } // namespace
 
 RepairedWav repairCutShortWav (const juce::File& file)
@@ -110,8 +110,7 @@ RepairedWav repairCutShortWav (const juce::File& file)
         return result;
 
     // Cut to the whole frames (a pad byte is not added: that would grow the file).
-    if (dataStart + dataBytes < size
-        && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) (dataStart + dataBytes)) != 0)
+    if (dataStart + dataBytes < size && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) (dataStart + dataBytes)) != 0)
         return result;
 
     juce::uint8 field[4];
@@ -132,8 +131,7 @@ RepairedWav repairCutShortWav (const juce::File& file)
 juce::String diskFullText (double seconds)
 {
     const auto whole = (int) std::floor (juce::jmax (0.0, seconds));
-    return juce::String::fromUTF8 (u8"Disco cheio: a gravação parou em ") + juce::String (whole / 60) + ":"
-         + juce::String (whole % 60).paddedLeft ('0', 2) + ".";
+    return juce::String::fromUTF8 (u8"Disco cheio: a gravação parou em ") + juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2) + ".";
 }
 
 } // namespace tra

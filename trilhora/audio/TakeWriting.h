@@ -19,10 +19,10 @@ class CheckedFileStream : public juce::OutputStream
 public:
     CheckedFileStream (const juce::File& file, size_t bufferBytes, std::atomic<bool>& failedFlag);
 
-    bool openedOk() const                           { return stream.openedOk(); }
+    bool openedOk() const { return stream.openedOk(); }
 
     void flush() override;
-    juce::int64 getPosition() override              { return stream.getPosition(); }
+    juce::int64 getPosition() override { return stream.getPosition(); }
     bool setPosition (juce::int64 position) override;
     bool write (const void* data, size_t bytes) override;
 
@@ -36,8 +36,8 @@ private:
 /** What a repaired take holds. */
 struct RepairedWav
 {
-    bool ok = false;                // the file is a valid WAV now (perhaps of no frames)
-    juce::int64 frames = 0;         // whole frames of audio in it
+    bool ok = false;        // the file is a valid WAV now (perhaps of no frames)
+    juce::int64 frames = 0; // whole frames of audio in it
     double sampleRate = 0.0;
 };
 

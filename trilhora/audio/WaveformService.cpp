@@ -93,10 +93,10 @@ bool writeWaveformCacheFile (const juce::File& file, const std::vector<float>& o
     return temp.overwriteTargetFileWithTemporary();
 }
 
-WaveformService::WaveformService (juce::AudioFormatManager& f)
-    : juce::Thread ("TRILHORA waveform"),
-      formats (f),
-      aliveFlag (std::make_shared<std::atomic<bool>> (true))
+WaveformService::WaveformService (juce::AudioFormatManager& f) :
+    juce::Thread ("TRILHORA waveform"),
+    formats (f),
+    aliveFlag (std::make_shared<std::atomic<bool>> (true))
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -170,7 +170,8 @@ void WaveformService::run()
 
         if (overview == nullptr)
         {
-            overview = computePeaks (formats, job->files, [this] { return shouldCancel(); });
+            overview = computePeaks (formats, job->files, [this]
+                                     { return shouldCancel(); });
 
             if (overview != nullptr)
             {
@@ -200,8 +201,7 @@ void WaveformService::deliver (std::unique_ptr<Job> job, WaveformOverview overvi
                                              peakCache[shared->key] = overview;
 
                                          if (shared->onDone)
-                                             shared->onDone (shared->songId, overview);
-                                     });
+                                             shared->onDone (shared->songId, overview); });
 }
 
 WaveformOverview WaveformService::computePeaks (juce::AudioFormatManager& formats,

@@ -6,10 +6,10 @@
 
 #include "trilhora/model/Song.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 #include <atomic>
 #include <functional>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 #include <map>
 #include <memory>
 #include <vector>

@@ -130,9 +130,18 @@ namespace tra
 
 using namespace chordtext;
 
-juce::String noteName (int pitchClass, bool useFlats) { return toString (chordtext::noteName (pitchClass, useFlats)); }
-bool keyUsesFlats (const juce::String& key) { return chordtext::keyUsesFlats (toText (key)); }
-juce::String transposeKey (const juce::String& key, int semitones) { return toString (chordtext::transposeKey (toText (key), semitones)); }
+juce::String noteName (int pitchClass, bool useFlats)
+{
+    return toString (chordtext::noteName (pitchClass, useFlats));
+}
+bool keyUsesFlats (const juce::String& key)
+{
+    return chordtext::keyUsesFlats (toText (key));
+}
+juce::String transposeKey (const juce::String& key, int semitones)
+{
+    return toString (chordtext::transposeKey (toText (key), semitones));
+}
 
 juce::String transposeChordSymbol (const juce::String& chord, int semitones, bool useFlats)
 {
@@ -184,8 +193,7 @@ juce::StringArray degreeLabels (bool minor)
     return { "I", "ii", "iii", "IV", "V", "vi", juce::String::fromUTF8 (u8"vii\u00b0") };
 }
 
-juce::StringArray suggestChords (const juce::String& prefix, const juce::String& key,
-                                 const juce::StringArray& usedChords, int maxCount)
+juce::StringArray suggestChords (const juce::String& prefix, const juce::String& key, const juce::StringArray& usedChords, int maxCount)
 {
     juce::StringArray result;
 
@@ -222,41 +230,42 @@ int keyInterval (const juce::String& fromKey, const juce::String& toKey)
 
 juce::String mapChords (const juce::String& line, const ChordMapper& f, bool keepColumns)
 {
-    return toString (chordtext::mapChords (toText (line), [&f] (const Text& token)
-                                           { return toText (f (toString (token))); },
-                                           keepColumns));
+    return toString (chordtext::mapChords (
+        toText (line), [&f] (const Text& token)
+        { return toText (f (toString (token))); },
+        keepColumns));
 }
 
 namespace
 {
-    // Working-form mappers, so that whole charts are transposed without converting every token.
-    struct SymbolMapper
+// Working-form mappers, so that whole charts are transposed without converting every token.
+struct SymbolMapper
+{
+    int semitones;
+    bool useFlats;
+    juce::StringArray* longChords;
+
+    Text operator() (const Text& token) const
     {
-        int semitones;
-        bool useFlats;
-        juce::StringArray* longChords;
+        auto result = chordtext::transposeChordSymbol (token, semitones, useFlats);
 
-        Text operator() (const Text& token) const
-        {
-            auto result = chordtext::transposeChordSymbol (token, semitones, useFlats);
+        if (longChords != nullptr && (int) result.size() > maxChordLength)
+            longChords->addIfNotAlreadyThere (toString (result));
 
-            if (longChords != nullptr && (int) result.size() > maxChordLength)
-                longChords->addIfNotAlreadyThere (toString (result));
+        return result;
+    }
+};
 
-            return result;
-        }
-    };
+struct ChartMapper
+{
+    int semitones;
+    bool useFlats;
 
-    struct ChartMapper
+    Text operator() (const Text& token) const
     {
-        int semitones;
-        bool useFlats;
-
-        Text operator() (const Text& token) const
-        {
-            return chordtext::transposeChord (token, semitones, useFlats);
-        }
-    };
+        return chordtext::transposeChord (token, semitones, useFlats);
+    }
+};
 } // namespace
 
 ChordMapper symbolTransposer (int semitones, bool useFlats, juce::StringArray* longChords)
@@ -275,8 +284,7 @@ ChordMapper chartTransposer (int semitones, bool useFlats)
     };
 }
 
-juce::String transposeChartWith (const juce::String& text, int semitones, bool useFlats,
-                                 juce::StringArray* longChords, bool keepColumns)
+juce::String transposeChartWith (const juce::String& text, int semitones, bool useFlats, juce::StringArray* longChords, bool keepColumns)
 {
     return toString (chordtext::mapChords (toText (text), SymbolMapper { semitones, useFlats, longChords }, keepColumns));
 }

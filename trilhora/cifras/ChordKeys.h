@@ -38,8 +38,7 @@ juce::StringArray degreeLabels (bool minor);
 
 /** Suggestions starting with the prefix: the key's field, the chords already used and, when the
     prefix is not empty, the common chords; no duplicates, at most maxCount. */
-juce::StringArray suggestChords (const juce::String& prefix, const juce::String& key,
-                                 const juce::StringArray& usedChords, int maxCount);
+juce::StringArray suggestChords (const juce::String& prefix, const juce::String& key, const juce::StringArray& usedChords, int maxCount);
 
 /** The key moved by semitones and written from the key-name tables ("E" - 1 -> "Eb"). */
 juce::String transposeKey (const juce::String& key, int semitones);
@@ -66,16 +65,14 @@ ChordMapper symbolTransposer (int semitones, bool useFlats, juce::StringArray* l
 ChordMapper chartTransposer (int semitones, bool useFlats);
 
 /** mapChords with the symbol transposer. */
-juce::String transposeChartWith (const juce::String& text, int semitones, bool useFlats,
-                                 juce::StringArray* longChords, bool keepColumns);
+juce::String transposeChartWith (const juce::String& text, int semitones, bool useFlats, juce::StringArray* longChords, bool keepColumns);
 
 /** Transposes a whole chart text: chord lines, the chords of section lines and the keys named
     on the "Tom:" line; lyrics, tablature and other headers stay. Lines are joined with "\n". */
 juce::String transposeChart (const juce::String& text, int semitones, bool useFlats);
 
 /** Transposes the chord rows (columns kept) and part chords of every marker. */
-void transposeMarkers (std::vector<Marker>& markers, int semitones, bool useFlats,
-                       juce::StringArray* longChords = nullptr);
+void transposeMarkers (std::vector<Marker>& markers, int semitones, bool useFlats, juce::StringArray* longChords = nullptr);
 
 /** mapChords under the name the paste dialog uses. */
 inline juce::String mapChordLine (const juce::String& line, const ChordMapper& f, bool keepColumns)

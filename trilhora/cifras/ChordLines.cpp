@@ -130,7 +130,8 @@ Text sectionKey (const Text& name)
     if (n.empty())
         return {};
 
-    auto has = [&n] (const char32_t* word) { return contains (n, word); };
+    auto has = [&n] (const char32_t* word)
+    { return contains (n, word); };
 
     if (has (U"intro"))
         return U"intro";
@@ -183,8 +184,7 @@ int chartLineKind (const Text& line)
 
     const Text low = lower (t);
 
-    if (startsWith (low, U"tom:") || startsWith (low, U"capotraste")
-        || startsWith (low, U"afina\u00e7\u00e3o") || startsWith (low, U"afinacao"))
+    if (startsWith (low, U"tom:") || startsWith (low, U"capotraste") || startsWith (low, U"afina\u00e7\u00e3o") || startsWith (low, U"afinacao"))
         return (int) ChartLineKind::Header;
 
     if (isTabLine (c))
@@ -254,15 +254,42 @@ namespace tra
 
 using namespace chordtext;
 
-juce::String cleanPastedText (const juce::String& text) { return toString (chordtext::cleanPastedText (toText (text))); }
-bool isChordLine (const juce::String& line) { return chordtext::isChordLine (toText (line)); }
-bool isTabLine (const juce::String& line) { return chordtext::isTabLine (toText (line)); }
-int sectionLabelPrefix (const juce::String& line) { return chordtext::sectionLabelPrefix (toText (line)); }
-juce::String sectionKey (const juce::String& name) { return toString (chordtext::sectionKey (toText (name))); }
-juce::String normaliseForMatch (const juce::String& text) { return toString (chordtext::normaliseForMatch (toText (text))); }
-juce::String foldAccents (const juce::String& text) { return toString (chordtext::foldAccents (toText (text))); }
-ChartLineKind chartLineKind (const juce::String& line) { return (ChartLineKind) chordtext::chartLineKind (toText (line)); }
-int chordStartColumn (const juce::String& line) { return chordtext::chordStartColumn (toText (line)); }
+juce::String cleanPastedText (const juce::String& text)
+{
+    return toString (chordtext::cleanPastedText (toText (text)));
+}
+bool isChordLine (const juce::String& line)
+{
+    return chordtext::isChordLine (toText (line));
+}
+bool isTabLine (const juce::String& line)
+{
+    return chordtext::isTabLine (toText (line));
+}
+int sectionLabelPrefix (const juce::String& line)
+{
+    return chordtext::sectionLabelPrefix (toText (line));
+}
+juce::String sectionKey (const juce::String& name)
+{
+    return toString (chordtext::sectionKey (toText (name)));
+}
+juce::String normaliseForMatch (const juce::String& text)
+{
+    return toString (chordtext::normaliseForMatch (toText (text)));
+}
+juce::String foldAccents (const juce::String& text)
+{
+    return toString (chordtext::foldAccents (toText (text)));
+}
+ChartLineKind chartLineKind (const juce::String& line)
+{
+    return (ChartLineKind) chordtext::chartLineKind (toText (line));
+}
+int chordStartColumn (const juce::String& line)
+{
+    return chordtext::chordStartColumn (toText (line));
+}
 
 std::vector<ChordColumn> splitChordColumns (const juce::String& line)
 {
@@ -337,9 +364,7 @@ juce::String keepChordColumns (const juce::String& oldRow, const juce::String& n
 
     // One note letter typed right in front of a chord lands on that chord's column: it takes the
     // place of the chord's first letter instead of pushing the chord off its syllable.
-    if (d == 1 && caret >= 1 && caret < length && (isRootLetter (row[(size_t) caret - 1]) || isLowerRootLetter (row[(size_t) caret - 1]))
-        && isTokenCharacter (row[(size_t) caret]) && (caret == 1 || row[(size_t) caret - 2] == U' ')
-        && before.compare ((size_t) caret - 1, Text::npos, row, (size_t) caret, Text::npos) == 0)
+    if (d == 1 && caret >= 1 && caret < length && (isRootLetter (row[(size_t) caret - 1]) || isLowerRootLetter (row[(size_t) caret - 1])) && isTokenCharacter (row[(size_t) caret]) && (caret == 1 || row[(size_t) caret - 2] == U' ') && before.compare ((size_t) caret - 1, Text::npos, row, (size_t) caret, Text::npos) == 0)
     {
         row.erase ((size_t) caret, 1);
         return toString (row);

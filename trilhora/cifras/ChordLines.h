@@ -94,7 +94,13 @@ juce::String setChordAtColumn (const juce::String& row, int column, const juce::
 juce::StringArray collectUsedChords (const std::vector<Marker>& markers);
 
 /** Other names of the same operations, as the chart screens and the self-test call them. */
-inline juce::String cleanChartText (const juce::String& text) { return cleanPastedText (text); }
-inline juce::StringArray usedChordsOfMarkers (const std::vector<Marker>& markers) { return collectUsedChords (markers); }
+inline juce::String cleanChartText (const juce::String& text)
+{
+    return cleanPastedText (text);
+}
+inline juce::StringArray usedChordsOfMarkers (const std::vector<Marker>& markers)
+{
+    return collectUsedChords (markers);
+}
 
 } // namespace tra

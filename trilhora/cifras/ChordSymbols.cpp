@@ -280,8 +280,7 @@ Text readCapitalMAsMinor (Text token)
 {
     const auto root = chordRoot (token);
 
-    if (! root.empty() && token.size() > root.size() && token[root.size()] == U'M'
-        && token.compare (root.size(), 3, U"Maj") != 0)
+    if (! root.empty() && token.size() > root.size() && token[root.size()] == U'M' && token.compare (root.size(), 3, U"Maj") != 0)
         token[root.size()] = U'm';
 
     return token;
@@ -330,13 +329,34 @@ namespace tra
 
 using namespace chordtext;
 
-juce::String chordRoot (const juce::String& text) { return toString (chordtext::chordRoot (toText (text))); }
-int pitchClassOf (const juce::String& root) { return chordtext::pitchClassOf (toText (root)); }
-bool isMinorKey (const juce::String& text) { return chordtext::isMinorKey (toText (text)); }
-bool isChordCharacter (juce::juce_wchar character) { return chordtext::isChordCharacter ((char32_t) character); }
-bool isChordToken (const juce::String& text) { return chordtext::isChordToken (toText (text)); }
-bool isRepeatMarker (const juce::String& token) { return chordtext::isRepeatMarker (toText (token)); }
-bool isBarOrAnnotationSign (const juce::String& token) { return chordtext::isBarOrAnnotationSign (toText (token)); }
+juce::String chordRoot (const juce::String& text)
+{
+    return toString (chordtext::chordRoot (toText (text)));
+}
+int pitchClassOf (const juce::String& root)
+{
+    return chordtext::pitchClassOf (toText (root));
+}
+bool isMinorKey (const juce::String& text)
+{
+    return chordtext::isMinorKey (toText (text));
+}
+bool isChordCharacter (juce::juce_wchar character)
+{
+    return chordtext::isChordCharacter ((char32_t) character);
+}
+bool isChordToken (const juce::String& text)
+{
+    return chordtext::isChordToken (toText (text));
+}
+bool isRepeatMarker (const juce::String& token)
+{
+    return chordtext::isRepeatMarker (toText (token));
+}
+bool isBarOrAnnotationSign (const juce::String& token)
+{
+    return chordtext::isBarOrAnnotationSign (toText (token));
+}
 
 bool splitChord (const juce::String& text, juce::String& root, juce::String& suffix, juce::String& bass)
 {
@@ -407,8 +427,7 @@ const juce::StringArray& commonChordSpellings()
     static const juce::StringArray list = []
     {
         const char* const suffixes[] = { "", "m", "7", "7M", "m7", "sus4", "add9", "\xc2\xb0" };
-        const char* const roots[] = { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
-                                      "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
+        const char* const roots[] = { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#", "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
         juce::StringArray chords;
 
         for (auto* suffix : suffixes)

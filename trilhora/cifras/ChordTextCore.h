@@ -36,10 +36,22 @@ char32_t lowerChar (char32_t c) noexcept;
 char32_t upperChar (char32_t c) noexcept;
 bool isLetter (char32_t c) noexcept;
 bool isLetterOrDigit (char32_t c) noexcept;
-inline bool isDigit (char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
-inline bool isWhite (char32_t c) noexcept { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f' || c == U'\v'; }
-inline bool isRootLetter (char32_t c) noexcept { return c >= U'A' && c <= U'G'; }
-inline bool isLowerRootLetter (char32_t c) noexcept { return c >= U'a' && c <= U'g'; }
+inline bool isDigit (char32_t c) noexcept
+{
+    return c >= U'0' && c <= U'9';
+}
+inline bool isWhite (char32_t c) noexcept
+{
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f' || c == U'\v';
+}
+inline bool isRootLetter (char32_t c) noexcept
+{
+    return c >= U'A' && c <= U'G';
+}
+inline bool isLowerRootLetter (char32_t c) noexcept
+{
+    return c >= U'a' && c <= U'g';
+}
 
 Text lower (Text t);
 Text trim (const Text& t);

@@ -11,134 +11,134 @@ using namespace chordtext;
 
 namespace
 {
-    int editDistance (const Text& a, const Text& b)
+int editDistance (const Text& a, const Text& b)
+{
+    std::vector<int> previous (b.size() + 1), row (b.size() + 1);
+
+    for (size_t j = 0; j <= b.size(); ++j)
+        previous[j] = (int) j;
+
+    for (size_t i = 1; i <= a.size(); ++i)
     {
-        std::vector<int> previous (b.size() + 1), row (b.size() + 1);
+        row[0] = (int) i;
 
-        for (size_t j = 0; j <= b.size(); ++j)
-            previous[j] = (int) j;
-
-        for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
         {
-            row[0] = (int) i;
-
-            for (size_t j = 1; j <= b.size(); ++j)
-            {
-                const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-                row[j] = std::min ({ previous[j] + 1, row[j - 1] + 1, substitution });
-            }
-
-            std::swap (previous, row);
+            const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min ({ previous[j] + 1, row[j - 1] + 1, substitution });
         }
 
-        return previous[b.size()];
+        std::swap (previous, row);
     }
 
-    float similarity (const Text& a, const Text& b)
+    return previous[b.size()];
+}
+
+float similarity (const Text& a, const Text& b)
+{
+    const Text x = normaliseForMatch (a);
+    const Text y = normaliseForMatch (b);
+
+    if (x.empty() || y.empty())
+        return 0.0f;
+
+    if (x == y)
+        return 1.0f;
+
+    const int longer = (int) std::max (x.size(), y.size());
+    const int difference = std::abs ((int) x.size() - (int) y.size());
+
+    if (difference > longer / 2)
+        return 0.0f;
+
+    return 1.0f - (float) editDistance (x, y) / (float) longer;
+}
+
+/** numerator / denominator to the nearest integer, halves to the even neighbour. */
+int divideRoundingHalfEven (int numerator, int denominator)
+{
+    const int quotient = numerator / denominator;
+    const int twiceRemainder = 2 * (numerator % denominator);
+
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient % 2) != 0))
+        return quotient + 1;
+
+    return quotient;
+}
+
+Text upperPortuguese (const Text& t)
+{
+    return toText (toUpperPortuguese (toString (t)));
+}
+
+Text moveChords (const Text& chords, const Text& oldLyric, const Text& newLyric)
+{
+    const Text before = upperPortuguese (trimEnd (oldLyric));
+    const Text after = upperPortuguese (trimEnd (newLyric));
+
+    if (before == after || isBlank (chords))
+        return chords;
+
+    const auto oldWords = splitWords (before);
+    const auto newWords = splitWords (after);
+
+    if (oldWords.empty() || newWords.empty())
+        return chords;
+
+    const int nO = (int) oldWords.size();
+    const int nN = (int) newWords.size();
+    Text out;
+
+    for (const auto& chord : splitChordColumns (replaceChar (chords, U'|', U' ')))
     {
-        const Text x = normaliseForMatch (a);
-        const Text y = normaliseForMatch (b);
+        const int c = chord.column;
+        int w = 0;
 
-        if (x.empty() || y.empty())
-            return 0.0f;
+        for (int i = 0; i < nO; ++i)
+            if (oldWords[(size_t) i].start <= c)
+                w = i;
 
-        if (x == y)
-            return 1.0f;
+        const auto& oldWord = oldWords[(size_t) w];
+        const int lengthOld = oldWord.end - oldWord.start;
+        const int h = c - oldWord.start;
 
-        const int longer = (int) std::max (x.size(), y.size());
-        const int difference = std::abs ((int) x.size() - (int) y.size());
+        if (nO != nN)
+            w = divideRoundingHalfEven (w * (nN - 1), std::max (nO - 1, 1));
 
-        if (difference > longer / 2)
-            return 0.0f;
+        const auto& newWord = newWords[(size_t) std::min (w, nN - 1)];
+        const int lengthNew = newWord.end - newWord.start;
+        const int offset = lengthOld < h ? lengthNew + (c - oldWord.end)
+                                         : std::min (lengthNew, std::max (h, 0));
 
-        return 1.0f - (float) editDistance (x, y) / (float) longer;
+        int target = newWord.start + offset;
+
+        if (! out.empty())
+            target = std::max (target, (int) out.size() + 1);
+
+        out = padTo (out, (size_t) target) + chord.text;
     }
 
-    /** numerator / denominator to the nearest integer, halves to the even neighbour. */
-    int divideRoundingHalfEven (int numerator, int denominator)
-    {
-        const int quotient = numerator / denominator;
-        const int twiceRemainder = 2 * (numerator % denominator);
+    return out;
+}
 
-        if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient % 2) != 0))
-            return quotient + 1;
+std::vector<Text> splitRows (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
 
-        return quotient;
-    }
+    return splitLines (toText (text));
+}
 
-    Text upperPortuguese (const Text& t)
-    {
-        return toText (toUpperPortuguese (toString (t)));
-    }
+Text joinTrimmedRows (std::vector<Text> rows)
+{
+    for (auto& row : rows)
+        row = trimEnd (row);
 
-    Text moveChords (const Text& chords, const Text& oldLyric, const Text& newLyric)
-    {
-        const Text before = upperPortuguese (trimEnd (oldLyric));
-        const Text after = upperPortuguese (trimEnd (newLyric));
+    while (! rows.empty() && rows.back().empty())
+        rows.pop_back();
 
-        if (before == after || isBlank (chords))
-            return chords;
-
-        const auto oldWords = splitWords (before);
-        const auto newWords = splitWords (after);
-
-        if (oldWords.empty() || newWords.empty())
-            return chords;
-
-        const int nO = (int) oldWords.size();
-        const int nN = (int) newWords.size();
-        Text out;
-
-        for (const auto& chord : splitChordColumns (replaceChar (chords, U'|', U' ')))
-        {
-            const int c = chord.column;
-            int w = 0;
-
-            for (int i = 0; i < nO; ++i)
-                if (oldWords[(size_t) i].start <= c)
-                    w = i;
-
-            const auto& oldWord = oldWords[(size_t) w];
-            const int lengthOld = oldWord.end - oldWord.start;
-            const int h = c - oldWord.start;
-
-            if (nO != nN)
-                w = divideRoundingHalfEven (w * (nN - 1), std::max (nO - 1, 1));
-
-            const auto& newWord = newWords[(size_t) std::min (w, nN - 1)];
-            const int lengthNew = newWord.end - newWord.start;
-            const int offset = lengthOld < h ? lengthNew + (c - oldWord.end)
-                                             : std::min (lengthNew, std::max (h, 0));
-
-            int target = newWord.start + offset;
-
-            if (! out.empty())
-                target = std::max (target, (int) out.size() + 1);
-
-            out = padTo (out, (size_t) target) + chord.text;
-        }
-
-        return out;
-    }
-
-    std::vector<Text> splitRows (const juce::String& text)
-    {
-        if (text.isEmpty())
-            return {};
-
-        return splitLines (toText (text));
-    }
-
-    Text joinTrimmedRows (std::vector<Text> rows)
-    {
-        for (auto& row : rows)
-            row = trimEnd (row);
-
-        while (! rows.empty() && rows.back().empty())
-            rows.pop_back();
-
-        return joinLines (rows);
-    }
+    return joinLines (rows);
+}
 } // namespace
 
 float lineSimilarity (const juce::String& a, const juce::String& b)
@@ -207,9 +207,12 @@ std::vector<int> findPastedPart (const std::vector<Marker>& markers, const Paste
                     found = e;
         };
 
-        search ([&] (int e) { return ! used[(size_t) e] && e > last; });
-        search ([&] (int e) { return ! used[(size_t) e]; });
-        search ([] (int) { return true; });
+        search ([&] (int e)
+                { return ! used[(size_t) e] && e > last; });
+        search ([&] (int e)
+                { return ! used[(size_t) e]; });
+        search ([] (int)
+                { return true; });
 
         if (found < 0 && ! anyLyrics)
             for (int e = last + 1; found < 0 && e < numParts; ++e)
@@ -227,8 +230,7 @@ std::vector<int> findPastedPart (const std::vector<Marker>& markers, const Paste
     return choices;
 }
 
-std::vector<PasteMarkerResult> fillMarkersFromPastedChart (std::vector<Marker>& markers, const PastedChart& chart,
-                                                           const std::vector<int>& choices)
+std::vector<PasteMarkerResult> fillMarkersFromPastedChart (std::vector<Marker>& markers, const PastedChart& chart, const std::vector<int>& choices)
 {
     struct Line
     {

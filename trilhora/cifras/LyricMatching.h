@@ -53,8 +53,7 @@ void transposePastedChart (PastedChart& chart, int semitones, bool useFlats);
 std::vector<int> findPastedPart (const std::vector<Marker>& markers, const PastedChart& chart);
 
 /** Puts the pasted chords into the markers as the choices say; one result per marker. */
-std::vector<PasteMarkerResult> fillMarkersFromPastedChart (std::vector<Marker>& markers, const PastedChart& chart,
-                                                           const std::vector<int>& choices);
+std::vector<PasteMarkerResult> fillMarkersFromPastedChart (std::vector<Marker>& markers, const PastedChart& chart, const std::vector<int>& choices);
 
 /** One-line summary of a part for the paste dialog ("[Refrão]  Na noite clara  (4 linhas)"). */
 juce::String describePastedPart (const PastedPart& part);
@@ -62,8 +61,7 @@ juce::String describePastedPart (const PastedPart& part);
 /** The names the paste dialog uses for filling the markers and its per-marker report. */
 using PasteMarkerStats = PasteMarkerResult;
 
-inline std::vector<PasteMarkerStats> applyPastedChart (std::vector<Marker>& markers, const PastedChart& chart,
-                                                       const std::vector<int>& choices)
+inline std::vector<PasteMarkerStats> applyPastedChart (std::vector<Marker>& markers, const PastedChart& chart, const std::vector<int>& choices)
 {
     return fillMarkersFromPastedChart (markers, chart, choices);
 }

@@ -19,7 +19,8 @@ juce::String compactionSummary (const compact::Result& result, bool deleteSource
         text << "  (" << juce::String ((1.0 - (double) result.bytesAfter / (double) result.bytesBefore) * 100.0) << "% menor)";
 
     if (deleteSourceFiles)
-        text << "\n" << deleted << " original(is) apagado(s) da pasta de VS.";
+        text << "\n"
+             << deleted << " original(is) apagado(s) da pasta de VS.";
     else
         text << "\nOs originais foram mantidos.";
 

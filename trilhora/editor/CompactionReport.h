@@ -12,7 +12,6 @@ namespace tra
 /** "N arquivo(s) compactado(s) ... Antes: ... MB   ->   Depois: ... MB  (P% menor)", the line
     about the originals (deleted count, or kept) and, when some converted file could not be put in
     the template's place, a line naming those files. */
-juce::String compactionSummary (const compact::Result& result, bool deleteSourceFiles, int deleted,
-                                const juce::StringArray& notReplaced = {});
+juce::String compactionSummary (const compact::Result& result, bool deleteSourceFiles, int deleted, const juce::StringArray& notReplaced = {});
 
 } // namespace tra

@@ -1,13 +1,13 @@
 #include "trilhora/editor/EditorRows.h"
 
+#include "trilhora/audio/TakeFiles.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Instruments.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/audio/TakeFiles.h"
-#include "trilhora/model/Helpers.h"
-#include "trilhora/model/Instruments.h"
 
 namespace tra
 {
@@ -115,8 +115,7 @@ SongEditorScreen::TrackRow::TrackRow (SongEditorScreen& e, int t) :
     removeButton.onClick = [this]
     { confirmRemove(); };
 
-    for (auto* c : std::initializer_list<juce::Component*> { &instrumentBox, &nameEditor, &fader, &muteButton, &soloButton, &addButton,
-                                                              &recordButton, &upButton, &downButton, &removeButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &instrumentBox, &nameEditor, &fader, &muteButton, &soloButton, &addButton, &recordButton, &upButton, &downButton, &removeButton })
         addAndMakeVisible (c);
 }
 
@@ -144,8 +143,7 @@ void SongEditorScreen::TrackRow::instrumentChanged()
     const auto old = tr.instrument;
     tr.instrument = instrumentBox.getText();
 
-    if (tr.name.isEmpty() || tr.name.toUpperCase() == old.toUpperCase() || toUpperPortuguese (tr.name) == toUpperPortuguese (old)
-        || tr.name == "Nova faixa")
+    if (tr.name.isEmpty() || tr.name.toUpperCase() == old.toUpperCase() || toUpperPortuguese (tr.name) == toUpperPortuguese (old) || tr.name == "Nova faixa")
     {
         tr.name = toUpperPortuguese (tr.instrument);
         nameEditor.setText (tr.name, false);
@@ -174,8 +172,7 @@ void SongEditorScreen::TrackRow::confirmRemove()
                           tracks.erase (tracks.begin() + index);
                           safe->markChanged();
                           safe->scheduleRebuildRows();
-                      }
-                  });
+                      } });
 }
 
 void SongEditorScreen::TrackRow::paint (juce::Graphics& g)
@@ -246,8 +243,7 @@ SongEditorScreen::SubRow::SubRow (SongEditorScreen& e, int t, int s) :
     if (sb.file.isEmpty())
         fileButton.setTooltip ("Nenhum arquivo");
     else if (isInRecordingsFolder (sb.file))
-        fileButton.setTooltip (recordedFileLabel (sb.file) + utf8 (u8". Para editar ou regravar, use o botão \"Editar\".")
-                               + utf8 (u8"\nClique aqui para trocar por outro arquivo de áudio."));
+        fileButton.setTooltip (recordedFileLabel (sb.file) + utf8 (u8". Para editar ou regravar, use o botão \"Editar\".") + utf8 (u8"\nClique aqui para trocar por outro arquivo de áudio."));
     else
         fileButton.setTooltip (sb.file);
 
@@ -258,8 +254,7 @@ SongEditorScreen::SubRow::SubRow (SongEditorScreen& e, int t, int s) :
     { editor.chooseSubFile (trackIndex, subIndex); };
 
     const int index = categoryIndex (editor.editedSong.tracks[(size_t) trackIndex].instrument);
-    SongEditorScreen::setupRowFader (fader, index < (int) getInstrumentKeywordTable().size() ? colour().withAlpha ((juce::uint8) 204)
-                                                                                             : juce::Colour (0xcc64748b));
+    SongEditorScreen::setupRowFader (fader, index < (int) getInstrumentKeywordTable().size() ? colour().withAlpha ((juce::uint8) 204) : juce::Colour (0xcc64748b));
     fader.setValue (sb.volume, juce::dontSendNotification);
     fader.onValueChange = [this]
     {
@@ -317,8 +312,7 @@ SongEditorScreen::SubRow::SubRow (SongEditorScreen& e, int t, int s) :
         }
     };
 
-    for (auto* c : std::initializer_list<juce::Component*> { &nameEditor, &fileButton, &fader, &muteButton, &soloButton, &monitorButton,
-                                                              &moveButton, &editButton, &regionsButton, &removeButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &nameEditor, &fileButton, &fader, &muteButton, &soloButton, &monitorButton, &moveButton, &editButton, &regionsButton, &removeButton })
         addAndMakeVisible (c);
 }
 

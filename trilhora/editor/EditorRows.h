@@ -7,8 +7,8 @@
 */
 #pragma once
 
-#include "trilhora/ui/SafeHorizontalSlider.h"
 #include "trilhora/editor/SongEditorScreen.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
 
 namespace tra
 {

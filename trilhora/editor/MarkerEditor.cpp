@@ -1,14 +1,14 @@
 #include "trilhora/editor/MarkerEditor.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/audio/CueGenerator.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/audio/CueGenerator.h"
-#include "trilhora/model/Helpers.h"
-#include "trilhora/model/Library.h"
 
 namespace tra
 {
@@ -60,8 +60,7 @@ juce::String MarkerEditor::UpperFilter::filterNewText (juce::TextEditor&, const 
 }
 
 //==============================================================================
-MarkerEditor::MarkerEditor (AppContext& c, const Song& s, std::shared_ptr<const std::vector<float>> overview, SaveCallback save,
-                            SongCallback songChanged) :
+MarkerEditor::MarkerEditor (AppContext& c, const Song& s, std::shared_ptr<const std::vector<float>> overview, SaveCallback save, SongCallback songChanged) :
     context (c),
     songId (s.id),
     markers (s.markers),
@@ -90,8 +89,7 @@ MarkerEditor::MarkerEditor (AppContext& c, const Song& s, std::shared_ptr<const 
     setLabelFont (nowLabel, 15.0f, 1, Palette::cyan, juce::Justification::centredLeft);
     setLabelFont (cueStatus, 13.0f, 1, Palette::textMuted, juce::Justification::centredLeft);
 
-    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &textCaption, "TEXTO" }, { &positionCaption, u8"POSIÇÃO (m:ss.s)" },
-                                { &fullLyricsCaption, u8"LETRA COMPLETA  -  cole a música toda, selecione um trecho e clique em \"Atrelar seleção\" (Ctrl+Enter)" } })
+    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &textCaption, "TEXTO" }, { &positionCaption, u8"POSIÇÃO (m:ss.s)" }, { &fullLyricsCaption, u8"LETRA COMPLETA  -  cole a música toda, selecione um trecho e clique em \"Atrelar seleção\" (Ctrl+Enter)" } })
     {
         setLabelFont (*label, 12.0f, 1, Palette::textMuted, juce::Justification::centredLeft);
         label->setText (utf8 (text), juce::dontSendNotification);
@@ -133,12 +131,7 @@ MarkerEditor::MarkerEditor (AppContext& c, const Song& s, std::shared_ptr<const 
     chordsButton.setTooltip (utf8 (u8"Coloca as notas (cifra) em cima da letra de cada marcação. No \"Letra no monitor\", botão Mostrar cifra."));
     saveButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xcc22c55e));
 
-    for (auto* comp : std::initializer_list<juce::Component*> { &titleLabel, &hintLabel, &backButton, &playButton, &forwardButton, &timeLabel,
-                                                                 &gotoButton, &recordButton, &nowLabel, &cueStatus, &waveform, &textCaption,
-                                                                 &nameBox, &positionCaption, &positionField, &cursorButton, &addButton,
-                                                                 &updateButton, &deleteButton, &listHeader, &list, &fullLyricsCaption,
-                                                                 &fullLyrics, &attachButton, &lyricsHeader, &markerLyrics, &chordsButton,
-                                                                 &saveButton, &cancelButton })
+    for (auto* comp : std::initializer_list<juce::Component*> { &titleLabel, &hintLabel, &backButton, &playButton, &forwardButton, &timeLabel, &gotoButton, &recordButton, &nowLabel, &cueStatus, &waveform, &textCaption, &nameBox, &positionCaption, &positionField, &cursorButton, &addButton, &updateButton, &deleteButton, &listHeader, &list, &fullLyricsCaption, &fullLyrics, &attachButton, &lyricsHeader, &markerLyrics, &chordsButton, &saveButton, &cancelButton })
         addAndMakeVisible (comp);
 
     // Actions
@@ -239,8 +232,7 @@ MarkerEditor::MarkerEditor (AppContext& c, const Song& s, std::shared_ptr<const 
 
                                          weak->waveform.setPeaks (peaks);
                                          weak->waveform.setStatusText ({});
-                                         weak->waveform.repaint();
-                                     });
+                                         weak->waveform.repaint(); });
     }
 
     fullLyrics.setText (toUpperPortuguese (song.lyrics), false);
@@ -426,8 +418,7 @@ void MarkerEditor::attachSelectedLyrics()
 
     if (i < 0)
     {
-        showMessageBox (title, markers.empty() ? utf8 (u8"Primeiro crie as marcações (Intro, Verso 1, Refrão...).")
-                                               : utf8 (u8"Escolha na lista a marcação que vai receber o trecho."));
+        showMessageBox (title, markers.empty() ? utf8 (u8"Primeiro crie as marcações (Intro, Verso 1, Refrão...).") : utf8 (u8"Escolha na lista a marcação que vai receber o trecho."));
         return;
     }
 
@@ -480,8 +471,7 @@ void MarkerEditor::openChords()
                                  }
 
                                  weak->dirty = true;
-                                 weak->refresh();
-                             });
+                                 weak->refresh(); });
 }
 
 void MarkerEditor::nudge (double seconds)
@@ -525,8 +515,7 @@ void MarkerEditor::closeEditor (bool save)
     confirmYesNo (utf8 (u8"Marcações"), utf8 (u8"Descartar as alterações nas marcações?"), [weak]
                   {
                       if (weak != nullptr)
-                          weak->finish (false);
-                  });
+                          weak->finish (false); });
 }
 
 void MarkerEditor::finish (bool save)
@@ -584,12 +573,10 @@ void MarkerEditor::toggleCueRecording()
     {
         // The take starts once the warning has been read.
         juce::WeakReference<MarkerEditor> weak (this);
-        showMessageBox (cueTitle, utf8 (u8"Atenção: sem saída de retorno configurada, você não vai ouvir a regência no fone depois de gravar."),
-                        [weak]
+        showMessageBox (cueTitle, utf8 (u8"Atenção: sem saída de retorno configurada, você não vai ouvir a regência no fone depois de gravar."), [weak]
                         {
                             if (weak != nullptr && ! weak->recording)
-                                weak->startCueTake();
-                        });
+                                weak->startCueTake(); });
         return;
     }
 
@@ -681,8 +668,7 @@ void MarkerEditor::finishCueTake()
         onSongChanged (song);
 
     cueStatus.setColour (juce::Label::textColourId, Palette::green);
-    cueStatus.setText ("Gravado: " + formatMinutesSeconds (take.start) + " a " + formatMinutesSeconds (take.start + take.length)
-                           + utf8 (u8" ✓  (sai só no fone). Para regravar um trecho, volte e grave de novo."),
+    cueStatus.setText ("Gravado: " + formatMinutesSeconds (take.start) + " a " + formatMinutesSeconds (take.start + take.length) + utf8 (u8" ✓  (sai só no fone). Para regravar um trecho, volte e grave de novo."),
                        juce::dontSendNotification);
 }
 
@@ -722,8 +708,7 @@ void MarkerEditor::timerCallback()
 
 bool MarkerEditor::textFieldHasFocus() const
 {
-    return positionField.hasKeyboardFocus (true) || fullLyrics.hasKeyboardFocus (true) || markerLyrics.hasKeyboardFocus (true)
-        || nameBox.hasKeyboardFocus (true);
+    return positionField.hasKeyboardFocus (true) || fullLyrics.hasKeyboardFocus (true) || markerLyrics.hasKeyboardFocus (true) || nameBox.hasKeyboardFocus (true);
 }
 
 bool MarkerEditor::handleTransportKey (const juce::KeyPress& key)
@@ -731,8 +716,7 @@ bool MarkerEditor::handleTransportKey (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     const int code = key.getKeyCode();
 
-    if ((code == juce::KeyPress::spaceKey && mods.isCtrlDown())
-        || (code == juce::KeyPress::F5Key && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown()))
+    if ((code == juce::KeyPress::spaceKey && mods.isCtrlDown()) || (code == juce::KeyPress::F5Key && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown()))
     {
         togglePlay();
         return true;
@@ -854,7 +838,8 @@ void MarkerEditor::paint (juce::Graphics& g)
 
     const auto levels = context.engine->getInputLevels();
     const float m = juce::jlimit (0.0f, 1.0f, std::sqrt (juce::jmax (levels.first, levels.second)));
-    g.setColour (m > 0.92f ? Palette::red : m > 0.7f ? Palette::yellow : Palette::green);
+    g.setColour (m > 0.92f ? Palette::red : m > 0.7f ? Palette::yellow
+                                                     : Palette::green);
     g.fillRoundedRectangle (area.withWidth (area.getWidth() * m), 4.0f);
 
     g.setColour (Palette::textMuted);
@@ -934,8 +919,7 @@ void MarkerEditor::resized()
 }
 
 //==============================================================================
-void openMarkerEditor (AppContext& context, const Song& song, std::shared_ptr<const std::vector<float>> overview,
-                       MarkerEditor::SaveCallback onSave, MarkerEditor::SongCallback onSongChanged)
+void openMarkerEditor (AppContext& context, const Song& song, std::shared_ptr<const std::vector<float>> overview, MarkerEditor::SaveCallback onSave, MarkerEditor::SongCallback onSongChanged)
 {
     auto* editor = new MarkerEditor (context, song, std::move (overview), std::move (onSave), std::move (onSongChanged));
     auto* window = new MarkerEditorWindow (editor, juce::String::fromUTF8 (u8"Marcações e letra - ") + song.title);

@@ -12,11 +12,11 @@
 */
 #pragma once
 
+#include "trilhora/audio/WaveformService.h"
+#include "trilhora/audio/ui/WaveformView.h"
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/IconButton.h"
 #include "trilhora/ui/WrappingTextEditor.h"
-#include "trilhora/audio/WaveformService.h"
-#include "trilhora/audio/ui/WaveformView.h"
 
 #include <functional>
 #include <memory>
@@ -24,17 +24,13 @@
 namespace tra
 {
 
-class MarkerEditor : public juce::Component,
-                     private juce::Timer,
-                     public juce::ListBoxModel,
-                     private juce::KeyListener
+class MarkerEditor : public juce::Component, private juce::Timer, public juce::ListBoxModel, private juce::KeyListener
 {
 public:
     using SaveCallback = std::function<void (std::vector<Marker>, juce::String)>;
     using SongCallback = std::function<void (const Song&)>;
 
-    MarkerEditor (AppContext& context, const Song& song, std::shared_ptr<const std::vector<float>> overview,
-                  SaveCallback onSave, SongCallback onSongChanged);
+    MarkerEditor (AppContext& context, const Song& song, std::shared_ptr<const std::vector<float>> overview, SaveCallback onSave, SongCallback onSongChanged);
     ~MarkerEditor() override;
 
     int indexOfMarker (const juce::String& id) const;
@@ -127,7 +123,6 @@ private:
 };
 
 /** Opens the editor in its own resizable window; its title-bar close counts as "Cancelar". */
-void openMarkerEditor (AppContext& context, const Song& song, std::shared_ptr<const std::vector<float>> overview,
-                       MarkerEditor::SaveCallback onSave, MarkerEditor::SongCallback onSongChanged);
+void openMarkerEditor (AppContext& context, const Song& song, std::shared_ptr<const std::vector<float>> overview, MarkerEditor::SaveCallback onSave, MarkerEditor::SongCallback onSongChanged);
 
 } // namespace tra

@@ -1,14 +1,14 @@
 #include "trilhora/editor/RegionEditor.h"
 #include "common/util/ExactlyEqual.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Instruments.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/model/Helpers.h"
-#include "trilhora/model/Instruments.h"
 
 #include <cmath>
 
@@ -35,8 +35,7 @@ bool isPlainKey (const juce::KeyPress& key)
 RegionEditor::RegionEditor (AppContext& c) :
     context (c),
     thumbnail (512, c.engine->getFormatManager(), thumbnailCache),
-    doneButton (IconButton::back, Palette::accent,
-                utf8 (u8"Volta para o template. Lembre de clicar em \"Salvar template\" para gravar as regiões no preset.")),
+    doneButton (IconButton::back, Palette::accent, utf8 (u8"Volta para o template. Lembre de clicar em \"Salvar template\" para gravar as regiões no preset.")),
     listenButton (IconButton::play, Palette::green, utf8 (u8"Ouve esta sub-faixa a partir do cursor (Espaço). A prévia sai na saída principal.")),
     wave (*this),
     playRegionButton (IconButton::play, Palette::control, utf8 (u8"Toca a partir de 2 s antes da região")),
@@ -55,9 +54,7 @@ RegionEditor::RegionEditor (AppContext& c) :
         label->setText (utf8 (text), juce::dontSendNotification);
     }
 
-    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &nameCaption, "NOME" }, { &startCaption, u8"INÍCIO (m:ss.s)" },
-                                { &endCaption, "FIM (m:ss.s)" }, { &gainCaption, u8"GANHO NA REGIÃO" },
-                                { &fadeCaption, u8"FADE (entrada/saída)" } })
+    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &nameCaption, "NOME" }, { &startCaption, u8"INÍCIO (m:ss.s)" }, { &endCaption, "FIM (m:ss.s)" }, { &gainCaption, u8"GANHO NA REGIÃO" }, { &fadeCaption, u8"FADE (entrada/saída)" } })
     {
         setLabelFont (*label, 12.0f, 1, Palette::textMuted, juce::Justification::centredLeft);
         label->setText (utf8 (text), juce::dontSendNotification);
@@ -108,11 +105,7 @@ RegionEditor::RegionEditor (AppContext& c) :
     list.setRowHeight (44);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
 
-    for (auto* comp : std::initializer_list<juce::Component*> { &titleLabel, &fileLabel, &hintLabel, &selectedCaption, &listCaption,
-                                                                 &doneButton, &listenButton, &snapButton, &showAllButton, &wave,
-                                                                 &nameCaption, &startCaption, &endCaption, &gainCaption, &fadeCaption,
-                                                                 &nameField, &startField, &endField, &gainSlider, &fadeSlider,
-                                                                 &playRegionButton, &deleteButton, &noSelectionLabel, &list })
+    for (auto* comp : std::initializer_list<juce::Component*> { &titleLabel, &fileLabel, &hintLabel, &selectedCaption, &listCaption, &doneButton, &listenButton, &snapButton, &showAllButton, &wave, &nameCaption, &startCaption, &endCaption, &gainCaption, &fadeCaption, &nameField, &startField, &endField, &gainSlider, &fadeSlider, &playRegionButton, &deleteButton, &noSelectionLabel, &list })
         addAndMakeVisible (comp);
 
     doneButton.onClick = [this]
@@ -361,9 +354,7 @@ void RegionEditor::fillFields()
     auto& list_ = regions();
     const bool has = juce::isPositiveAndBelow (selected, (int) list_.size());
 
-    for (auto* comp : std::initializer_list<juce::Component*> { &nameCaption, &startCaption, &endCaption, &gainCaption, &fadeCaption,
-                                                                 &nameField, &startField, &endField, &gainSlider, &fadeSlider,
-                                                                 &playRegionButton, &deleteButton })
+    for (auto* comp : std::initializer_list<juce::Component*> { &nameCaption, &startCaption, &endCaption, &gainCaption, &fadeCaption, &nameField, &startField, &endField, &gainSlider, &fadeSlider, &playRegionButton, &deleteButton })
         comp->setVisible (has);
 
     noSelectionLabel.setVisible (! has);
@@ -531,8 +522,7 @@ void RegionEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.drawText (r.name, 20, 6, width - 28, height / 2 - 6, juce::Justification::bottomLeft, true);
     g.setColour (Palette::textMuted);
     g.setFont (makeFont (12.5f));
-    g.drawText (formatTime (r.start) + "  -  " + formatTime (r.end) + "     " + formatDecibels (r.gainDb), 20, height / 2, width - 28,
-                height / 2 - 2, juce::Justification::topLeft, true);
+    g.drawText (formatTime (r.start) + "  -  " + formatTime (r.end) + "     " + formatDecibels (r.gainDb), 20, height / 2, width - 28, height / 2 - 2, juce::Justification::topLeft, true);
 }
 
 void RegionEditor::selectedRowsChanged (int row)
@@ -810,8 +800,7 @@ void RegionEditor::WaveView::release()
     {
         auto& list = owner.regions();
 
-        if (juce::isPositiveAndBelow (creatingIndex, (int) list.size())
-            && list[(size_t) creatingIndex].end - list[(size_t) creatingIndex].start < minimumLength)
+        if (juce::isPositiveAndBelow (creatingIndex, (int) list.size()) && list[(size_t) creatingIndex].end - list[(size_t) creatingIndex].start < minimumLength)
         {
             list.erase (list.begin() + creatingIndex);
             owner.list.updateContent();
@@ -916,7 +905,8 @@ void RegionEditor::WaveView::paint (juce::Graphics& g)
         g.setColour (Palette::textMuted);
         g.setFont (makeFont (15.0f));
         g.drawText (exists ? juce::String ("Carregando forma de onda...") : juce::String::fromUTF8 (u8"Arquivo de áudio não encontrado"),
-                    area, juce::Justification::centred);
+                    area,
+                    juce::Justification::centred);
     }
 
     // Regions

@@ -24,10 +24,7 @@
 namespace tra
 {
 
-class RegionEditor : public juce::Component,
-                     private juce::Timer,
-                     private juce::ChangeListener,
-                     public juce::ListBoxModel
+class RegionEditor : public juce::Component, private juce::Timer, private juce::ChangeListener, public juce::ListBoxModel
 {
 public:
     explicit RegionEditor (AppContext& context);

@@ -1,16 +1,16 @@
 #include "trilhora/editor/SongEditorScreen.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/audio/TakeFiles.h"
+#include "trilhora/editor/EditorRows.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Fader.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/audio/TakeFiles.h"
-#include "trilhora/editor/EditorRows.h"
-#include "trilhora/model/Helpers.h"
-#include "trilhora/model/Library.h"
 
 #include <cmath>
 #include <tuple>
@@ -40,8 +40,7 @@ bool isGeneratedId (const juce::String& id)
     return id.length() == 32 && id.containsOnly ("0123456789abcdef");
 }
 
-const char* const captionTexts[] = { u8"MÚSICA", u8"ARTISTA / BANDA", u8"PRODUZIDO POR", u8"ESTILO",
-                                     u8"TOM", u8"BPM (FIXO)", u8"COMPASSO", u8"AJUSTE DO CLICK (ms)" };
+const char* const captionTexts[] = { u8"MÚSICA", u8"ARTISTA / BANDA", u8"PRODUZIDO POR", u8"ESTILO", u8"TOM", u8"BPM (FIXO)", u8"COMPASSO", u8"AJUSTE DO CLICK (ms)" };
 } // namespace
 
 //==============================================================================
@@ -52,12 +51,9 @@ SongEditorScreen::SongEditorScreen (AppContext* c) :
     listenButton (IconButton::play, Palette::green, utf8 (u8"Ouvir o template: tudo o que já foi gravado/adicionado (barra de espaço)")),
     stopButton (IconButton::stop, Palette::control, utf8 (u8"Parar e voltar ao início")),
     addTrackButton (IconButton::add, Palette::control, {}),
-    addFilesButton (IconButton::folder, Palette::accent.withAlpha ((juce::uint8) 204),
-                    utf8 (u8"Escolha vários mp3/wav: eles são separados por instrumento automaticamente pelo nome do arquivo")),
-    organiseButton (IconButton::settings, Palette::control,
-                    utf8 (u8"Separa de novo todas as sub-faixas por instrumento, pelo nome dos arquivos (mantém volumes e regiões)")),
-    compactButton (IconButton::save, Palette::control,
-                   utf8 (u8"Converte os áudios desta música para FLAC (sem perda, cerca de metade do tamanho) ou MP3 320 kbps (o menor)")),
+    addFilesButton (IconButton::folder, Palette::accent.withAlpha ((juce::uint8) 204), utf8 (u8"Escolha vários mp3/wav: eles são separados por instrumento automaticamente pelo nome do arquivo")),
+    organiseButton (IconButton::settings, Palette::control, utf8 (u8"Separa de novo todas as sub-faixas por instrumento, pelo nome dos arquivos (mantém volumes e regiões)")),
+    compactButton (IconButton::save, Palette::control, utf8 (u8"Converte os áudios desta música para FLAC (sem perda, cerca de metade do tamanho) ou MP3 320 kbps (o menor)")),
     regionEditor (context)
 {
     setLabelFont (titleLabel, 26.0f, 1, Palette::text, juce::Justification::centredLeft);
@@ -133,15 +129,13 @@ SongEditorScreen::SongEditorScreen (AppContext* c) :
     // Tab goes through the fields in screen order.
     int order = 1;
 
-    for (auto* comp : std::initializer_list<juce::Component*> { &nameEditor, &artistField, &producerField, &styleBox,
-                                                                 &keyField, &bpmField, &meterBox, &clickOffsetField })
+    for (auto* comp : std::initializer_list<juce::Component*> { &nameEditor, &artistField, &producerField, &styleBox, &keyField, &bpmField, &meterBox, &clickOffsetField })
     {
         comp->setExplicitFocusOrder (order++);
         addAndMakeVisible (comp);
     }
 
-    for (auto* comp : std::initializer_list<juce::Component*> { &musiciansLabel, &markersButton, &chordsButton, &notesButton, &tracksLabel,
-                                                                 &addTrackButton, &addFilesButton, &organiseButton, &compactButton, &viewport })
+    for (auto* comp : std::initializer_list<juce::Component*> { &musiciansLabel, &markersButton, &chordsButton, &notesButton, &tracksLabel, &addTrackButton, &addFilesButton, &organiseButton, &compactButton, &viewport })
         addAndMakeVisible (comp);
 
     addChildComponent (emptyHint);
@@ -235,8 +229,7 @@ juce::StringArray SongEditorScreen::getStyleList()
 {
     juce::StringArray styles;
 
-    for (auto* name : { "Arrocha", u8"Axé", "Brega", "Country", u8"Eletrônico", u8"Forró", "Frevo", "Funk", "Gospel", "Internacional",
-                        "MPB", "Pagode", "Piseiro", "Pop", "Reggae", "Rock", "Samba", "Sertanejo", "Swingueira", "Outros" })
+    for (auto* name : { "Arrocha", u8"Axé", "Brega", "Country", u8"Eletrônico", u8"Forró", "Frevo", "Funk", "Gospel", "Internacional", "MPB", "Pagode", "Piseiro", "Pop", "Reggae", "Rock", "Samba", "Sertanejo", "Swingueira", "Outros" })
         styles.add (toUpperPortuguese (utf8 (name)));
 
     return styles;
@@ -322,7 +315,9 @@ void SongEditorScreen::refreshFromSong()
     regionEditor.close();
     const juce::ScopedValueSetter<bool> guard (filling, true);
 
-    titleLabel.setText (! isNewSong ? "Editar template" : editedSong.created ? "Criar VS" : "Importar VS", juce::dontSendNotification);
+    titleLabel.setText (! isNewSong ? "Editar template" : editedSong.created ? "Criar VS"
+                                                                             : "Importar VS",
+                        juce::dontSendNotification);
     updateNoteButtons();
 
     nameEditor.setText (toUpperPortuguese (editedSong.title), juce::dontSendNotification);
@@ -372,8 +367,7 @@ void SongEditorScreen::updateNoteButtons()
         for (auto& m : markers)
             withLyrics += m.lyrics.trim().isNotEmpty() ? 1 : 0;
 
-        markersButton.setButtonText (utf8 (u8"Marcações e letra  (") + juce::String ((int) markers.size()) + " marc. / letra em "
-                                     + juce::String (withLyrics) + ")");
+        markersButton.setButtonText (utf8 (u8"Marcações e letra  (") + juce::String ((int) markers.size()) + " marc. / letra em " + juce::String (withLyrics) + ")");
     }
 
     notesButton.setButtonText (editedSong.notes.isNotEmpty() ? utf8 (u8"Observações da banda ✓") : utf8 (u8"Observações da banda..."));
@@ -411,8 +405,7 @@ void SongEditorScreen::scheduleRebuildRows()
     juce::MessageManager::callAsync ([safe]
                                      {
                                          if (safe != nullptr)
-                                             safe->rebuildRows();
-                                     });
+                                             safe->rebuildRows(); });
 }
 
 void SongEditorScreen::rebuildRows()
@@ -733,8 +726,7 @@ void SongEditorScreen::discard()
     confirmYesNo ("Descartar", text, [safe]
                   {
                       if (safe != nullptr)
-                          safe->discardNewSong();
-                  });
+                          safe->discardNewSong(); });
 }
 
 void SongEditorScreen::discardNewSong()
@@ -897,8 +889,7 @@ void SongEditorScreen::resized()
     const int transportWidth = 46 + 6 + 40 + 10 + 120;
     const double squeeze = juce::jlimit (0.0, 1.0, (toolRow.getWidth() - transportWidth - 32) / (210.0 + 210.0 + 150.0 + 180.0));
 
-    for (auto [button, width] : { std::pair<juce::Component*, int> { &addFilesButton, 210 }, { &addTrackButton, 210 },
-                                  { &organiseButton, 150 }, { &compactButton, 180 } })
+    for (auto [button, width] : { std::pair<juce::Component*, int> { &addFilesButton, 210 }, { &addTrackButton, 210 }, { &organiseButton, 150 }, { &compactButton, 180 } })
     {
         button->setBounds (toolRow.removeFromRight (juce::jmin ((int) (width * squeeze), toolRow.getWidth())));
         toolRow.removeFromRight (8);

@@ -10,11 +10,11 @@
 */
 #pragma once
 
+#include "trilhora/audio/Compaction.h"
+#include "trilhora/editor/RegionEditor.h"
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/IconButton.h"
-#include "trilhora/audio/Compaction.h"
 #include "trilhora/ui/Screen.h"
-#include "trilhora/editor/RegionEditor.h"
 
 #include <functional>
 #include <memory>
@@ -130,7 +130,8 @@ public:
     std::function<void()> onLeaveConfirmed;
 
     /** The local time behind the default name of an untitled song; replaceable for checks. */
-    std::function<juce::Time()> clock = [] { return juce::Time::getCurrentTime(); };
+    std::function<juce::Time()> clock = []
+    { return juce::Time::getCurrentTime(); };
 
     static constexpr int autoSaveTicks = 15;
     static constexpr int tickMs = 100;

@@ -3,8 +3,6 @@
 #include "trilhora/editor/SongEditorScreen.h"
 
 #include "common/platform/Trash.h"
-#include "trilhora/ui/Dialogs.h"
-#include "trilhora/ui/TextsDialog.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/editor/CompactionReport.h"
 #include "trilhora/editor/EditorRows.h"
@@ -13,7 +11,9 @@
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/ProgressTask.h"
+#include "trilhora/ui/TextsDialog.h"
 
 namespace tra
 {
@@ -44,10 +44,10 @@ void SongEditorScreen::addFiles (int trackIndex)
 {
     auto start = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     chooser = std::make_unique<juce::FileChooser> (utf8 (u8"Escolha os arquivos de áudio (mp3/wav)"),
-                                                   start.isDirectory() ? start : juce::File(), audioPatterns);
+                                                   start.isDirectory() ? start : juce::File(),
+                                                   audioPatterns);
     juce::Component::SafePointer<SongEditorScreen> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectMultipleItems,
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems,
                           [safe, trackIndex] (const juce::FileChooser& fc)
                           {
                               if (safe != nullptr && ! fc.getResults().isEmpty())
@@ -148,8 +148,7 @@ juce::String SongEditorScreen::proposedCategory (int t, int s) const
 
 void SongEditorScreen::showSubMenu (int t, int s, juce::Component* anchor)
 {
-    if (! juce::isPositiveAndBelow (t, (int) editedSong.tracks.size())
-        || ! juce::isPositiveAndBelow (s, (int) editedSong.tracks[(size_t) t].subs.size()))
+    if (! juce::isPositiveAndBelow (t, (int) editedSong.tracks.size()) || ! juce::isPositiveAndBelow (s, (int) editedSong.tracks[(size_t) t].subs.size()))
         return;
 
     juce::PopupMenu menu;
@@ -179,14 +178,12 @@ void SongEditorScreen::showSubMenu (int t, int s, juce::Component* anchor)
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor), [safe, t, s] (int result)
                         {
                             if (safe != nullptr)
-                                safe->applySubMenuResult (t, s, result);
-                        });
+                                safe->applySubMenuResult (t, s, result); });
 }
 
 void SongEditorScreen::applySubMenuResult (int t, int s, int result)
 {
-    if (result <= 0 || ! juce::isPositiveAndBelow (t, (int) editedSong.tracks.size())
-        || ! juce::isPositiveAndBelow (s, (int) editedSong.tracks[(size_t) t].subs.size()))
+    if (result <= 0 || ! juce::isPositiveAndBelow (t, (int) editedSong.tracks.size()) || ! juce::isPositiveAndBelow (s, (int) editedSong.tracks[(size_t) t].subs.size()))
         return;
 
     const auto& table = getInstrumentKeywordTable();
@@ -331,12 +328,12 @@ void SongEditorScreen::recordTrack (int trackIndex, int subIndex)
         return;
 
     juce::Component::SafePointer<SongEditorScreen> safe (this);
-    context.openStudioWindow (editedSong, trackIndex, [safe] (const Song& edited)
-                              {
+    context.openStudioWindow (
+        editedSong, trackIndex, [safe] (const Song& edited)
+        {
                                   if (safe != nullptr)
-                                      safe->takeStudioResult (edited);
-                              },
-                              subIndex);
+                                      safe->takeStudioResult (edited); },
+        subIndex);
 }
 
 void SongEditorScreen::takeStudioResult (const Song& edited)
@@ -345,8 +342,7 @@ void SongEditorScreen::takeStudioResult (const Song& edited)
     editedSong.markers = edited.markers;
     updateNoteButtons();
 
-    if (std::abs (edited.bpm - editedSong.bpm) > 0.001 || edited.beatsPerBar != editedSong.beatsPerBar
-        || edited.beatUnit != editedSong.beatUnit)
+    if (std::abs (edited.bpm - editedSong.bpm) > 0.001 || edited.beatsPerBar != editedSong.beatsPerBar || edited.beatUnit != editedSong.beatUnit)
     {
         editedSong.bpm = edited.bpm;
         editedSong.beatsPerBar = edited.beatsPerBar;
@@ -364,17 +360,16 @@ void SongEditorScreen::openRegionEditor (int trackIndex, int subIndex)
     applyTempoFields();
     regionEditor.setBounds (getLocalBounds());
     juce::Component::SafePointer<SongEditorScreen> safe (this);
-    regionEditor.open (&editedSong, trackIndex, subIndex,
-                       [safe]
-                       {
+    regionEditor.open (
+        &editedSong, trackIndex, subIndex, [safe]
+        {
                            if (safe != nullptr)
-                               safe->markChanged();
-                       },
-                       [safe]
-                       {
-                           if (safe != nullptr)
-                               safe->scheduleRebuildRows();
-                       });
+                               safe->markChanged(); },
+        [safe]
+        {
+            if (safe != nullptr)
+                safe->scheduleRebuildRows();
+        });
 }
 
 //==============================================================================
@@ -412,9 +407,9 @@ void SongEditorScreen::openMarkers()
     }
 
     juce::Component::SafePointer<SongEditorScreen> safe (this);
-    openMarkerEditor (context, editedSong, nullptr,
-                      [safe] (std::vector<Marker> markers, juce::String lyrics)
-                      {
+    openMarkerEditor (
+        context, editedSong, nullptr, [safe] (std::vector<Marker> markers, juce::String lyrics)
+        {
                           if (safe == nullptr)
                               return;
 
@@ -422,17 +417,16 @@ void SongEditorScreen::openMarkers()
                           safe->editedSong.lyrics = lyrics;
                           safe->editedSong.sortMarkers();
                           safe->markChanged();
-                          safe->updateNoteButtons();
-                      },
-                      [safe] (const Song& changed)
-                      {
-                          if (safe == nullptr)
-                              return;
+                          safe->updateNoteButtons(); },
+        [safe] (const Song& changed)
+        {
+            if (safe == nullptr)
+                return;
 
-                          safe->editedSong.tracks = changed.tracks;
-                          safe->markChanged();
-                          safe->rebuildRows();
-                      });
+            safe->editedSong.tracks = changed.tracks;
+            safe->markChanged();
+            safe->rebuildRows();
+        });
 }
 
 void SongEditorScreen::openChords()
@@ -463,8 +457,7 @@ void SongEditorScreen::openChords()
                                          }
 
                                  safe->markChanged();
-                                 safe->updateNoteButtons();
-                             });
+                                 safe->updateNoteButtons(); });
 }
 
 void SongEditorScreen::openBandNotes()
@@ -472,19 +465,21 @@ void SongEditorScreen::openBandNotes()
     const auto name = nameEditor.getText().isNotEmpty() ? nameEditor.getText() : juce::String (utf8 (u8"música"));
     std::vector<TextsDialog::Field> fields { { utf8 (u8"OBSERVAÇÕES DA BANDA (todos os músicos veem)"),
                                                utf8 (u8"Ex.: Intro só teclado. Refrão final 2x. Baixo entra no 2º verso."),
-                                               editedSong.notes, 1.0f } };
+                                               editedSong.notes,
+                                               1.0f } };
     juce::Component::SafePointer<SongEditorScreen> safe (this);
-    showTextsDialog (utf8 (u8"Observações da banda - ") + name, std::move (fields),
-                     [safe] (const juce::StringArray& texts)
-                     {
+    showTextsDialog (
+        utf8 (u8"Observações da banda - ") + name, std::move (fields), [safe] (const juce::StringArray& texts)
+        {
                          if (safe == nullptr || texts.isEmpty())
                              return;
 
                          safe->editedSong.notes = texts[0];
                          safe->markChanged();
-                         safe->updateNoteButtons();
-                     },
-                     820, 420, this);
+                         safe->updateNoteButtons(); },
+        820,
+        420,
+        this);
 }
 
 //==============================================================================
@@ -521,8 +516,7 @@ void SongEditorScreen::openCompactDialog()
     }
 
     auto* window = new juce::AlertWindow ("Compactar VS",
-                                          juce::String (count) + utf8 (u8" arquivo(s) de áudio, ") + juce::String ((double) bytes / 1048576.0, 1)
-                                              + utf8 (u8" MB no total.\n\nOs arquivos novos substituem os atuais no template (o template é salvo)."),
+                                          juce::String (count) + utf8 (u8" arquivo(s) de áudio, ") + juce::String ((double) bytes / 1048576.0, 1) + utf8 (u8" MB no total.\n\nOs arquivos novos substituem os atuais no template (o template é salvo)."),
                                           juce::MessageBoxIconType::QuestionIcon);
     window->addComboBox ("fmt",
                          { utf8 (u8"FLAC - sem perda de qualidade, cerca de metade do tamanho (recomendado)"),
@@ -544,8 +538,7 @@ void SongEditorScreen::openCompactDialog()
                                                                             window->removeCustomComponent (0);
 
                                                                             if (result == 1 && safe != nullptr)
-                                                                                safe->startCompaction (mp3, deleteSources);
-                                                                        }),
+                                                                                safe->startCompaction (mp3, deleteSources); }),
                              true);
 }
 
@@ -564,8 +557,7 @@ void SongEditorScreen::startCompaction (bool mp3Target, bool deleteSourceFiles)
             return compactLibrary (*formats, copy, mp3Target, folder, [&self] (double fraction)
                                    {
                                        self.setProgress (juce::jlimit (0.0, 1.0, fraction));
-                                       return ! self.threadShouldExit();
-                                   });
+                                       return ! self.threadShouldExit(); });
         },
         [safe, deleteSourceFiles] (compact::Result result)
         {

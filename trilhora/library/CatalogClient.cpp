@@ -97,7 +97,8 @@ CatalogResult serverTrouble()
 /** Detaches the stream from the cancellation on every way out. */
 struct AttachedStream
 {
-    AttachedStream (catalog::Cancellation* c, juce::WebInputStream& stream) : cancellation (c)
+    AttachedStream (catalog::Cancellation* c, juce::WebInputStream& stream) :
+        cancellation (c)
     {
         attached = cancellation == nullptr || cancellation->attach (&stream);
     }
@@ -126,8 +127,7 @@ juce::String encodeQueryValue (const juce::String& text)
     {
         const auto c = (unsigned char) bytes[i];
 
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '_' || c == '-' || c == '.' || c == '~' || c == '(' || c == ')')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '~' || c == '(' || c == ')')
         {
             encoded << (char) c;
         }
@@ -199,8 +199,7 @@ void Cancellation::detach()
 } // namespace catalog
 
 //==============================================================================
-CatalogResult fetchCatalog (const juce::String& baseUrl, const juce::String& token, const juce::String& search,
-                            catalog::Cancellation* cancellation)
+CatalogResult fetchCatalog (const juce::String& baseUrl, const juce::String& token, const juce::String& search, catalog::Cancellation* cancellation)
 {
     const auto base = withoutTrailingSlashes (baseUrl);
 

@@ -27,16 +27,16 @@ struct CatalogItem
     juce::String contact; // reaches the producer (opened for buying)
     juce::String cover;   // kept, not shown
     int bpm = 0;
-    int priceCents = -1;  // negative: the price is asked from the producer
+    int priceCents = -1; // negative: the price is asked from the producer
 };
 
 /** What a catalogue request gave. */
 struct CatalogResult
 {
-    bool ok = false;            // the service answered 200
-    juce::String message;       // empty on success, else the text to show
-    bool serverError = false;   // no connection, or a status of 500 or more
-    bool unauthorised = false;  // status 401
+    bool ok = false;           // the service answered 200
+    juce::String message;      // empty on success, else the text to show
+    bool serverError = false;  // no connection, or a status of 500 or more
+    bool unauthorised = false; // status 401
     std::vector<CatalogItem> items;
 };
 
@@ -97,8 +97,7 @@ int numBackgroundJobs();
     up to the time-out; never throws. With no address no request is made and the result is the
     no-connection failure. The token goes in an "Authorization: Bearer" header, and only where
     catalog::mayCarryToken allows it. */
-CatalogResult fetchCatalog (const juce::String& baseUrl, const juce::String& token, const juce::String& search,
-                            catalog::Cancellation* cancellation = nullptr);
+CatalogResult fetchCatalog (const juce::String& baseUrl, const juce::String& token, const juce::String& search, catalog::Cancellation* cancellation = nullptr);
 
 /** The items of the answer's "items" array, in order; elements without an id are dropped. */
 std::vector<CatalogItem> parseCatalogItems (const juce::var& root);

@@ -44,10 +44,12 @@ CatalogPanel::CatalogPanel (AppContext& c) :
     searchField.setFont (makeFont (16.0f));
     searchField.setIndents (12, 9);
     searchField.setTextToShowWhenEmpty (utf8 (u8"Buscar música, intérprete, estilo ou produtor..."), Palette::textMuted);
-    searchField.onReturnKey = [this] { startSearch(); };
+    searchField.onReturnKey = [this]
+    { startSearch(); };
     addAndMakeVisible (searchField);
 
-    searchButton.onClick = [this] { startSearch(); };
+    searchButton.onClick = [this]
+    { startSearch(); };
     addAndMakeVisible (searchButton);
 
     list.setRowHeight (64);
@@ -61,9 +63,11 @@ CatalogPanel::CatalogPanel (AppContext& c) :
     addAndMakeVisible (detailsLabel);
 
     buyButton.setColour (juce::TextButton::buttonColourId, Palette::green.withAlpha ((juce::uint8) 0xcc));
-    buyButton.onClick = [this] { openProducerContact(); };
+    buyButton.onClick = [this]
+    { openProducerContact(); };
     addChildComponent (buyButton);
-    pageButton.onClick = [this] { openSelectedPage(); };
+    pageButton.onClick = [this]
+    { openSelectedPage(); };
     addChildComponent (pageButton);
 
     setSize (defaultWidth, defaultHeight);
@@ -103,8 +107,7 @@ void CatalogPanel::startSearch()
                                                                    {
                                                                        if (wanted->load())
                                                                            panel->applyResult (result);
-                                                                   });
-                              });
+                                                                   }); });
 }
 
 void CatalogPanel::applyResult (const CatalogResult& result)
@@ -151,7 +154,7 @@ void CatalogPanel::updateTexts()
 
     buyButton.setVisible (item != nullptr);
     buyButton.setButtonText (item != nullptr && item->contact.isNotEmpty() ? "Comprar com o produtor (WhatsApp)"
-                                                                            : "Contatos do produtor");
+                                                                           : "Contatos do produtor");
     pageButton.setVisible (item != nullptr && item->page.isNotEmpty());
 
     statusLabel.setVisible (items.empty());
@@ -165,8 +168,7 @@ void CatalogPanel::updateTexts()
     else
         statusLabel.setText (utf8 (u8"Nenhum VS no catálogo ainda."), juce::dontSendNotification);
 
-    detailsLabel.setText (item != nullptr ? "Produtor: " + item->producer
-                                                + utf8 (u8". Depois da compra, ele envia as faixas: importe em Importar pasta.")
+    detailsLabel.setText (item != nullptr ? "Produtor: " + item->producer + utf8 (u8". Depois da compra, ele envia as faixas: importe em Importar pasta.")
                                           : juce::String(),
                           juce::dontSendNotification);
 }
@@ -277,8 +279,7 @@ void CatalogPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 void CatalogPanel::paint (juce::Graphics& g)
 {
     g.fillAll (Palette::background);
-    drawPanel (g, juce::Rectangle<float> (12.0f, 12.0f, (float) juce::jmax (0, getWidth() - 24), (float) juce::jmax (0, getHeight() - 24)),
-               Palette::panel, 12.0f);
+    drawPanel (g, juce::Rectangle<float> (12.0f, 12.0f, (float) juce::jmax (0, getWidth() - 24), (float) juce::jmax (0, getHeight() - 24)), Palette::panel, 12.0f);
 }
 
 void CatalogPanel::resized()

@@ -85,7 +85,8 @@ public:
 private:
     void reap()
     {
-        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [] (const auto& job) { return ! job->isThreadRunning(); }),
+        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [] (const auto& job)
+                                    { return ! job->isThreadRunning(); }),
                     jobs.end());
     }
 

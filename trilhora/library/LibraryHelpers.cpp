@@ -40,10 +40,7 @@ juce::String searchQuery (const juce::String& typed)
 
 bool songMatches (const Song& song, const juce::String& query)
 {
-    return query.isEmpty()
-        || toUpperPortuguese (song.title).contains (query)
-        || toUpperPortuguese (song.artist).contains (query)
-        || toUpperPortuguese (song.style).contains (query);
+    return query.isEmpty() || toUpperPortuguese (song.title).contains (query) || toUpperPortuguese (song.artist).contains (query) || toUpperPortuguese (song.style).contains (query);
 }
 
 juce::String saveFailedText()

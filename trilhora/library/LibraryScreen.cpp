@@ -45,7 +45,8 @@ juce::Path folderOutline()
 //==============================================================================
 struct LibraryScreen::FolderModel : public juce::ListBoxModel
 {
-    explicit FolderModel (LibraryScreen& s) : screen (s) {}
+    explicit FolderModel (LibraryScreen& s) :
+        screen (s) {}
 
     int getNumRows() override { return (int) screen.folders.size(); }
 
@@ -87,7 +88,8 @@ struct LibraryScreen::FolderModel : public juce::ListBoxModel
 
 struct LibraryScreen::SongModel : public juce::ListBoxModel
 {
-    explicit SongModel (LibraryScreen& s) : screen (s) {}
+    explicit SongModel (LibraryScreen& s) :
+        screen (s) {}
 
     int getNumRows() override { return screen.songIds.size(); }
 
@@ -239,13 +241,20 @@ LibraryScreen::LibraryScreen (AppContext& c) :
     deleteButton.setLabel ("Excluir");
     folderButton.setLabel ("Pasta dos VS");
 
-    createButton.onClick = [this] { createSong(); };
-    importButton.onClick = [this] { chooseImportFolder(); };
-    catalogButton.onClick = [this] { openCatalog(); };
-    editButton.onClick = [this] { editSelectedSong(); };
-    playButton.onClick = [this] { playSelectedSong(); };
-    deleteButton.onClick = [this] { deleteSelectedSong(); };
-    folderButton.onClick = [this] { chooseVsFolder(); };
+    createButton.onClick = [this]
+    { createSong(); };
+    importButton.onClick = [this]
+    { chooseImportFolder(); };
+    catalogButton.onClick = [this]
+    { openCatalog(); };
+    editButton.onClick = [this]
+    { editSelectedSong(); };
+    playButton.onClick = [this]
+    { playSelectedSong(); };
+    deleteButton.onClick = [this]
+    { deleteSelectedSong(); };
+    folderButton.onClick = [this]
+    { chooseVsFolder(); };
 
     for (auto* button : { &createButton, &importButton, &catalogButton, &editButton, &playButton, &deleteButton, &folderButton })
         addAndMakeVisible (*button);
@@ -344,8 +353,10 @@ void LibraryScreen::applyFilter()
         for (const auto& song : context.library->songs)
         {
             // The cheaper test first: in mode "Show" a song's folders cost a walk over every show.
-            const auto inFolder = [&] { return folder.isEmpty() || folderNamesOfSong (song).contains (folder); };
-            const auto matches = [&] { return libraryui::songMatches (song, query); };
+            const auto inFolder = [&]
+            { return folder.isEmpty() || folderNamesOfSong (song).contains (folder); };
+            const auto matches = [&]
+            { return libraryui::songMatches (song, query); };
             const auto keep = mode == byShow ? matches() && inFolder() : inFolder() && matches();
 
             if (keep)
@@ -386,15 +397,15 @@ void LibraryScreen::updateSongButtons()
 void LibraryScreen::setMode (int newMode)
 {
     mode = newMode;
-    auto* button = newMode == byStyle ? &styleButton : newMode == byShow ? &showButton : &artistButton;
+    auto* button = newMode == byStyle ? &styleButton : newMode == byShow ? &showButton
+                                                                         : &artistButton;
     button->setToggleState (true, juce::dontSendNotification);
     rebuildList();
 }
 
 void LibraryScreen::updateFolderTooltip()
 {
-    folderButton.setTooltip (utf8 (u8"Pasta onde começa a busca ao importar uma pasta") + "\nAtual: "
-                             + getVsFolder().getFullPathName());
+    folderButton.setTooltip (utf8 (u8"Pasta onde começa a busca ao importar uma pasta") + "\nAtual: " + getVsFolder().getFullPathName());
 }
 
 //==============================================================================
@@ -424,8 +435,7 @@ void LibraryScreen::deleteSelectedSong()
         return;
 
     const auto id = song->id;
-    const auto text = "Excluir \"" + song->title + "\"" + utf8 (u8" da biblioteca?\nEla também sai dos shows. ")
-                      + utf8 (u8"Os arquivos de áudio NÃO são apagados do disco.");
+    const auto text = "Excluir \"" + song->title + "\"" + utf8 (u8" da biblioteca?\nEla também sai dos shows. ") + utf8 (u8"Os arquivos de áudio NÃO são apagados do disco.");
     juce::Component::SafePointer<LibraryScreen> safe (this);
 
     confirmYesNo (utf8 (u8"Excluir música"), text, [safe, id]
@@ -438,8 +448,7 @@ void LibraryScreen::deleteSelectedSong()
 
                       safe->context.library->removeSong (id);
                       libraryui::saveOrWarn (*safe->context.library, utf8 (u8"Excluir música"));
-                      safe->refresh();
-                  });
+                      safe->refresh(); });
 }
 
 void LibraryScreen::chooseImportFolder()
@@ -503,8 +512,7 @@ void LibraryScreen::useVsFolder (const juce::File& folder)
     }
 
     updateFolderTooltip();
-    showMessageBox ("Pasta dos VS", utf8 (u8"Os VS importados agora serão guardados em:\n") + folder.getFullPathName()
-                                        + utf8 (u8"\n\nOs VS já importados continuam onde estão."));
+    showMessageBox ("Pasta dos VS", utf8 (u8"Os VS importados agora serão guardados em:\n") + folder.getFullPathName() + utf8 (u8"\n\nOs VS já importados continuam onde estão."));
 }
 
 void LibraryScreen::openCatalog()
@@ -524,8 +532,7 @@ void LibraryScreen::closeCatalogWindow (juce::DocumentWindow* window)
                                          auto& windows = safe->catalogWindows;
                                          windows.erase (std::remove_if (windows.begin(), windows.end(),
                                                                         [window] (const auto& w) { return w.get() == window; }),
-                                                        windows.end());
-                                     });
+                                                        windows.end()); });
 }
 
 //==============================================================================

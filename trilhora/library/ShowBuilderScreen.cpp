@@ -56,7 +56,8 @@ void styleEditor (juce::TextEditor& editor, int leftIndent, int topIndent, const
 //==============================================================================
 struct ShowBuilderScreen::ShowsModel : public juce::ListBoxModel
 {
-    explicit ShowsModel (ShowBuilderScreen& s) : screen (s) {}
+    explicit ShowsModel (ShowBuilderScreen& s) :
+        screen (s) {}
 
     int getNumRows() override { return screen.context.library != nullptr ? (int) screen.context.library->shows.size() : 0; }
 
@@ -88,7 +89,8 @@ struct ShowBuilderScreen::ShowsModel : public juce::ListBoxModel
 
 struct ShowBuilderScreen::SetlistModel : public juce::ListBoxModel
 {
-    explicit SetlistModel (ShowBuilderScreen& s) : screen (s) {}
+    explicit SetlistModel (ShowBuilderScreen& s) :
+        screen (s) {}
 
     int getNumRows() override { return (int) screen.setlistRows.size(); }
 
@@ -170,8 +172,7 @@ struct ShowBuilderScreen::SetlistModel : public juce::ListBoxModel
         g.drawText (song->title, textX, 0, titleWidth, h, juce::Justification::centredLeft, true);
         g.setFont (makeFont (13.5f));
         g.setColour (Palette::textMuted);
-        g.drawText (song->artist, textX + titleWidth + 4, 0, juce::jmax (0, space - titleWidth - 4), h,
-                    juce::Justification::centredLeft, true);
+        g.drawText (song->artist, textX + titleWidth + 4, 0, juce::jmax (0, space - titleWidth - 4), h, juce::Justification::centredLeft, true);
     }
 
     void selectedRowsChanged (int) override { screen.updateSetlistButtons(); }
@@ -187,7 +188,8 @@ struct ShowBuilderScreen::SetlistModel : public juce::ListBoxModel
 
 struct ShowBuilderScreen::RepertoireModel : public juce::ListBoxModel
 {
-    explicit RepertoireModel (ShowBuilderScreen& s) : screen (s) {}
+    explicit RepertoireModel (ShowBuilderScreen& s) :
+        screen (s) {}
 
     int getNumRows() override { return screen.repertoireIds.size(); }
 
@@ -210,8 +212,7 @@ struct ShowBuilderScreen::RepertoireModel : public juce::ListBoxModel
         g.drawText (song->title, 16, 6, w - 32, t / 2, juce::Justification::bottomLeft, true);
         g.setFont (makeFont (12.5f));
         g.setColour (Palette::textMuted);
-        g.drawText (song->artist + "   " + libraryui::formatBpm (song->bpm) + " BPM", 16, t / 2 + 6, w - 32, t - t / 2,
-                    juce::Justification::topLeft, true);
+        g.drawText (song->artist + "   " + libraryui::formatBpm (song->bpm) + " BPM", 16, t / 2 + 6, w - 32, t - t / 2, juce::Justification::topLeft, true);
     }
 
     void selectedRowsChanged (int) override { screen.updateSetlistButtons(); }
@@ -232,8 +233,7 @@ ShowBuilderScreen::ShowBuilderScreen (AppContext& c) :
     downButton (IconButton::down, Palette::control, "Mover para baixo"),
     removeButton (IconButton::remove, Palette::control, "Remover do show"),
     openButton (IconButton::play, Palette::green.withAlpha (0.85f), {}),
-    addButton (IconButton::back, Palette::accent,
-               utf8 (u8"Adiciona a música selecionada ao bloco selecionado (ou duplo clique na música)")),
+    addButton (IconButton::back, Palette::accent, utf8 (u8"Adiciona a música selecionada ao bloco selecionado (ou duplo clique na música)")),
     context (c),
     showsModel (std::make_unique<ShowsModel> (*this)),
     setlistModel (std::make_unique<SetlistModel> (*this)),
@@ -253,9 +253,12 @@ ShowBuilderScreen::ShowBuilderScreen (AppContext& c) :
     addAndMakeVisible (showsList);
 
     newShowButton.setLabel ("Novo show");
-    newShowButton.onClick = [this] { newShow(); };
-    renameShowButton.onClick = [this] { renameShow(); };
-    deleteShowButton.onClick = [this] { deleteShow(); };
+    newShowButton.onClick = [this]
+    { newShow(); };
+    renameShowButton.onClick = [this]
+    { renameShow(); };
+    deleteShowButton.onClick = [this]
+    { deleteShow(); };
 
     for (auto* button : { &newShowButton, &renameShowButton, &deleteShowButton })
         addAndMakeVisible (*button);
@@ -270,17 +273,22 @@ ShowBuilderScreen::ShowBuilderScreen (AppContext& c) :
     styleEditor (dateEditor, 10, 7, "dd/mm/aaaa");
     styleEditor (venueEditor, 10, 7, "Casa de show / cidade");
     installUpperCaseFilter (venueEditor, 0);
-    dateEditor.onReturnKey = [this] { commitDate(); };
-    dateEditor.onFocusLost = [this] { commitDate(); };
-    venueEditor.onReturnKey = [this] { commitVenue(); };
-    venueEditor.onFocusLost = [this] { commitVenue(); };
+    dateEditor.onReturnKey = [this]
+    { commitDate(); };
+    dateEditor.onFocusLost = [this]
+    { commitDate(); };
+    venueEditor.onReturnKey = [this]
+    { commitVenue(); };
+    venueEditor.onFocusLost = [this]
+    { commitVenue(); };
     addAndMakeVisible (dateEditor);
     addAndMakeVisible (venueEditor);
 
     caption (singerCaption, "TELA DO VOCALISTA", 12.0f);
     textsButton.setButtonText ("Avisos e agradecimentos...");
     textsButton.setTooltip (utf8 (u8"Avisos para o público e agradecimentos que o vocalista lê durante o show"));
-    textsButton.onClick = [this] { editTexts(); };
+    textsButton.onClick = [this]
+    { editTexts(); };
     addAndMakeVisible (textsButton);
 
     setlist.setRowHeight (46);
@@ -290,12 +298,18 @@ ShowBuilderScreen::ShowBuilderScreen (AppContext& c) :
     blockButton.setLabel ("Bloco");
     renameBlockButton.setLabel ("Renomear bloco");
     openButton.setLabel ("Abrir no Palco");
-    blockButton.onClick = [this] { newBlock(); };
-    renameBlockButton.onClick = [this] { renameSelectedBlock(); };
-    upButton.onClick = [this] { moveSelected (-1); };
-    downButton.onClick = [this] { moveSelected (1); };
-    removeButton.onClick = [this] { removeSelected(); };
-    openButton.onClick = [this] { openOnStage(); };
+    blockButton.onClick = [this]
+    { newBlock(); };
+    renameBlockButton.onClick = [this]
+    { renameSelectedBlock(); };
+    upButton.onClick = [this]
+    { moveSelected (-1); };
+    downButton.onClick = [this]
+    { moveSelected (1); };
+    removeButton.onClick = [this]
+    { removeSelected(); };
+    openButton.onClick = [this]
+    { openOnStage(); };
 
     for (auto* button : { &blockButton, &renameBlockButton, &upButton, &downButton, &removeButton, &openButton })
         addAndMakeVisible (*button);
@@ -309,7 +323,8 @@ ShowBuilderScreen::ShowBuilderScreen (AppContext& c) :
     repertoireSearch.setIndents (10, 8);
     repertoireSearch.setTextToShowWhenEmpty (utf8 (u8"Buscar música ou artista..."), Palette::textMuted);
     installUpperCaseFilter (repertoireSearch, 0);
-    repertoireSearch.onTextChange = [this] { filterRepertoire(); };
+    repertoireSearch.onTextChange = [this]
+    { filterRepertoire(); };
     addAndMakeVisible (repertoireSearch);
 
     repertoireList.setRowHeight (48);
@@ -317,7 +332,8 @@ ShowBuilderScreen::ShowBuilderScreen (AppContext& c) :
     addAndMakeVisible (repertoireList);
 
     addButton.setLabel ("Adicionar ao bloco");
-    addButton.onClick = [this] { addSelectedSongToBlock(); };
+    addButton.onClick = [this]
+    { addSelectedSongToBlock(); };
     addAndMakeVisible (addButton);
 
     updateShowDetails();
@@ -417,9 +433,7 @@ void ShowBuilderScreen::updateShowDetails()
     const auto hasShow = show != nullptr;
     hintLabel.setVisible (! hasShow);
 
-    for (juce::Component* widget : { (juce::Component*) &dateEditor, (juce::Component*) &venueEditor, (juce::Component*) &textsButton,
-                                     (juce::Component*) &blockButton, (juce::Component*) &openButton,
-                                     (juce::Component*) &renameShowButton, (juce::Component*) &deleteShowButton })
+    for (juce::Component* widget : { (juce::Component*) &dateEditor, (juce::Component*) &venueEditor, (juce::Component*) &textsButton, (juce::Component*) &blockButton, (juce::Component*) &openButton, (juce::Component*) &renameShowButton, (juce::Component*) &deleteShowButton })
         widget->setEnabled (hasShow);
 
     updateTextsButton();
@@ -540,8 +554,7 @@ void ShowBuilderScreen::newShow()
                        shows.push_back (show);
                        safe->selectedShowId = show.id;
                        safe->saveLibrary();
-                       safe->showsList.selectRow ((int) shows.size() - 1);
-                   });
+                       safe->showsList.selectRow ((int) shows.size() - 1); });
 }
 
 void ShowBuilderScreen::renameShow()
@@ -562,8 +575,7 @@ void ShowBuilderScreen::renameShow()
                        {
                            current->name = name;
                            safe->saveLibrary();
-                       }
-                   });
+                       } });
 }
 
 void ShowBuilderScreen::deleteShow()
@@ -586,8 +598,7 @@ void ShowBuilderScreen::deleteShow()
                                    shows.end());
                       safe->selectedShowId.clear();
                       safe->showsList.deselectAllRows();
-                      safe->saveLibrary();
-                  });
+                      safe->saveLibrary(); });
 }
 
 void ShowBuilderScreen::commitDate()
@@ -622,8 +633,9 @@ void ShowBuilderScreen::editTexts()
         { "AGRADECIMENTOS", "Ex.: Prefeitura, equipe de som, patrocinadores...", show->thanks }
     };
 
-    showTextsDialog ("Avisos e agradecimentos - " + show->name, std::move (fields), [safe, id] (const juce::StringArray& texts)
-                     {
+    showTextsDialog (
+        "Avisos e agradecimentos - " + show->name, std::move (fields), [safe, id] (const juce::StringArray& texts)
+        {
                          if (safe == nullptr || safe->context.library == nullptr)
                              return;
 
@@ -634,7 +646,9 @@ void ShowBuilderScreen::editTexts()
                              safe->saveLibrary();
                              safe->updateTextsButton();
                          } },
-                     TextsDialog::defaultWidth, TextsDialog::defaultHeight, this);
+        TextsDialog::defaultWidth,
+        TextsDialog::defaultHeight,
+        this);
 }
 
 void ShowBuilderScreen::newBlock()
@@ -646,8 +660,7 @@ void ShowBuilderScreen::newBlock()
 
     juce::Component::SafePointer<ShowBuilderScreen> safe (this);
 
-    promptForText ("Novo bloco", "Nome do bloco:", "Bloco " + juce::String ((int) show->blocks.size() + 1),
-                   [safe] (const juce::String& name)
+    promptForText ("Novo bloco", "Nome do bloco:", "Bloco " + juce::String ((int) show->blocks.size() + 1), [safe] (const juce::String& name)
                    {
                        if (safe == nullptr)
                            return;
@@ -658,8 +671,7 @@ void ShowBuilderScreen::newBlock()
                            const auto last = (int) current->blocks.size() - 1;
                            safe->saveLibrary();
                            safe->selectSetlistRow (last, -1);
-                       }
-                   });
+                       } });
 }
 
 void ShowBuilderScreen::renameSelectedBlock()
@@ -677,8 +689,7 @@ void ShowBuilderScreen::renameSelectedBlock()
 
     juce::Component::SafePointer<ShowBuilderScreen> safe (this);
 
-    promptForText ("Renomear bloco", "Nome do bloco:", show->blocks[(size_t) blockIndex].name,
-                   [safe, blockIndex] (const juce::String& name)
+    promptForText ("Renomear bloco", "Nome do bloco:", show->blocks[(size_t) blockIndex].name, [safe, blockIndex] (const juce::String& name)
                    {
                        if (safe == nullptr)
                            return;
@@ -687,8 +698,7 @@ void ShowBuilderScreen::renameSelectedBlock()
                        {
                            current->blocks[(size_t) blockIndex].name = name;
                            safe->saveLibrary();
-                       }
-                   });
+                       } });
 }
 
 void ShowBuilderScreen::moveSelected (int step)
@@ -783,8 +793,7 @@ void ShowBuilderScreen::removeSelected()
                       {
                           current->blocks.erase (current->blocks.begin() + blockIndex);
                           safe->saveLibrary();
-                      }
-                  });
+                      } });
 }
 
 void ShowBuilderScreen::addSelectedSongToBlock()

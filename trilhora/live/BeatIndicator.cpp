@@ -25,7 +25,9 @@ void BeatIndicator::paint (juce::Graphics& g)
         const juce::Rectangle<float> square ((float) i * (d + gap), h / 2.0f - d / 2.0f, d, d);
         const bool lit = i == beat;
 
-        g.setColour (! lit ? Palette::raised : countingIn ? Palette::yellow : i == 0 ? Palette::cyan : Palette::accent);
+        g.setColour (! lit ? Palette::raised : countingIn ? Palette::yellow
+                                           : i == 0       ? Palette::cyan
+                                                          : Palette::accent);
         g.fillEllipse (square);
         g.setColour (lit ? juce::Colours::black : Palette::textMuted);
         g.drawText (juce::String (i + 1), square, juce::Justification::centred, false);

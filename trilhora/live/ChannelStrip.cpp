@@ -1,6 +1,6 @@
 #include "trilhora/live/ChannelStrip.h"
-#include "trilhora/model/Helpers.h"
 #include "common/util/ExactlyEqual.h"
+#include "trilhora/model/Helpers.h"
 
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
@@ -164,8 +164,14 @@ void ChannelStrip::updateHover (const juce::MouseEvent&)
     }
 }
 
-void ChannelStrip::mouseEnter (const juce::MouseEvent& e) { updateHover (e); }
-void ChannelStrip::mouseExit (const juce::MouseEvent& e) { updateHover (e); }
+void ChannelStrip::mouseEnter (const juce::MouseEvent& e)
+{
+    updateHover (e);
+}
+void ChannelStrip::mouseExit (const juce::MouseEvent& e)
+{
+    updateHover (e);
+}
 
 void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
@@ -181,7 +187,8 @@ void ChannelStrip::paint (juce::Graphics& g)
     const float corner = isSub ? 8.0f : 10.0f;
     const juce::Rectangle<float> back (c, 0.0f, w - 2.0f * c, h);
 
-    auto fill = isMaster ? masterBackground : isSub ? subBackground.interpolatedWith (colour, 0.1f) : trackBackground;
+    auto fill = isMaster ? masterBackground : isSub ? subBackground.interpolatedWith (colour, 0.1f)
+                                                    : trackBackground;
 
     if (hovered)
         fill = brightenForHover (fill);
@@ -199,7 +206,8 @@ void ChannelStrip::paint (juce::Graphics& g)
     g.setColour (muted ? colour.withAlpha ((juce::uint8) 89) : colour.withAlpha ((juce::uint8) 255));
     g.fillRoundedRectangle ({ c + 8.0f, 4.0f, w - 2.0f * c - 16.0f, juce::jmin (h, isSub ? 4.0f : 6.0f) }, 2.5f);
 
-    g.setColour (muted ? Palette::textMuted : hovered ? juce::Colours::white : Palette::text);
+    g.setColour (muted ? Palette::textMuted : hovered ? juce::Colours::white
+                                                      : Palette::text);
     g.setFont (makeFont (isSub ? 11.5f : 14.0f, (! isSub || hovered) ? juce::Font::bold : juce::Font::plain));
     g.drawFittedText (name, nameArea, juce::Justification::centred, 2, 0.75f);
 
@@ -209,8 +217,7 @@ void ChannelStrip::paint (juce::Graphics& g)
 
     if (f > 0.0f)
     {
-        juce::ColourGradient gradient (Palette::green, meterArea.getX(), meterArea.getBottom(),
-                                       Palette::red, meterArea.getX(), meterArea.getY(), false);
+        juce::ColourGradient gradient (Palette::green, meterArea.getX(), meterArea.getBottom(), Palette::red, meterArea.getX(), meterArea.getY(), false);
         gradient.addColour (0.75, meterYellow);
         g.setGradientFill (gradient);
         g.fillRoundedRectangle (meterArea.withTop (meterArea.getBottom() - f * meterArea.getHeight()), 2.0f);

@@ -3,11 +3,11 @@
 // library. Keys are inserted in a fixed order, which juce::JSON keeps when it writes them.
 #include "trilhora/live/LiveScreen.h"
 
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 #include <cmath>
 #include <limits>
@@ -68,18 +68,25 @@ float readLevel (const juce::var& command)
     return std::isfinite (v) ? juce::jlimit (0.0f, 1.5f, v) : 0.0f;
 }
 
-double round2 (double x) { return std::round (x * 100.0) / 100.0; }
-double round1 (double x) { return std::round (x * 10.0) / 10.0; }
+double round2 (double x)
+{
+    return std::round (x * 100.0) / 100.0;
+}
+double round1 (double x)
+{
+    return std::round (x * 10.0) / 10.0;
+}
 
 juce::String colourText (juce::uint32 argb)
 {
     const juce::Colour c (argb);
-    return "#" + juce::String::toHexString ((int) c.getRed()).paddedLeft ('0', 2).toUpperCase()
-         + juce::String::toHexString ((int) c.getGreen()).paddedLeft ('0', 2).toUpperCase()
-         + juce::String::toHexString ((int) c.getBlue()).paddedLeft ('0', 2).toUpperCase();
+    return "#" + juce::String::toHexString ((int) c.getRed()).paddedLeft ('0', 2).toUpperCase() + juce::String::toHexString ((int) c.getGreen()).paddedLeft ('0', 2).toUpperCase() + juce::String::toHexString ((int) c.getBlue()).paddedLeft ('0', 2).toUpperCase();
 }
 
-juce::var newObject() { return juce::var (new juce::DynamicObject()); }
+juce::var newObject()
+{
+    return juce::var (new juce::DynamicObject());
+}
 
 void put (juce::var& object, const char* key, const juce::var& value)
 {
@@ -195,8 +202,7 @@ void LiveScreen::applyRemoteCommand (const juce::var& command)
         const int t = readIndex (command, "t");
         const int s = readIndex (command, "s");
 
-        if (song == nullptr || ! juce::isPositiveAndBelow (t, (int) song->tracks.size())
-            || ! juce::isPositiveAndBelow (s, (int) song->tracks[(size_t) t].subs.size()))
+        if (song == nullptr || ! juce::isPositiveAndBelow (t, (int) song->tracks.size()) || ! juce::isPositiveAndBelow (s, (int) song->tracks[(size_t) t].subs.size()))
             return;
 
         auto& sub = song->tracks[(size_t) t].subs[(size_t) s];

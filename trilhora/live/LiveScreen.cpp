@@ -1,15 +1,15 @@
 #include "trilhora/live/LiveScreen.h"
-#include "trilhora/model/Helpers.h"
 #include "common/util/ExactlyEqual.h"
+#include "trilhora/model/Helpers.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Instruments.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/model/Instruments.h"
-#include "trilhora/model/Library.h"
 
 namespace tra
 {
@@ -531,8 +531,7 @@ void LiveScreen::showMetronomeDialog()
                              true);
 }
 
-void LiveScreen::applyMetronomeDialog (int result, const juce::String& songId, const juce::String& bpmTextIn,
-                                       const juce::String& bpbText, double fileBpm)
+void LiveScreen::applyMetronomeDialog (int result, const juce::String& songId, const juce::String& bpmTextIn, const juce::String& bpbText, double fileBpm)
 {
     if (result == 0 || context.library == nullptr)
         return;
@@ -609,23 +608,24 @@ void LiveScreen::editMarkers()
             safe->context.rebuildCues (*target);
     };
 
-    context.openMarkerEditor (*song, peaks, [store] (std::vector<Marker> markers, juce::String lyrics)
-                              { store ([&] (Song& s)
-                                       {
+    context.openMarkerEditor (
+        *song, peaks, [store] (std::vector<Marker> markers, juce::String lyrics)
+        { store ([&] (Song& s)
+                 {
                                            s.markers = std::move (markers);
                                            s.lyrics = lyrics; },
-                                       false); },
-                              [store] (const Song& changed)
-                              {
-                                  // A recorded cue replaced the old cue file: the library takes the
-                                  // new track list too, or it would point at a deleted file.
-                                  store ([&] (Song& s)
-                                         {
+                 false); },
+        [store] (const Song& changed)
+        {
+            // A recorded cue replaced the old cue file: the library takes the
+            // new track list too, or it would point at a deleted file.
+            store ([&] (Song& s)
+                   {
                                              s.markers = changed.markers;
                                              s.lyrics = changed.lyrics;
                                              s.tracks = changed.tracks; },
-                                         true);
-                              });
+                   true);
+        });
 }
 
 //==============================================================================
@@ -699,8 +699,7 @@ void LiveScreen::rebuildMixer()
 
             auto withSub = [this, t, s] (const std::function<void (Sub&)>& change)
             {
-                if (auto* song2 = currentSong(); song2 != nullptr && juce::isPositiveAndBelow (t, (int) song2->tracks.size())
-                                                 && juce::isPositiveAndBelow (s, (int) song2->tracks[(size_t) t].subs.size()))
+                if (auto* song2 = currentSong(); song2 != nullptr && juce::isPositiveAndBelow (t, (int) song2->tracks.size()) && juce::isPositiveAndBelow (s, (int) song2->tracks[(size_t) t].subs.size()))
                 {
                     change (song2->tracks[(size_t) t].subs[(size_t) s]);
                     markMixChanged();

@@ -13,15 +13,15 @@
 */
 #pragma once
 
-#include "trilhora/ui/AppContext.h"
-#include "trilhora/ui/IconButton.h"
-#include "trilhora/ui/SafeHorizontalSlider.h"
-#include "trilhora/ui/Screen.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/audio/ui/WaveformView.h"
 #include "trilhora/live/BeatIndicator.h"
 #include "trilhora/live/ChannelStrip.h"
 #include "trilhora/live/StripHolder.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/IconButton.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
+#include "trilhora/ui/Screen.h"
 
 #include <functional>
 #include <memory>
@@ -31,9 +31,7 @@
 namespace tra
 {
 
-class LiveScreen : public Screen,
-                   private juce::Timer,
-                   public juce::ListBoxModel
+class LiveScreen : public Screen, private juce::Timer, public juce::ListBoxModel
 {
 public:
     /** One song of the set list. */
@@ -167,8 +165,7 @@ public:
     void timerCallback() override;
 
     /** What the metronome dialog does with its result (1 save, 2 use the file's bpm, 0 cancel). */
-    void applyMetronomeDialog (int result, const juce::String& songId, const juce::String& bpmText,
-                               const juce::String& bpbText, double fileBpm);
+    void applyMetronomeDialog (int result, const juce::String& songId, const juce::String& bpmText, const juce::String& bpbText, double fileBpm);
 
     /** The automatic step at the end of a song. */
     void advanceAfterSongEnd();

@@ -4,13 +4,13 @@
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/model/Helpers.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/model/Library.h"
 
 #include <algorithm>
 

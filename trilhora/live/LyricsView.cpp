@@ -1,12 +1,12 @@
 #include "trilhora/live/LyricsView.h"
 #include "trilhora/model/Helpers.h"
 
+#include "trilhora/cifras/ChordLines.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TextsDialog.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/cifras/ChordLines.h"
 
 #include <cmath>
 
@@ -29,9 +29,12 @@ juce::String fieldTitle (int field)
 {
     switch (field)
     {
-        case LyricsView::BandNotes: return utf8 (u8"OBSERVAÇÕES DA BANDA");
-        case LyricsView::AudienceNotices: return utf8 (u8"AVISOS AO PÚBLICO");
-        default: return "AGRADECIMENTOS";
+        case LyricsView::BandNotes:
+            return utf8 (u8"OBSERVAÇÕES DA BANDA");
+        case LyricsView::AudienceNotices:
+            return utf8 (u8"AVISOS AO PÚBLICO");
+        default:
+            return "AGRADECIMENTOS";
     }
 }
 
@@ -39,13 +42,19 @@ juce::Colour fieldColour (int field)
 {
     switch (field)
     {
-        case LyricsView::BandNotes: return Palette::cyan;
-        case LyricsView::AudienceNotices: return Palette::yellow;
-        default: return Palette::green;
+        case LyricsView::BandNotes:
+            return Palette::cyan;
+        case LyricsView::AudienceNotices:
+            return Palette::yellow;
+        default:
+            return Palette::green;
     }
 }
 
-juce::String trimEnd (const juce::String& s) { return s.trimEnd(); }
+juce::String trimEnd (const juce::String& s)
+{
+    return s.trimEnd();
+}
 
 /** Text of a property, "" when absent. */
 juce::String textOf (const juce::var& object, const char* key)
@@ -206,8 +215,7 @@ juce::Colour LyricsView::partColour (int partIndex)
 }
 
 //==============================================================================
-std::vector<LyricsView::Piece> LyricsView::wrapLyricLine (const juce::String& text, const juce::String& chordLine, const juce::Font& lyricsFont,
-                                                          float width, const juce::Font& chordFont, bool withChords)
+std::vector<LyricsView::Piece> LyricsView::wrapLyricLine (const juce::String& text, const juce::String& chordLine, const juce::Font& lyricsFont, float width, const juce::Font& chordFont, bool withChords)
 {
     std::vector<Piece> pieces;
     const int n = text.length();
@@ -458,7 +466,9 @@ void LyricsView::resized()
 
         for (auto* b : { &closeButton, &fullScreenButton, &panelButton, &chordsButton, &largerButton, &smallerButton })
         {
-            const int w = b == &chordsButton ? 130 : b == &fullScreenButton ? 110 : b == &smallerButton || b == &largerButton ? 52 : 86;
+            const int w = b == &chordsButton ? 130 : b == &fullScreenButton                  ? 110
+                                                 : b == &smallerButton || b == &largerButton ? 52
+                                                                                             : 86;
             b->setBounds (row.removeFromRight (w));
             row.removeFromRight (8);
         }
@@ -642,8 +652,7 @@ bool LyricsView::editField (int field)
     if (field == BandNotes)
     {
         title = utf8 (u8"Observações da banda - ") + textOf (song, "title");
-        entry = { utf8 (u8"OBSERVAÇÕES DA BANDA (todos os músicos veem)"), utf8 (u8"Ex.: Intro só teclado. Refrão final 2x. Baixo entra no 2º verso."),
-                  textOf (song, "notes"), 1.0f };
+        entry = { utf8 (u8"OBSERVAÇÕES DA BANDA (todos os músicos veem)"), utf8 (u8"Ex.: Intro só teclado. Refrão final 2x. Baixo entra no 2º verso."), textOf (song, "notes"), 1.0f };
     }
     else if (field == AudienceNotices)
     {
@@ -659,11 +668,14 @@ bool LyricsView::editField (int field)
     juce::Component::SafePointer<LyricsView> safe (this);
     const auto which = (PanelField) field;
 
-    showTextsDialog (title, { entry }, [safe, which] (const juce::StringArray& texts)
-                     {
+    showTextsDialog (
+        title, { entry }, [safe, which] (const juce::StringArray& texts)
+        {
         if (safe != nullptr && safe->onPanelEdit)
             safe->onPanelEdit (which, texts[0]); },
-                     820, 420, this);
+        820,
+        420,
+        this);
     return true;
 }
 
@@ -769,8 +781,7 @@ void LyricsView::paintLines (juce::Graphics& g)
                 const float x = shown.getX() + stringWidth (headerFont, line.text) + 0.6f * fontSize;
                 g.setColour (chordColour.withMultipliedAlpha (chordAlpha));
                 g.setFont (chordFont);
-                g.drawText (line.chords, juce::Rectangle<float> (x, shown.getY(), juce::jmax (0.0f, shown.getRight() - x), shown.getHeight()),
-                            juce::Justification::centredLeft, false);
+                g.drawText (line.chords, juce::Rectangle<float> (x, shown.getY(), juce::jmax (0.0f, shown.getRight() - x), shown.getHeight()), juce::Justification::centredLeft, false);
             }
 
             continue;

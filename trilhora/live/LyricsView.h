@@ -19,8 +19,7 @@
 namespace tra
 {
 
-class LyricsView : public juce::Component,
-                   private juce::Timer
+class LyricsView : public juce::Component, private juce::Timer
 {
 public:
     /** Which side-panel text was edited. */
@@ -92,8 +91,7 @@ public:
     static juce::String foldPartName (const juce::String& name);
 
     /** Wraps a lyric line into rows no wider than width and places its chords over them. */
-    static std::vector<Piece> wrapLyricLine (const juce::String& text, const juce::String& chordLine, const juce::Font& lyricsFont,
-                                             float width, const juce::Font& chordFont, bool showChords);
+    static std::vector<Piece> wrapLyricLine (const juce::String& text, const juce::String& chordLine, const juce::Font& lyricsFont, float width, const juce::Font& chordFont, bool showChords);
 
     /** Lines of a plain lyrics text whose "[Name]" lines open parts. */
     static std::vector<LyricLine> partsFromLyrics (const juce::String& lyrics, juce::StringArray& partNames);
@@ -140,7 +138,8 @@ public:
     void timerCallback() override;
 
     /** Milliseconds of the clock used for the message's ten seconds (replaceable in checks). */
-    std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
+    std::function<juce::int64()> clock = []
+    { return juce::Time::currentTimeMillis(); };
 
     static constexpr int timerMs = 33;
     static constexpr float minFontSize = 22.0f;

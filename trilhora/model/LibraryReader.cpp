@@ -23,20 +23,11 @@ using Table = std::vector<Key>;
 
 namespace ids = json::ids;
 
-const Table songKeys { { "id", &ids::id }, { "title", &ids::title }, { "artist", &ids::artist }, { "style", &ids::style },
-                       { "producer", &ids::producer }, { "key", &ids::key }, { "notes", &ids::notes }, { "lyrics", &ids::lyrics },
-                       { "bpm", &ids::bpm }, { "beatsPerBar", &ids::beatsPerBar }, { "beatUnit", &ids::beatUnit },
-                       { "clickOffsetMs", &ids::clickOffsetMs }, { "durationSec", &ids::durationSec }, { "created", &ids::created },
-                       { "bpmChecked", &ids::bpmChecked }, { "tracks", &ids::tracks, true }, { "markers", &ids::markers, true } };
-const Table trackKeys { { "id", &ids::id }, { "name", &ids::name }, { "instrument", &ids::instrument }, { "volume", &ids::volume },
-                        { "mute", &ids::mute }, { "solo", &ids::solo }, { "midi", &ids::midi }, { "plugin", &ids::plugin },
-                        { "subs", &ids::subs, true } };
-const Table subKeys { { "id", &ids::id }, { "name", &ids::name }, { "file", &ids::file }, { "volume", &ids::volume },
-                      { "mute", &ids::mute }, { "solo", &ids::solo }, { "monitor", &ids::monitor }, { "regions", &ids::regions, true } };
-const Table regionKeys { { "id", &ids::id }, { "name", &ids::name }, { "start", &ids::start }, { "end", &ids::end },
-                         { "gainDb", &ids::gainDb }, { "fadeMs", &ids::fadeMs } };
-const Table markerKeys { { "id", &ids::id }, { "text", &ids::text }, { "time", &ids::time }, { "lyrics", &ids::lyrics },
-                         { "chords", &ids::chords }, { "partChords", &ids::partChords } };
+const Table songKeys { { "id", &ids::id }, { "title", &ids::title }, { "artist", &ids::artist }, { "style", &ids::style }, { "producer", &ids::producer }, { "key", &ids::key }, { "notes", &ids::notes }, { "lyrics", &ids::lyrics }, { "bpm", &ids::bpm }, { "beatsPerBar", &ids::beatsPerBar }, { "beatUnit", &ids::beatUnit }, { "clickOffsetMs", &ids::clickOffsetMs }, { "durationSec", &ids::durationSec }, { "created", &ids::created }, { "bpmChecked", &ids::bpmChecked }, { "tracks", &ids::tracks, true }, { "markers", &ids::markers, true } };
+const Table trackKeys { { "id", &ids::id }, { "name", &ids::name }, { "instrument", &ids::instrument }, { "volume", &ids::volume }, { "mute", &ids::mute }, { "solo", &ids::solo }, { "midi", &ids::midi }, { "plugin", &ids::plugin }, { "subs", &ids::subs, true } };
+const Table subKeys { { "id", &ids::id }, { "name", &ids::name }, { "file", &ids::file }, { "volume", &ids::volume }, { "mute", &ids::mute }, { "solo", &ids::solo }, { "monitor", &ids::monitor }, { "regions", &ids::regions, true } };
+const Table regionKeys { { "id", &ids::id }, { "name", &ids::name }, { "start", &ids::start }, { "end", &ids::end }, { "gainDb", &ids::gainDb }, { "fadeMs", &ids::fadeMs } };
+const Table markerKeys { { "id", &ids::id }, { "text", &ids::text }, { "time", &ids::time }, { "lyrics", &ids::lyrics }, { "chords", &ids::chords }, { "partChords", &ids::partChords } };
 const Table rootKeys { { "songs", &ids::songs, true }, { "shows", &ids::shows, true }, { "cifras", &ids::cifras, true } };
 
 constexpr size_t maxKeys = 17;
@@ -98,16 +89,28 @@ struct SlotFields
 
 enum class Kind
 {
-    root, song, track, sub, region, marker,              // objects read into records
-    songs, shows, cifras, tracks, subs, regions, markers, // arrays of records
-    skip,                                                 // a value nobody reads
-    tree                                                  // a show or a chart, as a juce::var
+    root,
+    song,
+    track,
+    sub,
+    region,
+    marker, // objects read into records
+    songs,
+    shows,
+    cifras,
+    tracks,
+    subs,
+    regions,
+    markers, // arrays of records
+    skip,    // a value nobody reads
+    tree     // a show or a chart, as a juce::var
 };
 
 class Reader final : public common::JsonEvents
 {
 public:
-    Reader (std::vector<Song>& s, std::vector<Show>& sh, std::vector<Cifra>& c) : songs (s), shows (sh), cifras (c)
+    Reader (std::vector<Song>& s, std::vector<Show>& sh, std::vector<Cifra>& c) :
+        songs (s), shows (sh), cifras (c)
     {
         frames.resize ((size_t) common::jsonDepthLimit + 2);
     }
@@ -200,20 +203,20 @@ private:
     static const Table* keysOf (Kind record)
     {
         return record == Kind::song     ? &songKeys
-             : record == Kind::track    ? &trackKeys
-             : record == Kind::sub      ? &subKeys
-             : record == Kind::region   ? &regionKeys
-             : record == Kind::marker   ? &markerKeys
+               : record == Kind::track  ? &trackKeys
+               : record == Kind::sub    ? &subKeys
+               : record == Kind::region ? &regionKeys
+               : record == Kind::marker ? &markerKeys
                                         : nullptr;
     }
 
     static Kind elementOf (Kind list)
     {
         return list == Kind::songs     ? Kind::song
-             : list == Kind::tracks    ? Kind::track
-             : list == Kind::subs      ? Kind::sub
-             : list == Kind::regions   ? Kind::region
-             : list == Kind::markers   ? Kind::marker
+               : list == Kind::tracks  ? Kind::track
+               : list == Kind::subs    ? Kind::sub
+               : list == Kind::regions ? Kind::region
+               : list == Kind::markers ? Kind::marker
                                        : Kind::tree;
     }
 
@@ -222,25 +225,38 @@ private:
     /** The list that a key of a record or of the root names. */
     static Kind listNamed (const juce::Identifier& id)
     {
-        if (id == ids::songs) return Kind::songs;
-        if (id == ids::shows) return Kind::shows;
-        if (id == ids::cifras) return Kind::cifras;
-        if (id == ids::tracks) return Kind::tracks;
-        if (id == ids::subs) return Kind::subs;
-        if (id == ids::regions) return Kind::regions;
+        if (id == ids::songs)
+            return Kind::songs;
+        if (id == ids::shows)
+            return Kind::shows;
+        if (id == ids::cifras)
+            return Kind::cifras;
+        if (id == ids::tracks)
+            return Kind::tracks;
+        if (id == ids::subs)
+            return Kind::subs;
+        if (id == ids::regions)
+            return Kind::regions;
         return Kind::markers;
     }
 
     /** Empties the list a key names (a repeated key takes the last value, as in a var). */
     void clearList (Frame& frame, Kind list)
     {
-        if (list == Kind::songs) songs.clear();
-        if (list == Kind::shows) shows.clear();
-        if (list == Kind::cifras) cifras.clear();
-        if (list == Kind::tracks) frame.fields.tracks.clear();
-        if (list == Kind::subs) frame.fields.subs.clear();
-        if (list == Kind::regions) frame.fields.regions.clear();
-        if (list == Kind::markers) frame.fields.markers.clear();
+        if (list == Kind::songs)
+            songs.clear();
+        if (list == Kind::shows)
+            shows.clear();
+        if (list == Kind::cifras)
+            cifras.clear();
+        if (list == Kind::tracks)
+            frame.fields.tracks.clear();
+        if (list == Kind::subs)
+            frame.fields.subs.clear();
+        if (list == Kind::regions)
+            frame.fields.regions.clear();
+        if (list == Kind::markers)
+            frame.fields.markers.clear();
     }
 
     /** A record for an element that is not an object: all defaults, as fromVar gives. */
@@ -249,13 +265,20 @@ private:
         const reading::VarFields plain { value };
         auto& owner = frames[(size_t) depth - 2].fields;
 
-        if (list == Kind::songs) songs.push_back (reading::readSong (plain));
-        if (list == Kind::shows) shows.push_back (Show::fromVar (value));
-        if (list == Kind::cifras) cifras.push_back (Cifra::fromVar (value));
-        if (list == Kind::tracks) owner.tracks.push_back (reading::readTrack (plain));
-        if (list == Kind::subs) owner.subs.push_back (reading::readSub (plain));
-        if (list == Kind::regions) owner.regions.push_back (reading::readRegion (plain));
-        if (list == Kind::markers) owner.markers.push_back (reading::readMarker (plain));
+        if (list == Kind::songs)
+            songs.push_back (reading::readSong (plain));
+        if (list == Kind::shows)
+            shows.push_back (Show::fromVar (value));
+        if (list == Kind::cifras)
+            cifras.push_back (Cifra::fromVar (value));
+        if (list == Kind::tracks)
+            owner.tracks.push_back (reading::readTrack (plain));
+        if (list == Kind::subs)
+            owner.subs.push_back (reading::readSub (plain));
+        if (list == Kind::regions)
+            owner.regions.push_back (reading::readRegion (plain));
+        if (list == Kind::markers)
+            owner.markers.push_back (reading::readMarker (plain));
     }
 
     bool scalar (const juce::var& value)
@@ -266,7 +289,8 @@ private:
         auto& frame = top();
 
         if (frame.kind == Kind::tree)
-            return value.isVoid() ? builder.null() : value.isBool() ? builder.boolean ((bool) value) : builder.number ((double) value);
+            return value.isVoid() ? builder.null() : value.isBool() ? builder.boolean ((bool) value)
+                                                                    : builder.number ((double) value);
 
         if (frame.kind == Kind::skip)
             return true;
@@ -405,11 +429,16 @@ private:
         auto& owner = frames[(size_t) depth - 1];
         auto& ownerFields = depth >= 2 ? frames[(size_t) depth - 2].fields : owner.fields;
 
-        if (owner.kind == Kind::songs) songs.push_back (reading::readSong (fields));
-        if (owner.kind == Kind::tracks) ownerFields.tracks.push_back (reading::readTrack (fields));
-        if (owner.kind == Kind::subs) ownerFields.subs.push_back (reading::readSub (fields));
-        if (owner.kind == Kind::regions) ownerFields.regions.push_back (reading::readRegion (fields));
-        if (owner.kind == Kind::markers) ownerFields.markers.push_back (reading::readMarker (fields));
+        if (owner.kind == Kind::songs)
+            songs.push_back (reading::readSong (fields));
+        if (owner.kind == Kind::tracks)
+            ownerFields.tracks.push_back (reading::readTrack (fields));
+        if (owner.kind == Kind::subs)
+            ownerFields.subs.push_back (reading::readSub (fields));
+        if (owner.kind == Kind::regions)
+            ownerFields.regions.push_back (reading::readRegion (fields));
+        if (owner.kind == Kind::markers)
+            ownerFields.markers.push_back (reading::readMarker (fields));
 
         return true;
     }

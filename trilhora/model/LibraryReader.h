@@ -17,7 +17,6 @@ namespace tra
 /** Fills the three lists from the library document (UTF-8, ending with a NUL). False, with
     the lists empty, when the text does not parse, nests too deep, or its root is not an
     object; blank is true set when the text held nothing but blanks. */
-bool readLibraryJson (const char* utf8, std::vector<Song>& songs, std::vector<Show>& shows,
-                      std::vector<Cifra>& cifras, bool& blank);
+bool readLibraryJson (const char* utf8, std::vector<Song>& songs, std::vector<Show>& shows, std::vector<Cifra>& cifras, bool& blank);
 
 } // namespace tra

@@ -147,8 +147,10 @@ Sub readSub (const Fields& fields)
         sub.monitor = isClickOrGuideName (sub.name);
 
     // A region is kept only when it ends after it starts.
-    fields.list (json::ids::regions, sub.regions, [] (const auto& element) { return readRegion (element); });
-    sub.regions.erase (std::remove_if (sub.regions.begin(), sub.regions.end(), [] (const Region& r) { return ! (r.end > r.start); }),
+    fields.list (json::ids::regions, sub.regions, [] (const auto& element)
+                 { return readRegion (element); });
+    sub.regions.erase (std::remove_if (sub.regions.begin(), sub.regions.end(), [] (const Region& r)
+                                       { return ! (r.end > r.start); }),
                        sub.regions.end());
     return sub;
 }
@@ -164,7 +166,8 @@ Track readTrack (const Fields& fields)
     track.mute = flag (fields, json::ids::mute, false);
     track.solo = flag (fields, json::ids::solo, false);
 
-    fields.list (json::ids::subs, track.subs, [] (const auto& element) { return readSub (element); });
+    fields.list (json::ids::subs, track.subs, [] (const auto& element)
+                 { return readSub (element); });
 
     track.midi = text (fields, json::ids::midi);
     track.plugin = text (fields, json::ids::plugin);
@@ -191,8 +194,10 @@ Song readSong (const Fields& fields)
     song.durationSec = number (fields, json::ids::durationSec, 0.0);
     song.created = flag (fields, json::ids::created, false);
 
-    fields.list (json::ids::tracks, song.tracks, [] (const auto& element) { return readTrack (element); });
-    fields.list (json::ids::markers, song.markers, [] (const auto& element) { return readMarker (element); });
+    fields.list (json::ids::tracks, song.tracks, [] (const auto& element)
+                 { return readTrack (element); });
+    fields.list (json::ids::markers, song.markers, [] (const auto& element)
+                 { return readMarker (element); });
 
     song.sortMarkers();
 

@@ -89,9 +89,8 @@ juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int n)
 } // namespace
 
 //==============================================================================
-RemoteDialog::InfoRow::InfoRow (const juce::String& titleText, const juce::String& subtitleText, juce::Colour accentColour,
-                                const juce::String& buttonText, juce::Colour buttonColour, std::function<void()> action)
-    : accent (accentColour)
+RemoteDialog::InfoRow::InfoRow (const juce::String& titleText, const juce::String& subtitleText, juce::Colour accentColour, const juce::String& buttonText, juce::Colour buttonColour, std::function<void()> action) :
+    accent (accentColour)
 {
     setLabelFont (title, 16.0f, juce::Font::bold, colours::text, left);
     title.setMinimumHorizontalScale (0.7f);
@@ -124,7 +123,8 @@ void RemoteDialog::InfoRow::resized()
     subtitle.setBounds (inner);
 }
 
-RemoteDialog::PersonRow::PersonRow (RemoteControl& remote, const RemoteServer::ClientInfo& info) : client (info)
+RemoteDialog::PersonRow::PersonRow (RemoteControl& remote, const RemoteServer::ClientInfo& info) :
+    client (info)
 {
     setLabelFont (name, 16.0f, juce::Font::bold, colours::text, left);
     name.setText (client.name.isNotEmpty() ? client.name : juce::String ("(sem nome)"), juce::dontSendNotification);
@@ -154,10 +154,10 @@ RemoteDialog::PersonRow::PersonRow (RemoteControl& remote, const RemoteServer::C
             const auto shown = name.getText();
             const auto device = client.deviceId;
             confirmYesNo (utf8 (u8"Desconectar músico"),
-                          "Desconectar " + shown
-                              + utf8 (u8"?\n\nO celular dele sai da banda na hora e não consegue voltar até você tocar em "
-                                      u8"\"Permitir de novo\" (ou fechar e abrir o TRILHORA)."),
-                          [&remote, device, shown] { remote.getServer().kickDevice (device, shown); });
+                          "Desconectar " + shown + utf8 (u8"?\n\nO celular dele sai da banda na hora e não consegue voltar até você tocar em "
+                                                         u8"\"Permitir de novo\" (ou fechar e abrir o TRILHORA)."),
+                          [&remote, device, shown]
+                          { remote.getServer().kickDevice (device, shown); });
         };
 
         addAndMakeVisible (producerButton);
@@ -193,26 +193,32 @@ void RemoteDialog::PersonRow::resized()
 }
 
 //==============================================================================
-RemoteDialog::RemoteDialog (RemoteControl& bridge) : localAddresses ([] { return common::getLocalAddresses(); }), remote (bridge)
+RemoteDialog::RemoteDialog (RemoteControl& bridge) :
+    localAddresses ([]
+                    { return common::getLocalAddresses(); }),
+    remote (bridge)
 {
     setLabelFont (title, 22.0f, juce::Font::bold, colours::text, left);
     title.setText ("Celular e banda", juce::dontSendNotification);
 
     styleToggleButton (onOffButton, colours::play);
-    onOffButton.onClick = [this] { switchOnOff(); };
+    onOffButton.onClick = [this]
+    { switchOnOff(); };
 
     const char* tabTexts[] = { "Meu controle", u8"Músicos e letra", "Conectados (0)", "Recados (0)" };
 
     for (int i = 0; i < 4; ++i)
     {
         tabButtons[i].setButtonText (utf8 (tabTexts[i]));
-        tabButtons[i].onClick = [this, i] { showTab (i); };
+        tabButtons[i].onClick = [this, i]
+        { showTab (i); };
     }
 
     setLabelFont (addressCaption, 12.0f, juce::Font::bold, colours::dim, left);
     addressCaption.setText (utf8 (u8"ENDEREÇO"), juce::dontSendNotification);
     addressBox.setTooltip (utf8 (u8"Nome fixo (recomendado) ou o número desta rede"));
-    addressBox.onChange = [this] { refresh(); };
+    addressBox.onChange = [this]
+    { refresh(); };
     addressText.setReadOnly (true);
     addressText.setFont (makeFont (15.0f, juce::Font::bold));
     setLabelFont (addressHint, 12.5f, juce::Font::plain, colours::accent2, left);
@@ -243,12 +249,10 @@ RemoteDialog::RemoteDialog (RemoteControl& bridge) : localAddresses ([] { return
     deleteAllButton.setColour (juce::TextButton::buttonColourId, colours::stop.withAlpha ((juce::uint8) 140));
     deleteAllButton.onClick = [this]
     {
-        confirmYesNo ("Apagar recados", utf8 (u8"Apagar todos os recados? Eles somem também dos celulares."),
-                      [safe = juce::Component::SafePointer<RemoteDialog> (this)]
+        confirmYesNo ("Apagar recados", utf8 (u8"Apagar todos os recados? Eles somem também dos celulares."), [safe = juce::Component::SafePointer<RemoteDialog> (this)]
                       {
                           if (safe != nullptr)
-                              safe->remote.clearMessages();
-                      });
+                              safe->remote.clearMessages(); });
     };
     messagesViewport.setViewedComponent (&messagesHolder, false);
     messagesViewport.setScrollBarsShown (true, false);
@@ -274,20 +278,18 @@ RemoteDialog::RemoteDialog (RemoteControl& bridge) : localAddresses ([] { return
     messageEntry.setFont (makeFont (16.0f));
     messageEntry.setTextToShowWhenEmpty ("Escreva o recado...", colours::dim);
     installUpperCaseFilter (messageEntry, 140);
-    messageEntry.onReturnKey = [this] { sendMessage(); };
+    messageEntry.onReturnKey = [this]
+    { sendMessage(); };
     sendButton.setButtonText ("Enviar recado");
     sendButton.setColour (juce::TextButton::buttonColourId, colours::warn.withAlpha ((juce::uint8) 204));
-    sendButton.onClick = [this] { sendMessage(); };
+    sendButton.onClick = [this]
+    { sendMessage(); };
 
     for (auto* c : std::initializer_list<juce::Component*> {
-             &title, &onOffButton, &tabButtons[0], &tabButtons[1], &tabButtons[2], &tabButtons[3], &qr, &addressCaption,
-             &addressBox, &addressText, &addressHint, &status, &blockedNote, &instructions, &newCodeButton, &lyricsButton,
-             &peopleViewport, &peopleEmpty, &messagesHeader, &deleteAllButton, &messagesViewport, &messagesEmpty,
-             &messageCaption, &readyBox, &messageEntry, &sendButton })
+             &title, &onOffButton, &tabButtons[0], &tabButtons[1], &tabButtons[2], &tabButtons[3], &qr, &addressCaption, &addressBox, &addressText, &addressHint, &status, &blockedNote, &instructions, &newCodeButton, &lyricsButton, &peopleViewport, &peopleEmpty, &messagesHeader, &deleteAllButton, &messagesViewport, &messagesEmpty, &messageCaption, &readyBox, &messageEntry, &sendButton })
         addChildComponent (c);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &title, &onOffButton, &tabButtons[0], &tabButtons[1], &tabButtons[2],
-                                                             &tabButtons[3] })
+    for (auto* c : std::initializer_list<juce::Component*> { &title, &onOffButton, &tabButtons[0], &tabButtons[1], &tabButtons[2], &tabButtons[3] })
         c->setVisible (true); // always shown; the rest follows the tab
 
     setSize (980, 620);
@@ -349,7 +351,8 @@ void RemoteDialog::refresh()
         url = tab == 1 ? remote.getBandUrl (host) : remote.getAdminUrl (host);
 
     qr.setText (url, running ? "Sem rede" : "Desligado");
-    addressText.setText (url.isNotEmpty() ? url : running ? juce::String ("Computador sem rede: conecte no Wi-Fi") : juce::String(),
+    addressText.setText (url.isNotEmpty() ? url : running ? juce::String ("Computador sem rede: conecte no Wi-Fi")
+                                                          : juce::String(),
                          false);
 
     if (! running)
@@ -457,11 +460,10 @@ void RemoteDialog::refreshPeople()
         disconnectedRows.clear();
 
         std::stable_sort (clients.begin(), clients.end(), [] (const RemoteServer::ClientInfo& a, const RemoteServer::ClientInfo& b)
-        {
+                          {
             if (a.role != b.role)
                 return a.role == RemoteServer::roleAdmin;
-            return a.name.compare (b.name) < 0;
-        });
+            return a.name.compare (b.name) < 0; });
 
         for (const auto& c : clients)
             peopleHolder.addAndMakeVisible (personRows.add (new PersonRow (remote, c)));
@@ -471,8 +473,11 @@ void RemoteDialog::refreshPeople()
             const auto id = device;
             auto* row = disconnectedRows.add (new InfoRow (name.isNotEmpty() ? name : juce::String ("(sem nome)"),
                                                            utf8 (u8"DESCONECTADO por você  ·  não consegue voltar até permitir"),
-                                                           colours::stop, "Permitir de novo", colours::panel3,
-                                                           [this, id] { server().allowDevice (id); }));
+                                                           colours::stop,
+                                                           "Permitir de novo",
+                                                           colours::panel3,
+                                                           [this, id]
+                                                           { server().allowDevice (id); }));
             peopleHolder.addAndMakeVisible (row);
         }
     }
@@ -509,10 +514,12 @@ void RemoteDialog::refreshMessages()
             const auto day = m["day"].toString();
             const auto id = (juce::int64) m["id"];
             auto* row = messageRows.add (new InfoRow (m["text"].toString(),
-                                                      m["from"].toString() + utf8 (u8"   ·   ") + (day.isNotEmpty() ? day + "  " : juce::String())
-                                                          + m["time"].toString(),
-                                                      colours::warn, "Excluir", colours::stop.withAlpha ((juce::uint8) 140),
-                                                      [this, id] { remote.removeMessage (id); }));
+                                                      m["from"].toString() + utf8 (u8"   ·   ") + (day.isNotEmpty() ? day + "  " : juce::String()) + m["time"].toString(),
+                                                      colours::warn,
+                                                      "Excluir",
+                                                      colours::stop.withAlpha ((juce::uint8) 140),
+                                                      [this, id]
+                                                      { remote.removeMessage (id); }));
             messagesHolder.addAndMakeVisible (row);
         }
 
@@ -598,16 +605,14 @@ void RemoteDialog::resized()
 
     const bool addressTabs = tab == 0 || tab == 1;
 
-    for (auto* c : std::initializer_list<juce::Component*> { &qr, &addressCaption, &addressBox, &addressText, &addressHint,
-                                                             &instructions, &newCodeButton, &status, &blockedNote })
+    for (auto* c : std::initializer_list<juce::Component*> { &qr, &addressCaption, &addressBox, &addressText, &addressHint, &instructions, &newCodeButton, &status, &blockedNote })
         c->setVisible (addressTabs);
 
     lyricsButton.setVisible (tab == 1);
     peopleViewport.setVisible (tab == 2);
     peopleEmpty.setVisible (tab == 2 && personRows.isEmpty() && disconnectedRows.isEmpty());
 
-    for (auto* c : std::initializer_list<juce::Component*> { &messagesHeader, &deleteAllButton, &messagesViewport, &messageCaption,
-                                                             &readyBox, &messageEntry, &sendButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &messagesHeader, &deleteAllButton, &messagesViewport, &messageCaption, &readyBox, &messageEntry, &sendButton })
         c->setVisible (tab == 3);
 
     messagesEmpty.setVisible (tab == 3 && messageRows.isEmpty());

@@ -42,8 +42,7 @@ public:
     class InfoRow : public juce::Component
     {
     public:
-        InfoRow (const juce::String& title, const juce::String& subtitle, juce::Colour accent, const juce::String& buttonText,
-                 juce::Colour buttonColour, std::function<void()> action);
+        InfoRow (const juce::String& title, const juce::String& subtitle, juce::Colour accent, const juce::String& buttonText, juce::Colour buttonColour, std::function<void()> action);
         void paint (juce::Graphics&) override;
         void resized() override;
 

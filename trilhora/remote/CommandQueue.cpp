@@ -26,8 +26,7 @@ CommandQueue::Push CommandQueue::push (const juce::var& command)
 
     // Only the last waiting command is replaced: one further back may have others after it
     // that depend on it (a level of the song a load brings).
-    if (key.isNotEmpty() && ! waiting.empty() && foldKey (waiting.back()) == key
-        && waiting.back().getProperty ("_role", {}) == command.getProperty ("_role", {}))
+    if (key.isNotEmpty() && ! waiting.empty() && foldKey (waiting.back()) == key && waiting.back().getProperty ("_role", {}) == command.getProperty ("_role", {}))
     {
         waiting.back() = command;
         return Push::folded;

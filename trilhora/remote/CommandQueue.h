@@ -21,13 +21,14 @@ public:
 
     enum class Push
     {
-        queued,         ///< taken; a drain is already on its way
-        queuedFirst,    ///< taken; the caller must post a drain
-        folded,         ///< replaced the same command waiting at the end
-        full            ///< refused: the stage is busy
+        queued,      ///< taken; a drain is already on its way
+        queuedFirst, ///< taken; the caller must post a drain
+        folded,      ///< replaced the same command waiting at the end
+        full         ///< refused: the stage is busy
     };
 
-    explicit CommandQueue (size_t limit = defaultLimit) : maxSize (limit) {}
+    explicit CommandQueue (size_t limit = defaultLimit) :
+        maxSize (limit) {}
 
     Push push (const juce::var& command);
 

@@ -58,11 +58,11 @@ void QrView::paint (juce::Graphics& g)
     else
     {
         g.setColour (juce::Colour (0xff8b94a8));
-       #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
         g.setFont (juce::Font (juce::FontOptions (14.0f)));
-       #else
+#else
         g.setFont (juce::Font (14.0f));
-       #endif
+#endif
         g.drawText (fallback, square, juce::Justification::centred, true);
     }
 }

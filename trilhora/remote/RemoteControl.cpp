@@ -8,7 +8,7 @@
 #include "trilhora/remote/RemotePages.h"
 
 #if JUCE_LINUX || JUCE_MAC
- #include <sys/stat.h>
+    #include <sys/stat.h>
 #endif
 
 namespace tra
@@ -20,8 +20,8 @@ namespace
 
 struct RemoteControl::CommandMessage : public juce::CallbackMessage
 {
-    CommandMessage (std::shared_ptr<std::atomic<bool>> flag, RemoteControl* owner)
-        : alive (std::move (flag)), remote (owner) {}
+    CommandMessage (std::shared_ptr<std::atomic<bool>> flag, RemoteControl* owner) :
+        alive (std::move (flag)), remote (owner) {}
 
     void messageCallback() override
     {
@@ -35,8 +35,8 @@ struct RemoteControl::CommandMessage : public juce::CallbackMessage
 
 struct RemoteControl::CloseLyricsMessage : public juce::CallbackMessage
 {
-    CloseLyricsMessage (std::shared_ptr<std::atomic<bool>> flag, RemoteControl* owner)
-        : alive (std::move (flag)), remote (owner) {}
+    CloseLyricsMessage (std::shared_ptr<std::atomic<bool>> flag, RemoteControl* owner) :
+        alive (std::move (flag)), remote (owner) {}
 
     void messageCallback() override
     {
@@ -55,9 +55,8 @@ struct RemoteControl::CloseLyricsMessage : public juce::CallbackMessage
 };
 
 //==============================================================================
-RemoteControl::RemoteControl (Library* lib, juce::PropertiesFile* settingsFile, RemoteStage* liveStage,
-                              common::MdnsResponder::Options mdnsOptions)
-    : library (lib), settings (settingsFile), stage (liveStage), mdns ("trilhora", std::move (mdnsOptions))
+RemoteControl::RemoteControl (Library* lib, juce::PropertiesFile* settingsFile, RemoteStage* liveStage, common::MdnsResponder::Options mdnsOptions) :
+    library (lib), settings (settingsFile), stage (liveStage), mdns ("trilhora", std::move (mdnsOptions))
 {
     if (settings != nullptr)
     {
@@ -129,18 +128,20 @@ void RemoteControl::saveSettings()
 
 void RemoteControl::keepSettingsPrivate()
 {
-   #if JUCE_LINUX || JUCE_MAC
+#if JUCE_LINUX || JUCE_MAC
     // The file holds the access codes: its owner alone may read it. Every save of the store
     // writes a new file with the default mode, so this is checked again now and then.
     if (settings == nullptr)
         return;
 
     const auto path = settings->getFile().getFullPathName();
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (path.toRawUTF8(), &info) == 0 && (info.st_mode & 0777) != (S_IRUSR | S_IWUSR))
         ::chmod (path.toRawUTF8(), S_IRUSR | S_IWUSR);
-   #endif
+#endif
 }
 
 void RemoteControl::activate()
@@ -237,14 +238,12 @@ void RemoteControl::renewBandCode()
 
 juce::String RemoteControl::getAdminUrl (const juce::String& host) const
 {
-    return "http://" + host + ":" + juce::String (server.getPort()) + "/?k="
-           + (settings != nullptr ? settings->getValue (keyAdminCode) : juce::String());
+    return "http://" + host + ":" + juce::String (server.getPort()) + "/?k=" + (settings != nullptr ? settings->getValue (keyAdminCode) : juce::String());
 }
 
 juce::String RemoteControl::getBandUrl (const juce::String& host) const
 {
-    return "http://" + host + ":" + juce::String (server.getPort()) + "/m?k="
-           + (settings != nullptr ? settings->getValue (keyBandCode) : juce::String());
+    return "http://" + host + ":" + juce::String (server.getPort()) + "/m?k=" + (settings != nullptr ? settings->getValue (keyBandCode) : juce::String());
 }
 
 //==============================================================================
@@ -369,8 +368,10 @@ void RemoteControl::toggleLyricsWindow()
 
         if (lyricsWindow != nullptr)
         {
-            lyricsWindow->onClosed = [flag = alive, this] { (new CloseLyricsMessage (flag, this))->post(); };
-            lyricsWindow->onPanelEdit = [this] (int field, const juce::String& text) { applyPanelEdit (field, text); };
+            lyricsWindow->onClosed = [flag = alive, this]
+            { (new CloseLyricsMessage (flag, this))->post(); };
+            lyricsWindow->onPanelEdit = [this] (int field, const juce::String& text)
+            { applyPanelEdit (field, text); };
 
             if (stage != nullptr)
                 lyricsWindow->setState (stage->getBandState(), getMessagesVar());
@@ -510,8 +511,7 @@ void RemoteControl::loadMessages()
 
 juce::StringArray RemoteControl::getQuickMessages()
 {
-    return { utf8 (u8"Repete o refrão"), "Mais uma vez", "Final!", "Segura", utf8 (u8"Volta pro começo"),
-             utf8 (u8"Próxima música"), "Solo!", "Olha o tempo", "Abaixa o volume", "Intervalo" };
+    return { utf8 (u8"Repete o refrão"), "Mais uma vez", "Final!", "Segura", utf8 (u8"Volta pro começo"), utf8 (u8"Próxima música"), "Solo!", "Olha o tempo", "Abaixa o volume", "Intervalo" };
 }
 
 void RemoteControl::setProducer (const juce::String& deviceId, const juce::String& name, bool on)
@@ -559,13 +559,16 @@ juce::String RemoteControl::roleLabel (const RemoteServer::ClientInfo& client)
 //==============================================================================
 void RemoteControl::registerWindow (juce::Component* window)
 {
-    windows.erase (std::remove_if (windows.begin(), windows.end(), [] (const auto& w) { return w == nullptr; }), windows.end());
+    windows.erase (std::remove_if (windows.begin(), windows.end(), [] (const auto& w)
+                                   { return w == nullptr; }),
+                   windows.end());
     windows.emplace_back (window);
 }
 
 int RemoteControl::getNumOpenWindows() const
 {
-    return (int) std::count_if (windows.begin(), windows.end(), [] (const auto& w) { return w != nullptr; });
+    return (int) std::count_if (windows.begin(), windows.end(), [] (const auto& w)
+                                { return w != nullptr; });
 }
 
 void RemoteControl::openDialog()

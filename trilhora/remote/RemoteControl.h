@@ -52,7 +52,7 @@ struct LyricsMonitor
     /** The band document and the message list, on every tick while the window is open. */
     virtual void setState (const juce::var& bandState, const juce::var& messages) = 0;
 
-    std::function<void()> onClosed;                               // its close button; it never deletes itself
+    std::function<void()> onClosed;                                   // its close button; it never deletes itself
     std::function<void (int field, const juce::String&)> onPanelEdit; // 0 band notes, 1 notices, 2 thanks
 };
 
@@ -74,8 +74,7 @@ public:
 
     using LyricsFactory = std::function<std::unique_ptr<LyricsMonitor>()>;
 
-    RemoteControl (Library* library, juce::PropertiesFile* settings, RemoteStage* stage,
-                   common::MdnsResponder::Options mdnsOptions = {});
+    RemoteControl (Library* library, juce::PropertiesFile* settings, RemoteStage* stage, common::MdnsResponder::Options mdnsOptions = {});
     ~RemoteControl() override;
 
     /** Marks it active, starts the server when "remoteEnabled" is set, starts the 83 ms timer. */

@@ -5,11 +5,11 @@ namespace tra
 
 namespace
 {
-    bool isApiPath (const juce::String& path)
-    {
-        return path == "/events" || path == "/state" || path == "/cmd" || path == "/ping";
-    }
+bool isApiPath (const juce::String& path)
+{
+    return path == "/events" || path == "/state" || path == "/cmd" || path == "/ping";
 }
+} // namespace
 
 RemoteServer::Limits RemoteServer::defaultLimits()
 {
@@ -18,8 +18,8 @@ RemoteServer::Limits RemoteServer::defaultLimits()
     return limits;
 }
 
-RemoteServer::RemoteServer()
-    : common::HttpServer ("TRILHORA controle remoto")
+RemoteServer::RemoteServer() :
+    common::HttpServer ("TRILHORA controle remoto")
 {
     setLimits (defaultLimits());
 }

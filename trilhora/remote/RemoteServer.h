@@ -21,7 +21,12 @@ namespace tra
 class RemoteServer : public common::HttpServer
 {
 public:
-    enum Role { roleNone = 0, roleAdmin = 1, roleBand = 2 };
+    enum Role
+    {
+        roleNone = 0,
+        roleAdmin = 1,
+        roleBand = 2
+    };
 
     /** One connected phone: one open event stream. */
     struct ClientInfo
@@ -33,7 +38,7 @@ public:
         juce::String address;
         int role = roleNone;
         bool producer = false;
-        juce::int64 since = 0;     ///< epoch ms; kept across the device's reconnections
+        juce::int64 since = 0; ///< epoch ms; kept across the device's reconnections
     };
 
     using LockoutEntry = common::AddressLockout::Entry;
@@ -81,8 +86,8 @@ public:
     //==============================================================================
     void setControlState (const juce::String& text);
     void setBandState (const juce::String& text);
-    int countAdminStreams() const noexcept    { return adminStreams.load(); }
-    int countBandStreams() const noexcept     { return bandStreams.load(); }
+    int countAdminStreams() const noexcept { return adminStreams.load(); }
+    int countBandStreams() const noexcept { return bandStreams.load(); }
 
     /** The fixed web-app manifest. */
     static juce::String manifestText();
@@ -113,7 +118,8 @@ private:
     std::set<juce::String> producers;
     std::map<juce::String, juce::String> kicked;
 
-    common::AddressLockout lockout { [this] { return now(); } };   // 8 wrong codes in 10 min: 5 min
+    common::AddressLockout lockout { [this]
+                                     { return now(); } }; // 8 wrong codes in 10 min: 5 min
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemoteServer)
 };

@@ -57,7 +57,7 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
     if (role == roleAdmin)
         recordAttempt (address, true);
 
-    markKnown (address);   // a phone of ours: it keeps a way in when strangers crowd the server
+    markKnown (address); // a phone of ours: it keeps a way in when strangers crowd the server
 
     if (role != roleAdmin && isKicked (cleanParam (request.getParam ("d"), 64)))
     {

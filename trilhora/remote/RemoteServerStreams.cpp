@@ -43,8 +43,7 @@ void RemoteServer::serveState (Connection& connection, int role)
 
 void RemoteServer::servePing (Connection& connection, int role)
 {
-    sendText (connection, 200, "OK", "application/json",
-              role == roleAdmin ? R"({"ok":true,"role":"admin"})" : R"({"ok":true,"role":"band"})");
+    sendText (connection, 200, "OK", "application/json", role == roleAdmin ? R"({"ok":true,"role":"admin"})" : R"({"ok":true,"role":"band"})");
 }
 
 void RemoteServer::serveCommand (Connection& connection, const Request& request, int role)
@@ -139,8 +138,10 @@ void RemoteServer::serveEvents (Connection& connection, const Request& request, 
     int lastProducerFlag = -1;
 
     EventStreamHooks hooks;
-    hooks.hasNews = [&] { return version != lastSent || producersVersion != lastProducers; };
-    hooks.hasEnded = [&] { return clients.count (info.id) == 0; };
+    hooks.hasNews = [&]
+    { return version != lastSent || producersVersion != lastProducers; };
+    hooks.hasEnded = [&]
+    { return clients.count (info.id) == 0; };
     hooks.takeNews = [&]
     {
         lastSent = version;

@@ -16,7 +16,9 @@ namespace
 {
 bool isPrivateFolder (const juce::File& folder)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const auto path = folder.getFullPathName().toRawUTF8();
 
     if (::lstat (path, &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::getuid())

@@ -77,8 +77,7 @@ struct ShowRow
 };
 
 const ShowRow showRows[] = {
-    { "Show Teatro Municipal", "21/11/2026", "Teatro Municipal",
-      { { "Bloco 1 - Abertura", { 1, 2, 3 } }, { u8"Bloco 2 - Acústico", { 4, 5 } }, { "Bloco 3 - Final", { 7, 8 } } } },
+    { "Show Teatro Municipal", "21/11/2026", "Teatro Municipal", { { "Bloco 1 - Abertura", { 1, 2, 3 } }, { u8"Bloco 2 - Acústico", { 4, 5 } }, { "Bloco 3 - Final", { 7, 8 } } } },
     { "Festa Sertaneja", "05/12/2026", "", { { u8"Bloco Único", { 5, 6 } } } },
 };
 
@@ -166,9 +165,7 @@ juce::String defaultSiteAddress()
     return "https://www.trilhora.com.br";
 }
 
-void addDemoCatalogItem (std::vector<CatalogItem>& items, const juce::String& id, const juce::String& title,
-                         const juce::String& artist, const juce::String& key, int bpm, int priceCents,
-                         const juce::String& siteAddress)
+void addDemoCatalogItem (std::vector<CatalogItem>& items, const juce::String& id, const juce::String& title, const juce::String& artist, const juce::String& key, int bpm, int priceCents, const juce::String& siteAddress)
 {
     CatalogItem item;
     item.id = id;

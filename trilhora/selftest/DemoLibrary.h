@@ -39,9 +39,7 @@ juce::String defaultSiteAddress();
 
 /** Appends one catalogue item: style "Pop", producer "ZELM Produções", page site + "/vs/x",
     contact site + "/whatsapp/x", no time signature and no cover. */
-void addDemoCatalogItem (std::vector<CatalogItem>& items, const juce::String& id, const juce::String& title,
-                         const juce::String& artist, const juce::String& key, int bpm, int priceCents,
-                         const juce::String& siteAddress = defaultSiteAddress());
+void addDemoCatalogItem (std::vector<CatalogItem>& items, const juce::String& id, const juce::String& title, const juce::String& artist, const juce::String& key, int bpm, int priceCents, const juce::String& siteAddress = defaultSiteAddress());
 
 /** The four items of the demo catalogue, in order. */
 std::vector<CatalogItem> catalogItems (const juce::String& siteAddress = defaultSiteAddress());

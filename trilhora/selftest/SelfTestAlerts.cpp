@@ -30,8 +30,8 @@ juce::Array<juce::AlertWindow*> alertsOnDesktop()
 }
 } // namespace
 
-ScopedAlertCleanup::ScopedAlertCleanup (const SelfTestReport& reportToWatch)
-    : report (reportToWatch), failuresBefore (countFailures (reportToWatch.getText()))
+ScopedAlertCleanup::ScopedAlertCleanup (const SelfTestReport& reportToWatch) :
+    report (reportToWatch), failuresBefore (countFailures (reportToWatch.getText()))
 {
 }
 

@@ -1,8 +1,8 @@
 // Chord charts as a band brings them in: a chart pasted from a web site (spellings, chord lines,
 // parts, lyric matching, the paste dialog and the chord window after it), then whole chart texts,
 // charts in the library file, and the "Cifras" screen pasted into, saved, transposed and discarded.
-#include "trilhora/selftest/SelfTestRun.h"
 #include "trilhora/selftest/SelfTestAlerts.h"
+#include "trilhora/selftest/SelfTestRun.h"
 
 #include "trilhora/cifras/ChordText.h"
 #include "trilhora/cifras/editor/CifraEditor.h"
@@ -121,10 +121,7 @@ bool containsAll (const juce::StringArray& lines, std::initializer_list<juce::St
 //==============================================================================
 void checkPaste (SelfTestReport& report)
 {
-    report.recordCheck (normaliseChord ("Cmaj7") == "C7M" && normaliseChord (utf8 (u8"Bº")) == utf8 (u8"B°")
-                            && normaliseChord ("Bdim") == utf8 (u8"B°") && normaliseChord ("(E") == "E"
-                            && normaliseChord ("A7(9)") == "A7(9)" && normaliseChord ("Da").isEmpty()
-                            && normaliseChord ("Bem").isEmpty() && normaliseChord ("Ah").isEmpty(),
+    report.recordCheck (normaliseChord ("Cmaj7") == "C7M" && normaliseChord (utf8 (u8"Bº")) == utf8 (u8"B°") && normaliseChord ("Bdim") == utf8 (u8"B°") && normaliseChord ("(E") == "E" && normaliseChord ("A7(9)") == "A7(9)" && normaliseChord ("Da").isEmpty() && normaliseChord ("Bem").isEmpty() && normaliseChord ("Ah").isEmpty(),
                         utf8 (u8"colar cifra: notas do site (maj7, dim, º) e palavras que nao sao nota"));
 
     {
@@ -133,14 +130,13 @@ void checkPaste (SelfTestReport& report)
         report.recordCheck (shortened == "F#m7" && pasted.contains ("F#m7(11)"), "colar cifra: nota com mais de 7 caracteres e encurtada e avisada");
     }
 
-    report.recordCheck (isChordLine ("E    B   C#m  (2x)") && isChordLine ("| E | B |") && ! isChordLine ("E agora")
-                            && ! isChordLine ("A lua quando brilha"),
+    report.recordCheck (isChordLine ("E    B   C#m  (2x)") && isChordLine ("| E | B |") && ! isChordLine ("E agora") && ! isChordLine ("A lua quando brilha"),
                         "colar cifra: reconhece a linha de notas");
 
     const auto chart = parsePastedChart (chartC1());
     {
         const auto& parts = chart.parts;
-        bool headLinesKept = false;   // title, artist or tablature taken as a part or a lyric line
+        bool headLinesKept = false; // title, artist or tablature taken as a part or a lyric line
 
         for (const auto& part : parts)
         {
@@ -148,15 +144,10 @@ void checkPaste (SelfTestReport& report)
                 headLinesKept = headLinesKept || part.name == text;
 
             for (const auto& line : part.lines)
-                headLinesKept = headLinesKept || line.lyric == "Noite de Estrelas" || line.lyric == "Banda Teste"
-                             || line.lyric.contains ("|-") || line.chords.contains ("|-");
+                headLinesKept = headLinesKept || line.lyric == "Noite de Estrelas" || line.lyric == "Banda Teste" || line.lyric.contains ("|-") || line.chords.contains ("|-");
         }
 
-        const bool ok = chart.key == "D" && ! chart.keyGuessed && parts.size() == 4
-                     && parts[0].name == "Intro" && parts[0].chords == "D  A  Bm  G"
-                     && parts[1].lines.size() == 2 && parts[1].lines[0].chords == "D                  A"
-                     && parts[1].lines[0].lyric == utf8 (u8"Na noite clara eu vi você chegar")
-                     && parts[2].name == utf8 (u8"Refrão") && parts[3].chords == "G  D  A  Bm" && ! headLinesKept;
+        const bool ok = chart.key == "D" && ! chart.keyGuessed && parts.size() == 4 && parts[0].name == "Intro" && parts[0].chords == "D  A  Bm  G" && parts[1].lines.size() == 2 && parts[1].lines[0].chords == "D                  A" && parts[1].lines[0].lyric == utf8 (u8"Na noite clara eu vi você chegar") && parts[2].name == utf8 (u8"Refrão") && parts[3].chords == "G  D  A  Bm" && ! headLinesKept;
         report.recordCheck (ok, "colar cifra: tom, partes, notas em cima da letra; titulo, (2x) e tablatura ignorados");
     }
 
@@ -165,8 +156,7 @@ void checkPaste (SelfTestReport& report)
         report.recordCheck (guessed.keyGuessed && guessed.key == "C#m", "colar cifra: sem 'Tom:' o tom provavel e a 1a nota");
     }
 
-    report.recordCheck (lineSimilarity (utf8 (u8"Na noite clara, eu vi você chegar!"), "NA NOITE CLARA EU VI VOCE CHEGAR") > 0.99f
-                            && lineSimilarity ("Na noite clara", "Todo o caminho ate o mar") < 0.5f,
+    report.recordCheck (lineSimilarity (utf8 (u8"Na noite clara, eu vi você chegar!"), "NA NOITE CLARA EU VI VOCE CHEGAR") > 0.99f && lineSimilarity ("Na noite clara", "Todo o caminho ate o mar") < 0.5f,
                         "colar cifra: compara a letra sem acento, pontuacao e maiusculas");
     report.recordCheck (moveChordsToNewLyrics ("D       A", "Na noite clara", "NA  NOITE CLARA").indexOf ("A") == 9,
                         "colar cifra: nota acompanha a palavra quando a letra cadastrada e diferente");
@@ -183,15 +173,11 @@ void checkPaste (SelfTestReport& report)
         const auto shownKey = dialog.keyBox.getText();
         pasted = dialog.apply();
         const auto& choices = dialog.getChoices();
-        const auto rows = [&] (size_t i) { return i < pasted.size() ? linesOf (pasted[i].chords) : juce::StringArray(); };
+        const auto rows = [&] (size_t i)
+        { return i < pasted.size() ? linesOf (pasted[i].chords) : juce::StringArray(); };
         const auto original = markersM4();
 
-        const bool ok = analysed && shownKey == "D" && pasted.size() == 4 && choices.size() == 4
-                     && pasted[0].partChords == "E  B  C#m  A"
-                     && pasted[1].lyrics == original[1].lyrics && rows (1)[0] == "E                  B" && rows (1)[1] == "C#m             A"
-                     && choices[1] == PasteChoiceByLyrics && choices[2] == 2
-                     && pasted[2].lyrics.startsWith ("NOITE DE ESTRELAS") && rows (2)[0] == "A           E"
-                     && pasted[3].partChords == "A  E  B  C#m";
+        const bool ok = analysed && shownKey == "D" && pasted.size() == 4 && choices.size() == 4 && pasted[0].partChords == "E  B  C#m  A" && pasted[1].lyrics == original[1].lyrics && rows (1)[0] == "E                  B" && rows (1)[1] == "C#m             A" && choices[1] == PasteChoiceByLyrics && choices[2] == 2 && pasted[2].lyrics.startsWith ("NOITE DE ESTRELAS") && rows (2)[0] == "A           E" && pasted[3].partChords == "A  E  B  C#m";
         report.recordCheck (ok, "colar cifra (janela): aplica nas marcacoes e transpoe de D para o tom da musica (E)");
     }
 
@@ -266,15 +252,11 @@ struct ScreenFixture
 
 void checkChartTexts (SelfTestReport& report)
 {
-    report.recordCheck (chartLineKind (utf8 (u8"[Refrão] E B")) == ChartLineKind::LabelledChords
-                            && chartLineKind ("E    B") == ChartLineKind::ChordLine && chartLineKind ("Na noite clara") == ChartLineKind::Text
-                            && chartLineKind ("E|--5--|") == ChartLineKind::Tablature && chartLineKind ("Tom: E") == ChartLineKind::Header
-                            && chartLineKind ("  ") == ChartLineKind::Blank,
+    report.recordCheck (chartLineKind (utf8 (u8"[Refrão] E B")) == ChartLineKind::LabelledChords && chartLineKind ("E    B") == ChartLineKind::ChordLine && chartLineKind ("Na noite clara") == ChartLineKind::Text && chartLineKind ("E|--5--|") == ChartLineKind::Tablature && chartLineKind ("Tom: E") == ChartLineKind::Header && chartLineKind ("  ") == ChartLineKind::Blank,
                         "cifras: tipo de cada linha (para as cores)");
 
     report.recordCheck (containsAll (linesOf (transposeChart (chartC1(), 2, false)),
-                                     { "Tom: E", "[Intro] E  B  C#m  A", "E                  B", utf8 (u8"Na noite clara eu vi você chegar"),
-                                       "[Solo] A  E  B  C#m  (2x)", "E|-----5---7---|", "Noite de Estrelas" }),
+                                     { "Tom: E", "[Intro] E  B  C#m  A", "E                  B", utf8 (u8"Na noite clara eu vi você chegar"), "[Solo] A  E  B  C#m  (2x)", "E|-----5---7---|", "Noite de Estrelas" }),
                         "cifras: transpor o texto (notas, [Parte], Tom:) sem mexer na letra, (2x) e tablatura");
     report.recordCheck (transposeChart ("Tom: D (forma dos acordes no tom de C)", 2, false) == "Tom: E (forma dos acordes no tom de D)",
                         "cifras: transpor o Tom com capotraste");
@@ -317,8 +299,7 @@ void checkLibraryAndScreen (SelfTestReport& report, const juce::File& folder)
         second.setFile (file);
         second.load();
         const auto& charts = second.cifras;
-        report.recordCheck (saved && charts.size() == 2 && charts[0].text == "E   B\nla la" && charts[0].songId == "vs1"
-                                && charts[0].updated == 123 && charts[1].songId.isEmpty(),
+        report.recordCheck (saved && charts.size() == 2 && charts[0].text == "E   B\nla la" && charts[0].songId == "vs1" && charts[0].updated == 123 && charts[1].songId.isEmpty(),
                             "cifras: salvas e lidas da biblioteca");
     }
 
@@ -350,30 +331,25 @@ void checkLibraryAndScreen (SelfTestReport& report, const juce::File& folder)
 
     {
         const auto& chart = f.editedChart();
-        report.recordCheck (chart.title == "NOITE DE ESTRELAS" && chart.text.contains ("NA NOITE CLARA") && chart.text.contains ("[INTRO] D  A  Bm  G")
-                                && ! chart.text.contains ("[Intro] D  A  Bm  G"),
+        report.recordCheck (chart.title == "NOITE DE ESTRELAS" && chart.text.contains ("NA NOITE CLARA") && chart.text.contains ("[INTRO] D  A  Bm  G") && ! chart.text.contains ("[Intro] D  A  Bm  G"),
                             "cifras (tela): nome e letra em MAIUSCULAS, notas intactas");
     }
 
     f.setKeyField ("e");
     {
         const auto& chart = f.editedChart();
-        report.recordCheck (screen.keyEditor.getText() == "E" && chart.text.contains ("[INTRO] E  B  C#m  A")
-                                && chart.text.contains ("E                  B") && screen.unsavedEdits,
+        report.recordCheck (screen.keyEditor.getText() == "E" && chart.text.contains ("[INTRO] E  B  C#m  A") && chart.text.contains ("E                  B") && screen.unsavedEdits,
                             "cifras (tela): trocar o TOM no campo transpoe a cifra inteira");
     }
 
     // 12 .. 18: key field input, capitals, long web chords, labels.
-    report.recordCheck (keyNameOfChord ("c#M") == "C#m" && keyNameOfChord ("bb") == "Bb" && keyNameOfChord ("x1G") == "G"
-                            && keyNameOfChord ("Ebm7") == "Ebm" && keyNameOfChord ("F#mm") == "F#m" && keyNameOfChord ("Hm").isEmpty(),
+    report.recordCheck (keyNameOfChord ("c#M") == "C#m" && keyNameOfChord ("bb") == "Bb" && keyNameOfChord ("x1G") == "G" && keyNameOfChord ("Ebm7") == "Ebm" && keyNameOfChord ("F#mm") == "F#m" && keyNameOfChord ("Hm").isEmpty(),
                         "cifras: campo TOM so aceita nota, # / b e m");
-    report.recordCheck (normaliseChartText (utf8 (u8"[Refrão] Em C\nEm      C\nNa noite clara\nTom: Em"))
-                            == utf8 (u8"[REFRÃO] Em C\nEm      C\nNA NOITE CLARA\nTom: Em"),
+    report.recordCheck (normaliseChartText (utf8 (u8"[Refrão] Em C\nEm      C\nNa noite clara\nTom: Em")) == utf8 (u8"[REFRÃO] Em C\nEm      C\nNA NOITE CLARA\nTom: Em"),
                         "cifras: letra em maiusculas sem mudar as notas (Em continua Em)");
     report.recordCheck (linesOf (transposeChart (textN(), 2, false))[0] == "D#7(4/9)   B",
                         "cifras: transpoe notas longas do site e espacos especiais (nbsp)");
-    report.recordCheck (chartLineKind ("Intro: E  B  C#m  A") == ChartLineKind::LabelledChords && chordStartColumn ("Intro: E  B") == 6
-                            && chartLineKind ("Obs: tocar devagar") == ChartLineKind::Text,
+    report.recordCheck (chartLineKind ("Intro: E  B  C#m  A") == ChartLineKind::LabelledChords && chordStartColumn ("Intro: E  B") == 6 && chartLineKind ("Obs: tocar devagar") == ChartLineKind::Text,
                         "cifras: 'Intro: E B C#m A' e nome da parte com notas");
     {
         const auto lines = linesOf (transposeChart ("Intro: E  B  C#m  A\nE  B  (repete)\nla", 2, false));

@@ -1,8 +1,8 @@
 // The chords a band reads: rows typed over lyrics and the harmonic field, chords placed over the
 // syllables on the lyrics monitor, the chord window typed into as a user does, and the
 // transposer, ending with the same chord window transposed.
-#include "trilhora/selftest/SelfTestRun.h"
 #include "trilhora/selftest/SelfTestAlerts.h"
+#include "trilhora/selftest/SelfTestRun.h"
 
 #include "common/input/Json.h"
 #include "common/util/ExactlyEqual.h"
@@ -24,8 +24,7 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-Marker marker (const juce::String& id, const juce::String& name, const juce::String& lyrics = {},
-               const juce::String& chords = {}, const juce::String& partChords = {})
+Marker marker (const juce::String& id, const juce::String& name, const juce::String& lyrics = {}, const juce::String& chords = {}, const juce::String& partChords = {})
 {
     Marker m;
     m.id = id;
@@ -85,9 +84,7 @@ void checkChordRows (SelfTestReport& report)
     }
 
     report.recordCheck (setChordAtColumn ("E B", 0, "C#m") == "C#m B", "cifra: trocar nota maior empurra a vizinha (sem colar)");
-    report.recordCheck (harmonicField ("E").joinIntoString (" ") == utf8 (u8"E F#m G#m A B C#m D#°")
-                            && harmonicField ("Em").joinIntoString (" ") == utf8 (u8"Em F#° G Am Bm C D")
-                            && harmonicField ("F").joinIntoString (" ") == utf8 (u8"F Gm Am Bb C Dm E°"),
+    report.recordCheck (harmonicField ("E").joinIntoString (" ") == utf8 (u8"E F#m G#m A B C#m D#°") && harmonicField ("Em").joinIntoString (" ") == utf8 (u8"Em F#° G Am Bm C D") && harmonicField ("F").joinIntoString (" ") == utf8 (u8"F Gm Am Bb C Dm E°"),
                         "cifra: campo harmonico maior/menor (com bemois em F)");
 
     {
@@ -105,8 +102,7 @@ void checkChordRows (SelfTestReport& report)
         for (const auto& chord : spellings)
             allValid = allValid && isChordToken (chord);
 
-        report.recordCheck (spellings.size() >= 136 && spellings.contains ("C#7M") && spellings.contains ("Bbadd9")
-                                && spellings.contains (utf8 (u8"F#m7⁵-")) && spellings.contains ("Cm7(b5)") && allValid,
+        report.recordCheck (spellings.size() >= 136 && spellings.contains ("C#7M") && spellings.contains ("Bbadd9") && spellings.contains (utf8 (u8"F#m7⁵-")) && spellings.contains ("Cm7(b5)") && allValid,
                             "cifra: lista de notas (maiores, menores, 7, 7M, m7, sus4, add9, dim, m7(b5)) - todas validas, ate 7 caracteres");
     }
 
@@ -128,8 +124,7 @@ void checkMonitorAndWindow (SelfTestReport& report, CifraEditor& window)
     {
         const auto shown = LyricsView::wrapLyricLine ("A LUA QUANDO BRILHA", "E            B", lyricFont, 2000.0f, chordFont, true);
         const auto hidden = LyricsView::wrapLyricLine ("A LUA QUANDO BRILHA", "E            B", lyricFont, 2000.0f, chordFont, false);
-        const bool placed = shown.size() == 1 && shown[0].chords.size() == 2 && common::exactlyEqual (shown[0].chords[0].x, 0.0f)
-                         && std::abs (shown[0].chords[1].x - stringWidth (lyricFont, "A LUA QUANDO ")) <= 0.5f;
+        const bool placed = shown.size() == 1 && shown[0].chords.size() == 2 && common::exactlyEqual (shown[0].chords[0].x, 0.0f) && std::abs (shown[0].chords[1].x - stringWidth (lyricFont, "A LUA QUANDO ")) <= 0.5f;
         report.recordCheck (placed && totalHeight (shown) > totalHeight (hidden), "cifra no monitor: nota exatamente em cima da silaba (B em cima de BRILHA)");
     }
 
@@ -191,14 +186,11 @@ void checkMonitorAndWindow (SelfTestReport& report, CifraEditor& window)
 
 void checkTransposition (SelfTestReport& report, CifraEditor& window)
 {
-    report.recordCheck (transposeChordSymbol ("E/G#", 3, false) == "G/B" && transposeChordSymbol ("C#m7", 1, true) == "Dm7"
-                            && transposeChordSymbol ("A7M", -2, false) == "G7M" && transposeChordSymbol ("C6/9", 2, false) == "D6/9"
-                            && transposeChordSymbol ("Bsus4", 1, false) == "Csus4",
+    report.recordCheck (transposeChordSymbol ("E/G#", 3, false) == "G/B" && transposeChordSymbol ("C#m7", 1, true) == "Dm7" && transposeChordSymbol ("A7M", -2, false) == "G7M" && transposeChordSymbol ("C6/9", 2, false) == "D6/9" && transposeChordSymbol ("Bsus4", 1, false) == "Csus4",
                         "transpor: nota, baixo e sufixo (E/G# +3 = G/B, C6/9 nao e baixo)");
     report.recordCheck (transposeChordSymbol ("Em7(b5)", 2, false) == utf8 (u8"F#m7⁵-") && transposeChordSymbol ("Ab", 1, true) == "A",
                         "transpor: forma curta quando passa de 7 caracteres");
-    report.recordCheck (transposeKey ("E", -1) == "Eb" && transposeKey ("E", 1) == "F" && transposeKey ("Am", 1) == "Bbm"
-                            && transposeKey ("E", 8) == "C" && transposeKey ("Em", 4) == "G#m" && transposeKey ("x", 1).isEmpty(),
+    report.recordCheck (transposeKey ("E", -1) == "Eb" && transposeKey ("E", 1) == "F" && transposeKey ("Am", 1) == "Bbm" && transposeKey ("E", 8) == "C" && transposeKey ("Em", 4) == "G#m" && transposeKey ("x", 1).isEmpty(),
                         "transpor: nome do tom de destino");
     report.recordCheck (keyUsesFlats ("F") && keyUsesFlats ("Gm") && ! keyUsesFlats ("E") && ! keyUsesFlats ("F#m"),
                         "transpor: tons com bemol");
@@ -207,9 +199,7 @@ void checkTransposition (SelfTestReport& report, CifraEditor& window)
 
     {
         const auto up = transposeChartWith ("E    B   C#m", 1, true, nullptr, true);
-        report.recordCheck (up == "F    C   Dm" && transposeChartWith ("E B", 2, false, nullptr, true) == "F# C#"
-                                && transposeChartWith ("E | B", 2, false, nullptr, true) == "F# | C#"
-                                && transposeChartWith (up, -1, false, nullptr, true) == "E    B   C#m",
+        report.recordCheck (up == "F    C   Dm" && transposeChartWith ("E B", 2, false, nullptr, true) == "F# C#" && transposeChartWith ("E | B", 2, false, nullptr, true) == "F# | C#" && transposeChartWith (up, -1, false, nullptr, true) == "E    B   C#m",
                             "transpor: linha mantem as colunas, empurra quando cresce, barras ficam, ida e volta igual");
     }
 
@@ -218,13 +208,11 @@ void checkTransposition (SelfTestReport& report, CifraEditor& window)
         window.transposeBy (1);
         const auto row = window.getRowText (0);
         const auto& markers = window.getMarkers();
-        report.recordCheck (window.getKey() == "F" && row.startsWith ("F Dm") && row.indexOf ("C") == 13
-                                && markers.size() == 2 && markers[1].partChords == "F | Dm | Bb",
+        report.recordCheck (window.getKey() == "F" && row.startsWith ("F Dm") && row.indexOf ("C") == 13 && markers.size() == 2 && markers[1].partChords == "F | Dm | Bb",
                             "transpor (janela): E -> F em todas as notas, Intro junto, tom atualizado");
     }
 
-    report.recordCheck (transposeChartWith ("E | C#m | A", 1, true, nullptr, false) == "F | Dm | Bb"
-                            && transposeChartWith ("E  B  C#m", 1, true, nullptr, false) == "F  C  Dm",
+    report.recordCheck (transposeChartWith ("E | C#m | A", 1, true, nullptr, false) == "F | Dm | Bb" && transposeChartWith ("E  B  C#m", 1, true, nullptr, false) == "F  C  Dm",
                         "transpor: notas da Intro/Solo mantem os espacos entre elas");
 }
 } // namespace

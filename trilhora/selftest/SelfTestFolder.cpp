@@ -15,7 +15,9 @@ juce::File createPrivateTempFolder (const juce::String& prefix)
 {
     // mkdtemp makes a name nobody has and the folder with mode 0700, in one step.
     auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+                       .getChildFile (prefix + "-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
 
     if (::mkdtemp (pattern.data()) == nullptr)
         return {};

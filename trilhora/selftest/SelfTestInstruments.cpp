@@ -20,150 +20,158 @@ namespace tra
 
 namespace
 {
-    using Events = std::vector<drums::Event>;
+using Events = std::vector<drums::Event>;
 
-    drums::Event event (const juce::MidiMessage& message, double beat) { return drums::makeEvent (message, beat); }
+drums::Event event (const juce::MidiMessage& message, double beat)
+{
+    return drums::makeEvent (message, beat);
+}
 
-    /** A note-on and its note-off, as a part lists them. */
-    void addNote (Events& events, int channel, int note, int velocity, double beat, double length)
+/** A note-on and its note-off, as a part lists them. */
+void addNote (Events& events, int channel, int note, int velocity, double beat, double length)
+{
+    events.push_back (event (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), beat));
+    events.push_back (event (juce::MidiMessage::noteOff (channel, note), beat + length));
+}
+
+/** The save callback fixture: keeps the events it is handed and counts its calls. */
+struct SavedEvents
+{
+    Events events;
+    int calls = 0;
+
+    std::function<void (const Events&, const juce::String&)> callback()
     {
-        events.push_back (event (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), beat));
-        events.push_back (event (juce::MidiMessage::noteOff (channel, note), beat + length));
-    }
-
-    /** The save callback fixture: keeps the events it is handed and counts its calls. */
-    struct SavedEvents
-    {
-        Events events;
-        int calls = 0;
-
-        std::function<void (const Events&, const juce::String&)> callback()
+        return [this] (const Events& saved, const juce::String&)
         {
-            return [this] (const Events& saved, const juce::String&)
-            {
-                events = saved;
-                ++calls;
-            };
-        }
-    };
-
-    /** A live note as a MIDI controller sends it: stamped with the current time. */
-    void queueLiveNote (GroovanaHost& host, int channel, int note, int velocity)
-    {
-        auto message = juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
-        message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-        host.getCollector().addMessageToQueue (message);
+            events = saved;
+            ++calls;
+        };
     }
+};
 
-    void blocks (SelfTestRun& run, int count, int sleepMs = 0)
-    {
-        for (int i = 0; i < count; ++i)
-            run.block (sleepMs);
-    }
+/** A live note as a MIDI controller sends it: stamped with the current time. */
+void queueLiveNote (GroovanaHost& host, int channel, int note, int velocity)
+{
+    auto message = juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
+    message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    host.getCollector().addMessageToQueue (message);
+}
 
-    /** A path from the environment; a relative one is taken from the working directory. */
-    juce::File fileFromVariable (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
+void blocks (SelfTestRun& run, int count, int sleepMs = 0)
+{
+    for (int i = 0; i < count; ++i)
+        run.block (sleepMs);
+}
 
-    bool namesExistingItem (const juce::String& path)
-    {
-        return path.isNotEmpty() && fileFromVariable (path).exists();
-    }
+/** A path from the environment; a relative one is taken from the working directory. */
+juce::File fileFromVariable (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 
-    /** The run's own drum kit for the hosted drum machine: a folder laid out as a Groovana kit
+bool namesExistingItem (const juce::String& path)
+{
+    return path.isNotEmpty() && fileFromVariable (path).exists();
+}
+
+/** The run's own drum kit for the hosted drum machine: a folder laid out as a Groovana kit
         (one folder per piece) with a short tone for the kick and one for the snare, handed to the
         plug-in as its state, each pad with its sample. The pads decode their samples on the
         drum machine's kit thread; false when a tone could not be written. */
-    bool giveDrumKit (GroovanaHost& host, const juce::File& runFolder)
+bool giveDrumKit (GroovanaHost& host, const juce::File& runFolder)
+{
+    auto* plugin = host.getPlugin();
+
+    if (plugin == nullptr)
+        return false;
+
+    const auto kitFolder = runFolder.getChildFile ("Audios").getChildFile ("Kit do teste");
+    juce::DynamicObject::Ptr pads (new juce::DynamicObject());
+
+    // Piece, its folder in a kit, the tone.
+    struct Piece
     {
-        auto* plugin = host.getPlugin();
+        const char* id;
+        const char* folder;
+        double hz;
+    };
 
-        if (plugin == nullptr)
+    for (const auto& piece : { Piece { "bumbo", "Bumbo", 60.0 }, Piece { "caixa", "Caixa", 180.0 } })
+    {
+        const auto folder = kitFolder.getChildFile (piece.folder);
+        const auto sample = folder.getChildFile (juce::String (piece.folder) + ".wav");
+
+        if (! folder.createDirectory() || ! writeToneWav (sample, 0.4, piece.hz, false))
             return false;
 
-        const auto kitFolder = runFolder.getChildFile ("Audios").getChildFile ("Kit do teste");
-        juce::DynamicObject::Ptr pads (new juce::DynamicObject());
-
-        // Piece, its folder in a kit, the tone.
-        struct Piece { const char* id; const char* folder; double hz; };
-
-        for (const auto& piece : { Piece { "bumbo", "Bumbo", 60.0 }, Piece { "caixa", "Caixa", 180.0 } })
-        {
-            const auto folder = kitFolder.getChildFile (piece.folder);
-            const auto sample = folder.getChildFile (juce::String (piece.folder) + ".wav");
-
-            if (! folder.createDirectory() || ! writeToneWav (sample, 0.4, piece.hz, false))
-                return false;
-
-            juce::DynamicObject::Ptr pad (new juce::DynamicObject());
-            pad->setProperty ("customSample", sample.getFullPathName());
-            pad->setProperty ("sampleFolder", folder.getFullPathName());
-            pads->setProperty (piece.id, juce::var (pad.get()));
-        }
-
-        juce::DynamicObject::Ptr document (new juce::DynamicObject());
-        document->setProperty ("app", "Groovana");
-        document->setProperty ("version", 2);
-        document->setProperty ("kit", kitFolder.getFileName());
-        document->setProperty ("section", "bateria");
-        document->setProperty ("pads", juce::var (pads.get()));
-        const auto text = juce::JSON::toString (juce::var (document.get()));
-
-        // A VST3 host keeps the plug-in's own state as its component state.
-        juce::MemoryBlock hostState;
-        plugin->getStateInformation (hostState);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (xml == nullptr)
-            return false;
-
-        auto* component = xml->getChildByName ("IComponent");
-
-        if (component == nullptr)
-            component = xml->createNewChildElement ("IComponent");
-
-        component->deleteAllTextElements();
-        component->addTextElement (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding());
-        juce::MemoryBlock newState;
-        juce::AudioProcessor::copyXmlToBinary (*xml, newState);
-        plugin->setStateInformation (newState.getData(), (int) newState.getSize());
-        return true;
+        juce::DynamicObject::Ptr pad (new juce::DynamicObject());
+        pad->setProperty ("customSample", sample.getFullPathName());
+        pad->setProperty ("sampleFolder", folder.getFullPathName());
+        pads->setProperty (piece.id, juce::var (pad.get()));
     }
 
-    /** Waits, at most for waitMs with the message loop running (the plug-in posts its loaded
+    juce::DynamicObject::Ptr document (new juce::DynamicObject());
+    document->setProperty ("app", "Groovana");
+    document->setProperty ("version", 2);
+    document->setProperty ("kit", kitFolder.getFileName());
+    document->setProperty ("section", "bateria");
+    document->setProperty ("pads", juce::var (pads.get()));
+    const auto text = juce::JSON::toString (juce::var (document.get()));
+
+    // A VST3 host keeps the plug-in's own state as its component state.
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (xml == nullptr)
+        return false;
+
+    auto* component = xml->getChildByName ("IComponent");
+
+    if (component == nullptr)
+        component = xml->createNewChildElement ("IComponent");
+
+    component->deleteAllTextElements();
+    component->addTextElement (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding());
+    juce::MemoryBlock newState;
+    juce::AudioProcessor::copyXmlToBinary (*xml, newState);
+    plugin->setStateInformation (newState.getData(), (int) newState.getSize());
+    return true;
+}
+
+/** Waits, at most for waitMs with the message loop running (the plug-in posts its loaded
         samples to it), until a kick rendered offline sounds. The peak of the last probe. */
-    float waitForDrumSound (GroovanaHost& host, const juce::File& probeFile, int waitMs)
+float waitForDrumSound (GroovanaHost& host, const juce::File& probeFile, int waitMs)
+{
+    Events kick;
+    addNote (kick, 10, 36, 110, 0.0, 0.1);
+    const auto until = juce::Time::getMillisecondCounterHiRes() + waitMs;
+    auto peak = 0.0f;
+
+    for (;;)
     {
-        Events kick;
-        addNote (kick, 10, 36, 110, 0.0, 0.1);
-        const auto until = juce::Time::getMillisecondCounterHiRes() + waitMs;
-        auto peak = 0.0f;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        peak = host.renderToWav (kick, GroovanaHost::Transport(), 0.25, probeFile, nullptr);
 
-        for (;;)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-            peak = host.renderToWav (kick, GroovanaHost::Transport(), 0.25, probeFile, nullptr);
-
-            if (peak >= 1.0e-5f || juce::Time::getMillisecondCounterHiRes() >= until)
-                break;
-        }
-
-        probeFile.deleteFile();
-        return peak;
+        if (peak >= 1.0e-5f || juce::Time::getMillisecondCounterHiRes() >= until)
+            break;
     }
 
-    int noteOnCount (const Events& events, int note, bool only)
-    {
-        int count = 0;
+    probeFile.deleteFile();
+    return peak;
+}
 
-        for (const auto& e : events)
-            if (e.isNoteOn() && ((e.data[1] == note) == only))
-                ++count;
+int noteOnCount (const Events& events, int note, bool only)
+{
+    int count = 0;
 
-        return count;
-    }
+    for (const auto& e : events)
+        if (e.isNoteOn() && ((e.data[1] == note) == only))
+            ++count;
+
+    return count;
+}
 } // namespace
 
 //==============================================================================
@@ -231,9 +239,7 @@ void runStudioClickChecks (SelfTestRun& run)
         const auto ppq = position.getPpqPosition();
         const auto barStart = position.getPpqPositionOfLastBarStart();
         const auto signature = position.getTimeSignature();
-        const auto ok = position.getIsPlaying() && bpm.hasValue() && common::exactlyEqual (*bpm, 120.0) && ppq.hasValue()
-                     && std::abs (*ppq - 4.0) <= 1.0e-9 && barStart.hasValue() && common::exactlyEqual (*barStart, 4.0)
-                     && signature.hasValue() && signature->numerator == 4;
+        const auto ok = position.getIsPlaying() && bpm.hasValue() && common::exactlyEqual (*bpm, 120.0) && ppq.hasValue() && std::abs (*ppq - 4.0) <= 1.0e-9 && barStart.hasValue() && common::exactlyEqual (*barStart, 4.0) && signature.hasValue() && signature->numerator == 4;
         report.recordCheck (ok, "groovana: recebe BPM, compasso e posicao da musica (2,5 s a 120 BPM com 0,5 s de inicio = tempo 4, compasso 2)");
     }
 }
@@ -260,8 +266,7 @@ void runDrumMidiChecks (SelfTestRun& run)
         auto ok = written && readBack.size() == pattern.size() && drums::countNoteOns (readBack) == 4;
 
         for (size_t i = 0; ok && i < pattern.size(); ++i)
-            ok = std::abs (readBack[i].time - pattern[i].time) <= 0.001 && readBack[i].size == pattern[i].size
-              && readBack[i].data[1] == pattern[i].data[1];
+            ok = std::abs (readBack[i].time - pattern[i].time) <= 0.001 && readBack[i].size == pattern[i].size && readBack[i].data[1] == pattern[i].data[1];
 
         report.recordCheck (ok, "bateria MIDI: salva e le o .mid (notas e pedal do chimbal nos tempos certos)");
     }
@@ -275,21 +280,18 @@ void runDrumMidiChecks (SelfTestRun& run)
     }
 
     // 3, 4, 5: time conversion, notes and other events, quantising.
-    report.recordCheck (std::abs (drums::secondsToBeats (2.5, 120.0, 0.5) - 4.0) <= 1.0e-9
-                            && std::abs (drums::beatsToSeconds (4.0, 120.0, 0.5) - 2.5) <= 1.0e-9,
+    report.recordCheck (std::abs (drums::secondsToBeats (2.5, 120.0, 0.5) - 4.0) <= 1.0e-9 && std::abs (drums::beatsToSeconds (4.0, 120.0, 0.5) - 2.5) <= 1.0e-9,
                         "bateria MIDI: segundos <-> tempos da musica");
 
     {
         std::vector<drums::Note> notes;
         Events others;
         drums::splitNotesAndEvents (readBack, notes, others);
-        const auto ok = notes.size() == 4 && others.size() == 1 && std::abs (notes[1].length - 0.1) <= 0.001
-                     && drums::appendNoteOns (others, notes).size() == readBack.size();
+        const auto ok = notes.size() == 4 && others.size() == 1 && std::abs (notes[1].length - 0.1) <= 0.001 && drums::appendNoteOns (others, notes).size() == readBack.size();
         report.recordCheck (ok, "bateria MIDI: separa notas e pedal do chimbal e junta de novo");
     }
 
-    report.recordCheck (std::abs (drums::quantizeTime (1.13, 0.25, 1.0) - 1.25) <= 1.0e-9
-                            && std::abs (drums::quantizeTime (1.13, 0.25, 0.5) - 1.19) <= 1.0e-9,
+    report.recordCheck (std::abs (drums::quantizeTime (1.13, 0.25, 1.0) - 1.25) <= 1.0e-9 && std::abs (drums::quantizeTime (1.13, 0.25, 0.5) - 1.19) <= 1.0e-9,
                         "bateria MIDI: quantizar 100% e 50%");
 
     // 6, 7, 8: the drum grid driven by code.
@@ -335,8 +337,7 @@ void runPianoRollChecks (SelfTestRun& run)
     // 1, 2: the keyboard and the length of a recorded note.
     {
         const auto& rows = roll.rowNotes();
-        report.recordCheck (roll.isPianoRoll() && rows.size() == 88 && rows.front() == 108 && rows.back() == 21
-                                && DrumEditor::midiNoteName (60) == "C4" && DrumEditor::midiNoteName (61) == "C#4",
+        report.recordCheck (roll.isPianoRoll() && rows.size() == 88 && rows.front() == 108 && rows.back() == 21 && DrumEditor::midiNoteName (60) == "C4" && DrumEditor::midiNoteName (61) == "C#4",
                             "piano roll: 88 teclas (A0 a C8) com o nome das notas");
         report.recordCheck (roll.getNotes().size() == 1 && std::abs (roll.getNotes()[0].length - 2.0) <= 1.0e-9,
                             "piano roll: le a duracao das notas gravadas");
@@ -395,8 +396,7 @@ void runPianoRollChecks (SelfTestRun& run)
     }
 
     // 6, 7: what an instrument track records, and how a rendered file is told apart.
-    report.recordCheck (drums::isChannelVoiceEvent (juce::MidiMessage::pitchWheel (1, 9000))
-                            && drums::isChannelVoiceEvent (juce::MidiMessage::controllerEvent (1, 64, 127)),
+    report.recordCheck (drums::isChannelVoiceEvent (juce::MidiMessage::pitchWheel (1, 9000)) && drums::isChannelVoiceEvent (juce::MidiMessage::controllerEvent (1, 64, 127)),
                         "instrumento VST3: grava pitch bend e pedal de sustain");
 
     {
@@ -489,7 +489,7 @@ void runDrumMachineChecks (SelfTestRun& run)
         engine.play();
         blocks (run, 1);
         const auto played = engine.getPosition();
-        blocks (run, run.liveNoteDelayBlocks);    // none, unless a test delays the note on purpose
+        blocks (run, run.liveNoteDelayBlocks); // none, unless a test delays the note on purpose
         queueLiveNote (*host, 10, 38, 100);
         blocks (run, 4);
         engine.pause();
@@ -497,15 +497,11 @@ void runDrumMachineChecks (SelfTestRun& run)
         Events captured;
         host->takeRecordedEvents (captured);
 
-        report.addInformation ("(musica: " + decimals (engine.getLength(), 3) + " s, chegou ao fim: " + (engine.takeReachedEnd() ? "1" : "0")
-                               + ", eventos: " + juce::String ((int) captured.size()) + ", notas recebidas: "
-                               + juce::String (host->getMidiNotesReceived()) + ")");
+        report.addInformation ("(musica: " + decimals (engine.getLength(), 3) + " s, chegou ao fim: " + (engine.takeReachedEnd() ? "1" : "0") + ", eventos: " + juce::String ((int) captured.size()) + ", notas recebidas: " + juce::String (host->getMidiNotesReceived()) + ")");
         // The engine takes a live note at the latest in the block after it arrived.
         const auto block = run.output.getNumSamples() / engine.getSampleRate();
-        const auto ok = captured.size() == 1 && captured[0].data[1] == 38 && captured[0].time >= played - block
-                     && captured[0].time <= played + block;
-        report.recordCheck (ok, "groovana: grava a nota tocada com a musica andando (caixa em "
-                                    + (captured.empty() ? juce::String ("-") : decimals (captured[0].time, 3)) + " s)");
+        const auto ok = captured.size() == 1 && captured[0].data[1] == 38 && captured[0].time >= played - block && captured[0].time <= played + block;
+        report.recordCheck (ok, "groovana: grava a nota tocada com a musica andando (caixa em " + (captured.empty() ? juce::String ("-") : decimals (captured[0].time, 3)) + " s)");
     }
 
     // Pattern Y: note 36 at beat 1 (0.5 s at 120 bpm), 0.1 beat long.
@@ -539,11 +535,9 @@ void runDrumMachineChecks (SelfTestRun& run)
         const auto peak = host->renderToWav (beatOne, transport, 1.5, renderFile, [&progressCalls] (double)
                                              {
                                                  ++progressCalls;
-                                                 return true;
-                                             });
+                                                 return true; });
         reader = common::openAudioReader (engine.getFormatManager(), renderFile);
-        const auto ok = peak >= 1.0e-5f && reader != nullptr && reader->numChannels == 2 && reader->sampleRate > 0.0
-                     && std::abs ((double) reader->lengthInSamples / reader->sampleRate - 1.5) <= 0.02 && progressCalls >= 1;
+        const auto ok = peak >= 1.0e-5f && reader != nullptr && reader->numChannels == 2 && reader->sampleRate > 0.0 && std::abs ((double) reader->lengthInSamples / reader->sampleRate - 1.5) <= 0.02 && progressCalls >= 1;
         report.recordCheck (ok, "groovana: gera o audio da bateria num WAV (pico " + decimals (peak, 3) + ")");
 
         if (peak >= 0.0f && peak < 1.0e-5f)
@@ -593,8 +587,7 @@ void runInstrumentChecks (SelfTestRun& run)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto loaded = engine.loadDrumHost (instrument, error, true);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    report.recordCheck (loaded, "instrumento VST3: abre " + instrument.getFileName()
-                                    + " (" + decimals (seconds, 1) + " s) " + error);
+    report.recordCheck (loaded, "instrumento VST3: abre " + instrument.getFileName() + " (" + decimals (seconds, 1) + " s) " + error);
 
     auto* host = engine.getDrumHost();
 

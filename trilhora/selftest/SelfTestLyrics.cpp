@@ -22,8 +22,7 @@ void runLyricsChecks (SelfTestRun& run)
                         "letra: separa as partes marcadas com [ ]");
 
     // 2, 3, 4: the part a marker names: n-th occurrence, accents and case folded, prefixes, none.
-    report.recordCheck (LyricsView::findPartIndex (names, "Refrao", 1) == 2
-                            && LyricsView::findPartIndex (names, juce::String::fromUTF8 (u8"REFRÃO"), 2) == 4,
+    report.recordCheck (LyricsView::findPartIndex (names, "Refrao", 1) == 2 && LyricsView::findPartIndex (names, juce::String::fromUTF8 (u8"REFRÃO"), 2) == 4,
                         juce::String::fromUTF8 (u8"letra: 1a e 2a marcacao Refrao vao para o 1o e 2o [Refrão] (sem acento/maiuscula)"));
     report.recordCheck (LyricsView::findPartIndex (names, "Verso", 2) == 3, "letra: marcacao Verso acha [Verso 2]");
     report.recordCheck (LyricsView::findPartIndex (names, "Solo", 1) == -1 && LyricsView::findPartIndex (names, {}, 1) == -1,
@@ -35,9 +34,9 @@ void runLyricsChecks (SelfTestRun& run)
                                               R"({"n":"Coral","l":"oh"},{"n":"Verso 1","l":"linha c"}])");
         juce::StringArray partNames;
         const auto fromParts = LyricsView::partsFromJson (parts, partNames);
-        const auto at = [&] (size_t i) { return i < fromParts.size() ? fromParts[i] : Line(); };
-        report.recordCheck (partNames.size() == 4 && fromParts.size() == 8 && at (0).isHeader && at (0).partIndex == 0
-                                && ! at (2).isHeader && at (2).partIndex == 1 && at (7).partIndex == 3,
+        const auto at = [&] (size_t i)
+        { return i < fromParts.size() ? fromParts[i] : Line(); };
+        report.recordCheck (partNames.size() == 4 && fromParts.size() == 8 && at (0).isHeader && at (0).partIndex == 0 && ! at (2).isHeader && at (2).partIndex == 1 && at (7).partIndex == 3,
                             "letra por marcacao: cada marcacao vira uma parte (mesmo nomes repetidos)");
     }
 
@@ -51,8 +50,7 @@ void runLyricsChecks (SelfTestRun& run)
         song.markers.push_back ({ "a", "Intro", 0.0, {}, {}, {} });
         song.markers.push_back ({ "b", "Verso 1", 10.0, "Primeira linha\nSegunda linha", {}, {} });
         const auto back = songFromVar (songToVar (song));
-        report.recordCheck (back.markers.size() == 2 && back.markers[1].lyrics == "Primeira linha\nSegunda linha"
-                                && back.markers[0].lyrics.isEmpty(),
+        report.recordCheck (back.markers.size() == 2 && back.markers[1].lyrics == "Primeira linha\nSegunda linha" && back.markers[0].lyrics.isEmpty(),
                             "letra por marcacao: salva junto com a marcacao");
     }
 }

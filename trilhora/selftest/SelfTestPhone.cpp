@@ -93,8 +93,7 @@ public:
         if (port <= 0 || ! socket.connect ("127.0.0.1", port, 5000))
             return;
 
-        const auto request = "GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (port)
-                           + "\r\nAccept: text/event-stream\r\n\r\n";
+        const auto request = "GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (port) + "\r\nAccept: text/event-stream\r\n\r\n";
         const auto size = (int) request.getNumBytesAsUTF8();
         connected = socket.write (request.toRawUTF8(), size) == size;
     }
@@ -158,7 +157,8 @@ struct PhoneSession
 {
     PhoneSession()
     {
-        server.onCommand = [this] (const juce::var& command) { capture.take (command); return true; };
+        server.onCommand = [this] (const juce::var& command)
+        { capture.take (command); return true; };
         server.setAdminCode (adminCode);
         server.setBandCode (bandCode);
         server.setContent (remotePages::controllerPage(), remotePages::bandPage(), remotePages::icon());
@@ -281,8 +281,7 @@ void runServerChecks (SelfTestReport& report, PhoneSession& s)
     // 14: the connected person with name, mode and role, while that stream is open.
     {
         const auto clients = s.server.getClients();
-        const bool one = clients.size() == 1 && clients[0].name == "Pessoa Teste" && clients[0].mode == "letra"
-                      && clients[0].role == RemoteServer::roleBand;
+        const bool one = clients.size() == 1 && clients[0].name == "Pessoa Teste" && clients[0].mode == "letra" && clients[0].role == RemoteServer::roleBand;
         report.recordCheck (one && s.server.countBandStreams() == 1, "banda: lista as pessoas conectadas (nome e modo)");
     }
 
@@ -421,7 +420,9 @@ void runHostNameChecks (SelfTestReport& report, PhoneSession& s)
 
         // Whether the system's own resolver knows ".local" names is not the program's doing.
         const auto viaName = httpRequest ("http://" + juce::String (hostName) + ":" + juce::String (s.port) + "/ping",
-                                                  false, {}, 4000);
+                                          false,
+                                          {},
+                                          4000);
         const juce::String system = systemName();
         report.addNote (viaName.status == 403 ? "INFO o " + system + " tambem abre o controle pelo nome fixo"
                                               : "INFO o " + system + " nao resolveu o nome fixo neste teste (o iPhone usa o proprio Bonjour)");

@@ -11,7 +11,8 @@ class SelfTestReport
 {
 public:
     /** The run's overall flag, true at the start: a failed check clears it for good. */
-    explicit SelfTestReport (bool& overall) : passed (overall) {}
+    explicit SelfTestReport (bool& overall) :
+        passed (overall) {}
 
     /** Appends the check's line; a failure clears the overall flag. */
     void recordCheck (bool ok, const juce::String& description);
@@ -24,7 +25,7 @@ public:
     void addNote (const juce::String& text);
 
     /** The lines so far (LF line ends). */
-    const juce::String& getText() const noexcept    { return text; }
+    const juce::String& getText() const noexcept { return text; }
 
     /** The lines and the final line. */
     juce::String finalText() const;

@@ -4,19 +4,19 @@
 #include "common/input/AudioReaders.h"
 #include "common/input/Json.h"
 #include "common/util/ExactlyEqual.h"
+#include "trilhora/audio/AudioFileTools.h"
+#include "trilhora/audio/Compaction.h"
+#include "trilhora/audio/CueGenerator.h"
+#include "trilhora/audio/Speech.h"
+#include "trilhora/audio/TakeFiles.h"
+#include "trilhora/audio/WaveformService.h"
+#include "trilhora/library/CatalogClient.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Instruments.h"
 #include "trilhora/model/Library.h"
-#include "trilhora/audio/CueGenerator.h"
-#include "trilhora/audio/Speech.h"
-#include "trilhora/audio/AudioFileTools.h"
-#include "trilhora/audio/Compaction.h"
-#include "trilhora/library/CatalogClient.h"
-#include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/audio/TakeFiles.h"
-#include "trilhora/audio/WaveformService.h"
 #include "trilhora/selftest/ToneWav.h"
 #include "trilhora/studio/fx/EffectChain.h"
+#include "trilhora/ui/UpperCaseFilter.h"
 
 #include <algorithm>
 #include <functional>
@@ -31,8 +31,7 @@ juce::String decimals (double value, int places)
 
 bool SelfTestRun::prepare()
 {
-    if (! writeToneWav (folder.getChildFile ("Kick.wav"), 2.0, 60.0, false)
-        || ! writeToneWav (folder.getChildFile ("Bass.wav"), 2.0, 110.0, false))
+    if (! writeToneWav (folder.getChildFile ("Kick.wav"), 2.0, 60.0, false) || ! writeToneWav (folder.getChildFile ("Bass.wav"), 2.0, 110.0, false))
         return false;
 
     testSong = Song();
@@ -224,9 +223,7 @@ void runPlaybackChecks (SelfTestRun& run)
         Library read;
         read.setFile (written.file);
         read.load();
-        const auto ok = read.songs.size() == 1 && read.songs[0].tracks.size() == 2 && ! read.songs[0].tracks[1].subs.empty()
-                     && read.songs[0].tracks[1].subs[0].regions.size() == 1
-                     && std::abs (read.songs[0].tracks[1].subs[0].regions[0].gainDb - 6.0f) <= 0.01f;
+        const auto ok = read.songs.size() == 1 && read.songs[0].tracks.size() == 2 && ! read.songs[0].tracks[1].subs.empty() && read.songs[0].tracks[1].subs[0].regions.size() == 1 && std::abs (read.songs[0].tracks[1].subs[0].regions[0].gainDb - 6.0f) <= 0.01f;
         report.recordCheck (ok, "regioes salvas no preset (JSON)");
     }
 
@@ -243,7 +240,8 @@ void runPlaybackChecks (SelfTestRun& run)
 void runImportChecks (SelfTestRun& run)
 {
     auto& report = run.report;
-    const auto u = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const auto u = [] (const char* text)
+    { return juce::String::fromUTF8 (text); };
 
     // 1: categories from file names as real packages write them.
     {
@@ -277,8 +275,11 @@ void runImportChecks (SelfTestRun& run)
     // 2, 3: the tempo written in a name, and none invented.
     {
         const std::pair<const char*, double> named[] = {
-            { "CLICK 156bpm -  MAO NA RODA", 156.0 }, { "Click - 98 BPM", 98.0 }, { "BPM 120 guia", 120.0 },
-            { "click_140-bpm", 140.0 }, { "Musica 128.5bpm", 128.5 },
+            { "CLICK 156bpm -  MAO NA RODA", 156.0 },
+            { "Click - 98 BPM", 98.0 },
+            { "BPM 120 guia", 120.0 },
+            { "click_140-bpm", 140.0 },
+            { "Musica 128.5bpm", 128.5 },
         };
         bool ok = true;
 
@@ -335,8 +336,7 @@ void runImportChecks (SelfTestRun& run)
         preparation.time = 12.0;
         tempoSong.markers = { solo, preparation };
         const auto back = songFromVar (songToVar (tempoSong));
-        report.recordCheck (back.markers.size() == 2 && back.markers[0].text == preparation.text
-                                && common::exactlyEqual (back.markers[1].time, 42.5),
+        report.recordCheck (back.markers.size() == 2 && back.markers[0].text == preparation.text && common::exactlyEqual (back.markers[1].time, 42.5),
                             "marcacoes salvas no template (ordenadas por tempo)");
     }
 
@@ -345,9 +345,9 @@ void runImportChecks (SelfTestRun& run)
         const auto overview = WaveformService::computePeaks (run.engine.getFormatManager(),
                                                              { run.folder.getChildFile ("Kick.wav").getFullPathName(),
                                                                run.folder.getChildFile ("Bass.wav").getFullPathName() },
-                                                             [] { return false; });
-        const auto ok = overview != nullptr && overview->size() == 1600
-                     && *std::max_element (overview->begin(), overview->end()) > 0.99f;
+                                                             []
+                                                             { return false; });
+        const auto ok = overview != nullptr && overview->size() == 1600 && *std::max_element (overview->begin(), overview->end()) > 0.99f;
         report.recordCheck (ok, "onda sonora calculada dos arquivos");
     }
 
@@ -355,8 +355,7 @@ void runImportChecks (SelfTestRun& run)
     {
         bool ok = true;
 
-        for (const auto& name : { juce::String ("CLICK 156bpm -  MAO NA RODA"), u (u8"REGÊNCIA - MAO NA RODA"), juce::String ("VOZ GUIA - CUIDADO"),
-                                  juce::String ("Cue"), juce::String ("click_track"), u (u8"Regência") })
+        for (const auto& name : { juce::String ("CLICK 156bpm -  MAO NA RODA"), u (u8"REGÊNCIA - MAO NA RODA"), juce::String ("VOZ GUIA - CUIDADO"), juce::String ("Cue"), juce::String ("click_track"), u (u8"Regência") })
             if (ok && ! isClickOrGuideName (name))
                 ok = false;
 
@@ -375,56 +374,56 @@ void runImportChecks (SelfTestRun& run)
 //==============================================================================
 namespace
 {
-    struct Peaks
-    {
-        float left = 0.0f, right = 0.0f;
-    };
+struct Peaks
+{
+    float left = 0.0f, right = 0.0f;
+};
 
-    /** Seek 0.2 s, play, 12 blocks; the peaks of blocks 5 to 12; then halt without rewinding. */
-    Peaks outputProbe (SelfTestRun& run)
-    {
-        run.engine.seek (0.2);
-        run.engine.play();
-        Peaks peaks;
+/** Seek 0.2 s, play, 12 blocks; the peaks of blocks 5 to 12; then halt without rewinding. */
+Peaks outputProbe (SelfTestRun& run)
+{
+    run.engine.seek (0.2);
+    run.engine.play();
+    Peaks peaks;
 
-        for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 12; ++i)
+    {
+        run.block (10);
+
+        if (i >= 5)
         {
-            run.block (10);
-
-            if (i >= 5)
-            {
-                peaks.left = juce::jmax (peaks.left, run.output.getMagnitude (0, 0, run.output.getNumSamples()));
-                peaks.right = juce::jmax (peaks.right, run.output.getMagnitude (1, 0, run.output.getNumSamples()));
-            }
-        }
-
-        run.engine.pause();
-        return peaks;
-    }
-
-    /** Halt, the test tone of the kind, 8 blocks without sleeps, its peaks; the tone off again. */
-    Peaks testToneProbe (SelfTestRun& run, int kind)
-    {
-        run.engine.pause();
-        run.engine.startTestTone (kind);
-        Peaks peaks;
-
-        for (int i = 0; i < 8; ++i)
-        {
-            run.block (0);
             peaks.left = juce::jmax (peaks.left, run.output.getMagnitude (0, 0, run.output.getNumSamples()));
             peaks.right = juce::jmax (peaks.right, run.output.getMagnitude (1, 0, run.output.getNumSamples()));
         }
-
-        run.engine.startTestTone (0);
-        return peaks;
     }
 
-    void muteTrack (Song& song, int index, bool mute)
+    run.engine.pause();
+    return peaks;
+}
+
+/** Halt, the test tone of the kind, 8 blocks without sleeps, its peaks; the tone off again. */
+Peaks testToneProbe (SelfTestRun& run, int kind)
+{
+    run.engine.pause();
+    run.engine.startTestTone (kind);
+    Peaks peaks;
+
+    for (int i = 0; i < 8; ++i)
     {
-        if (index < (int) song.tracks.size())
-            song.tracks[(size_t) index].mute = mute;
+        run.block (0);
+        peaks.left = juce::jmax (peaks.left, run.output.getMagnitude (0, 0, run.output.getNumSamples()));
+        peaks.right = juce::jmax (peaks.right, run.output.getMagnitude (1, 0, run.output.getNumSamples()));
     }
+
+    run.engine.startTestTone (0);
+    return peaks;
+}
+
+void muteTrack (Song& song, int index, bool mute)
+{
+    if (index < (int) song.tracks.size())
+        song.tracks[(size_t) index].mute = mute;
+}
 } // namespace
 
 void runRoutingChecks (SelfTestRun& run)
@@ -502,8 +501,7 @@ void runRoutingChecks (SelfTestRun& run)
     // 8: the monitor flag survives the song's JSON.
     {
         const auto back = songFromVar (songToVar (s));
-        const auto ok = back.tracks.size() == 2 && ! back.tracks[0].subs.empty() && ! back.tracks[1].subs.empty()
-                     && back.tracks[0].subs[0].monitor && ! back.tracks[1].subs[0].monitor;
+        const auto ok = back.tracks.size() == 2 && ! back.tracks[0].subs.empty() && ! back.tracks[1].subs.empty() && back.tracks[0].subs[0].monitor && ! back.tracks[1].subs[0].monitor;
         report.recordCheck (ok, "marcacao de retorno salva no template");
     }
 
@@ -550,9 +548,9 @@ void runRoutingChecks (SelfTestRun& run)
     scheduled.sortMarkers();
     {
         const auto cues = CueGenerator::buildCueSchedule (scheduled);
-        const auto near = [] (double a, double b) { return std::abs (a - b) <= 0.01; };
-        const auto ok = cues.size() == 3 && near (cues[0].time, 0.0) && cues[0].text == "Entrada"
-                     && near (cues[1].time, 6.0) && near (cues[2].time, 32.0);
+        const auto near = [] (double a, double b)
+        { return std::abs (a - b) <= 0.01; };
+        const auto ok = cues.size() == 3 && near (cues[0].time, 0.0) && cues[0].text == "Entrada" && near (cues[1].time, 6.0) && near (cues[2].time, 32.0);
         report.recordCheck (ok, "regencia automatica: fala 1 compasso antes de cada parte (a do inicio nao)");
     }
 
@@ -590,8 +588,7 @@ void runRoutingChecks (SelfTestRun& run)
 
         report.recordCheck (spoken && seconds > 0.2 && seconds < 4.0 && peak > 0.05f,
                             "regencia automatica: voz do Windows fala a parte (offline)");
-        report.addInformation (juce::String ("voz em portugues instalada: ") + (voiceInstalled ? "sim" : "nao")
-                               + ", \"Refrao\" = " + decimals (seconds, 2) + " s");
+        report.addInformation (juce::String ("voz em portugues instalada: ") + (voiceInstalled ? "sim" : "nao") + ", \"Refrao\" = " + decimals (seconds, 2) + " s");
     }
 
     for (int i = 0; i < (int) s.tracks.size(); ++i)
@@ -603,68 +600,69 @@ void runRoutingChecks (SelfTestRun& run)
 //==============================================================================
 namespace
 {
-    /** A mono 24-bit WAV of seconds of one value. */
-    bool writeConstantWav (const juce::File& file, double sampleRate, double seconds, float value)
-    {
-        const auto frames = (int) (seconds * sampleRate);
-        juce::AudioBuffer<float> audio (1, juce::jmax (1, frames));
-        audio.clear();
+/** A mono 24-bit WAV of seconds of one value. */
+bool writeConstantWav (const juce::File& file, double sampleRate, double seconds, float value)
+{
+    const auto frames = (int) (seconds * sampleRate);
+    juce::AudioBuffer<float> audio (1, juce::jmax (1, frames));
+    audio.clear();
 
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (0, i, value);
+    for (int i = 0; i < frames; ++i)
+        audio.setSample (0, i, value);
 
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
 
-        if (! stream->openedOk())
-            return false;
+    if (! stream->openedOk())
+        return false;
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, 1, 24, {}, 0));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, 1, 24, {}, 0));
 
-        if (writer == nullptr)
-            return false;
+    if (writer == nullptr)
+        return false;
 
-        stream.release();
-        return writer->writeFromAudioSampleBuffer (audio, 0, frames);
-    }
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, frames);
+}
 
-    /** The whole file and its rate; an empty buffer when it cannot be read. */
-    juce::AudioBuffer<float> readWhole (const juce::File& file, double& rate)
-    {
-        rate = 0.0;
-        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+/** The whole file and its rate; an empty buffer when it cannot be read. */
+juce::AudioBuffer<float> readWhole (const juce::File& file, double& rate)
+{
+    rate = 0.0;
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
 
-        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 26))
-            return {};
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 26))
+        return {};
 
-        rate = reader->sampleRate;
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    }
+    rate = reader->sampleRate;
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
 
-    /** The sample of channel c at time t (clamped to the file). */
-    float sampleAt (const juce::AudioBuffer<float>& audio, double rate, int channel, double t)
-    {
-        if (audio.getNumSamples() == 0 || channel >= audio.getNumChannels())
-            return 0.0f;
+/** The sample of channel c at time t (clamped to the file). */
+float sampleAt (const juce::AudioBuffer<float>& audio, double rate, int channel, double t)
+{
+    if (audio.getNumSamples() == 0 || channel >= audio.getNumChannels())
+        return 0.0f;
 
-        const auto index = juce::jlimit (0, audio.getNumSamples() - 1, (int) (t * rate));
-        return audio.getSample (channel, index);
-    }
+    const auto index = juce::jlimit (0, audio.getNumSamples() - 1, (int) (t * rate));
+    return audio.getSample (channel, index);
+}
 
-    bool near (double a, double b, double tolerance = 0.01)
-    {
-        return std::abs (a - b) <= tolerance;
-    }
+bool near (double a, double b, double tolerance = 0.01)
+{
+    return std::abs (a - b) <= tolerance;
+}
 } // namespace
 
 void runRecordingChecks (SelfTestRun& run)
 {
     auto& engine = run.engine;
     auto& report = run.report;
-    const auto file = [&run] (const char* name) { return run.folder.getChildFile (name); };
+    const auto file = [&run] (const char* name)
+    { return run.folder.getChildFile (name); };
 
     juce::AudioBuffer<float> mono (1, 512), stereo (2, 512);
     mono.clear();
@@ -702,8 +700,7 @@ void runRecordingChecks (SelfTestRun& run)
         const auto before = sampleAt (audio, rate, 0, 0.5), inside = sampleAt (audio, rate, 0, 1.0 + take.length / 2.0),
                    after = sampleAt (audio, rate, 0, 2.8);
         report.recordCheck (near (before, 0.1) && near (inside, 0.3) && near (after, 0.1),
-                            "gravacao: regravar um trecho substitui so aquele trecho (antes " + decimals (before, 2) + ", trecho "
-                                + decimals (inside, 2) + ", depois " + decimals (after, 2) + ")");
+                            "gravacao: regravar um trecho substitui so aquele trecho (antes " + decimals (before, 2) + ", trecho " + decimals (inside, 2) + ", depois " + decimals (after, 2) + ")");
 
         auto withCue = run.routingSong;
         setRecordedCue (withCue, merged);
@@ -771,8 +768,7 @@ void runRecordingChecks (SelfTestRun& run)
         const auto audio = readWhole (v1, rate);
         const auto expected = juce::roundToInt ((studio.length - 0.01) * rate);
         const auto middle = audio.getNumSamples() / 2;
-        const auto ok = audio.getNumChannels() == 2 && std::abs (audio.getNumSamples() - expected) <= 2
-                     && near (audio.getSample (0, middle), 0.3) && near (audio.getSample (1, middle), -0.2);
+        const auto ok = audio.getNumChannels() == 2 && std::abs (audio.getNumSamples() - expected) <= 2 && near (audio.getSample (0, middle), 0.3) && near (audio.getSample (1, middle), -0.2);
         report.recordCheck (ok, "estudio: gravacao nova vira arquivo estereo, sem o atraso no comeco");
     }
 
@@ -793,9 +789,7 @@ void runRecordingChecks (SelfTestRun& run)
         writeTakeFile (engine.getFormatManager(), v1.getFullPathName(), second, v2, -1.0, -1.0);
         double rate2 = 0.0;
         const auto audio = readWhole (v2, rate2);
-        const auto ok = audio.getNumSamples() == first.getNumSamples() && audio.getNumSamples() > 0
-                     && near (sampleAt (audio, rate2, 0, 0.05), 0.3) && near (sampleAt (audio, rate2, 0, 0.175), 0.9)
-                     && near (sampleAt (audio, rate2, 1, 0.175), 0.9) && near (sampleAt (audio, rate2, 1, 0.35), -0.2);
+        const auto ok = audio.getNumSamples() == first.getNumSamples() && audio.getNumSamples() > 0 && near (sampleAt (audio, rate2, 0, 0.05), 0.3) && near (sampleAt (audio, rate2, 0, 0.175), 0.9) && near (sampleAt (audio, rate2, 1, 0.175), 0.9) && near (sampleAt (audio, rate2, 1, 0.35), -0.2);
         report.recordCheck (ok, "estudio: regravar um trecho troca so aquele trecho (versao anterior intacta)");
     }
 
@@ -804,8 +798,7 @@ void runRecordingChecks (SelfTestRun& run)
                         "estudio: cada tomada vira uma versao nova (desfazer)");
 
     const auto recorded = recordingsFolder ("6f1c2a90-aaaa-bbbb").getChildFile ("VOZ-GUIA-v3.wav").getFullPathName();
-    report.recordCheck (isInRecordingsFolder (recorded) && ! isInRecordingsFolder (v1.getFullPathName())
-                            && recordedFileLabel (recorded) == juce::String::fromUTF8 (u8"Gravado no TRILHORA (versão 3)"),
+    report.recordCheck (isInRecordingsFolder (recorded) && ! isInRecordingsFolder (v1.getFullPathName()) && recordedFileLabel (recorded) == juce::String::fromUTF8 (u8"Gravado no TRILHORA (versão 3)"),
                         "estudio: gravacao aparece como \"Gravado no TRILHORA (versao 3)\" (sem o caminho interno)");
 }
 
@@ -827,8 +820,7 @@ void runEditChecks (SelfTestRun& run)
         }
     };
 
-    const auto edit = [&] (const juce::File& source, int kind, double start, double end, const char* target,
-                           float gainDb = 0.0f, double targetTime = 0.0)
+    const auto edit = [&] (const juce::File& source, int kind, double start, double end, const char* target, float gainDb = 0.0f, double targetTime = 0.0)
     {
         AudioEdit e;
         e.kind = kind;
@@ -845,7 +837,8 @@ void runEditChecks (SelfTestRun& run)
         return result;
     };
 
-    const auto gain = [] (double db) { return std::pow (10.0, db / 20.0); };
+    const auto gain = [] (double db)
+    { return std::pow (10.0, db / 20.0); };
 
     auto r = edit (v1, AudioEdit::silence, 0.1, 0.2, "ed-silencio.wav");
     report.recordCheck (std::abs (r.at (0.15)) < 0.001f && near (r.at (0.05), 0.3) && near (r.at (0.3, 1), -0.2),
@@ -885,7 +878,8 @@ void runEditChecks (SelfTestRun& run)
 
     // The effect chain on one-second buffers at 48 kHz, measured in their second half (the
     // filters have settled there), then on a stretch of a file, then the suggested presets.
-    const auto u = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const auto u = [] (const char* text)
+    { return juce::String::fromUTF8 (text); };
     const auto twoPi = 2.0 * juce::MathConstants<double>::pi;
     const auto tone = [twoPi] (std::function<double (double)> shape)
     {
@@ -908,7 +902,8 @@ void runEditChecks (SelfTestRun& run)
         settings.lowCutHz = 150.0f;
         settings.compOn = false;
         settings.limiterOn = false;
-        auto hum = tone ([twoPi] (double t) { return 0.5 * std::sin (twoPi * 30.0 * t) + 0.3 * std::sin (twoPi * 1000.0 * t); });
+        auto hum = tone ([twoPi] (double t)
+                         { return 0.5 * std::sin (twoPi * 30.0 * t) + 0.3 * std::sin (twoPi * 1000.0 * t); });
         fx::render (hum, 48000.0, settings, 120.0, false);
         const auto peak = peakOf (hum, 24000, 48000);
         report.recordCheck (peak > 0.25f && peak < 0.42f, "efeitos: corte de graves tira o ronco (pico " + decimals (peak, 2) + ")");
@@ -919,14 +914,16 @@ void runEditChecks (SelfTestRun& run)
         settings.limiterOn = true;
         settings.limiterCeilingDb = -1.0f;
         settings.lowCutOn = false;
-        auto loud = tone ([twoPi] (double t) { return 1.6 * std::sin (twoPi * 440.0 * t); });
+        auto loud = tone ([twoPi] (double t)
+                          { return 1.6 * std::sin (twoPi * 440.0 * t); });
         fx::render (loud, 48000.0, settings, 120.0, false);
         const auto peak = peakOf (loud, 24000, 48000);
         report.recordCheck (peak > 0.7f && peak < 0.93f, "efeitos: limitador nunca deixa estourar (pico " + decimals (peak, 2) + ")");
     }
 
     {
-        auto burst = tone ([twoPi] (double t) { return t < 2000.0 / 48000.0 ? 0.5 * std::sin (twoPi * 440.0 * t) : 0.0; });
+        auto burst = tone ([twoPi] (double t)
+                           { return t < 2000.0 / 48000.0 ? 0.5 * std::sin (twoPi * 440.0 * t) : 0.0; });
         fx::render (burst, 48000.0, fx::presetSettings ("Voz principal"), 120.0, true);
         report.recordCheck (burst.getNumSamples() > 48000 && peakOf (burst, 14400, 24000) > 0.0005f,
                             "efeitos: reverb/delay ganham cauda no fim");
@@ -941,13 +938,11 @@ void runEditChecks (SelfTestRun& run)
 
         double sourceRate = 0.0;
         const auto source = readWhole (v1, sourceRate);
-        report.recordCheck (near (applied.at (0.05), 0.3) && near (applied.at (0.35), 0.3)
-                                && applied.audio.getNumSamples() == source.getNumSamples(),
+        report.recordCheck (near (applied.at (0.05), 0.3) && near (applied.at (0.35), 0.3) && applied.audio.getNumSamples() == source.getNumSamples(),
                             "efeitos: aplicar so no trecho selecionado (o resto fica igual)");
     }
 
-    report.recordCheck (fx::presetFor ("Vozes", "Voz 1") == "Voz principal" && fx::presetFor ("Cavaquinho", "Cavaco") == "Cavaquinho"
-                            && fx::presetFor ("Guia", u (u8"REGÊNCIA")) == u (u8"Regência"),
+    report.recordCheck (fx::presetFor ("Vozes", "Voz 1") == "Voz principal" && fx::presetFor ("Cavaquinho", "Cavaco") == "Cavaquinho" && fx::presetFor ("Guia", u (u8"REGÊNCIA")) == u (u8"Regência"),
                         "efeitos: preset sugerido pelo instrumento");
 }
 
@@ -957,7 +952,8 @@ void runCompactionChecks (SelfTestRun& run)
     auto& engine = run.engine;
     auto& report = run.report;
     auto& formats = engine.getFormatManager();
-    const auto file = [&run] (const char* name) { return run.folder.getChildFile (name); };
+    const auto file = [&run] (const char* name)
+    { return run.folder.getChildFile (name); };
 
     // The fixture: a quiet noise and a 220 Hz tone, a click at 1.5 s.
     juce::AudioBuffer<float> fixture (2, 144000);
@@ -967,8 +963,7 @@ void runCompactionChecks (SelfTestRun& run)
         for (int i = 0; i < fixture.getNumSamples(); ++i)
         {
             const auto t = i / 48000.0;
-            const auto v = (random.nextFloat() * 2.0f - 1.0f) * 0.01f
-                         + 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
+            const auto v = (random.nextFloat() * 2.0f - 1.0f) * 0.01f + 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
             fixture.setSample (0, i, v);
             fixture.setSample (1, i, 0.8f * v);
         }
@@ -1000,8 +995,7 @@ void runCompactionChecks (SelfTestRun& run)
                 difference = juce::jmax (difference, std::abs (decoded->getSample (0, i) - fixture.getSample (0, i)));
         }
 
-        report.recordCheck (decoded != nullptr && decoded->getNumSamples() == fixture.getNumSamples() && difference < 0.0001f
-                                && flac.getSize() < wav.getSize(),
+        report.recordCheck (decoded != nullptr && decoded->getNumSamples() == fixture.getNumSamples() && difference < 0.0001f && flac.getSize() < wav.getSize(),
                             "compactar: FLAC sem perda e menor (" + juce::String (flac.getSize() / 1024) + " KB de " + juce::String (wavKb) + " KB)");
     }
 
@@ -1024,19 +1018,18 @@ void runCompactionChecks (SelfTestRun& run)
 
         report.recordCheck (encoded && click >= 0 && std::abs (click - 72000) <= 24 && mp3.getSize() < wav.getSize() / 3,
                             "compactar: MP3 do Windows em sincronia com as outras faixas (" + juce::String (click - 72000) + " amostras)");
-        report.addInformation ("mp3: atraso compensado " + juce::String (measureMp3EncoderDelay (formats, 48000.0, 2))
-                               + " amostras; clique em " + juce::String (click) + " (original 72000)");
+        report.addInformation ("mp3: atraso compensado " + juce::String (measureMp3EncoderDelay (formats, 48000.0, 2)) + " amostras; clique em " + juce::String (click) + " (original 72000)");
     }
 
     // 3: the detailed overview of the studio's zoom.
     {
         double duration = 0.0;
-        const auto peaks = computeFilePeaks (formats, file ("voz-v1.wav"), duration, [] { return false; });
+        const auto peaks = computeFilePeaks (formats, file ("voz-v1.wav"), duration, []
+                                             { return false; });
         double rate = 0.0;
         const auto audio = readWhole (file ("voz-v1.wav"), rate);
         const auto exact = rate > 0.0 ? audio.getNumSamples() / rate : 0.0;
-        report.recordCheck (peaks != nullptr && std::abs (duration - exact) <= 0.001
-                                && std::abs ((double) peaks->size() - std::ceil (duration * 200.0)) <= 1.0,
+        report.recordCheck (peaks != nullptr && std::abs (duration - exact) <= 0.001 && std::abs ((double) peaks->size() - std::ceil (duration * 200.0)) <= 1.0,
                             "editar: onda detalhada para o zoom (5 ms por coluna)");
     }
 
@@ -1066,9 +1059,7 @@ void runCompactionChecks (SelfTestRun& run)
     }
 
     // 5: tap tempo.
-    report.recordCheck (common::exactlyEqual (tapTempoBpm ({ 0, 500, 1000, 1500 }), 120.0)
-                            && common::exactlyEqual (tapTempoBpm ({ 0, 500 }), 0.0)
-                            && common::exactlyEqual (tapTempoBpm ({ 0, 600, 1210, 1800, 2405 }), 100.0),
+    report.recordCheck (common::exactlyEqual (tapTempoBpm ({ 0, 500, 1000, 1500 }), 120.0) && common::exactlyEqual (tapTempoBpm ({ 0, 500 }), 0.0) && common::exactlyEqual (tapTempoBpm ({ 0, 600, 1210, 1800, 2405 }), 100.0),
                         "estudio: Tap calcula o BPM pelas batidas");
 
     // 6: upper-case text fields.
@@ -1078,8 +1069,7 @@ void runCompactionChecks (SelfTestRun& run)
         installUpperCaseFilter (limited, 5);
         unlimited.insertTextAtCaret (juce::String::fromUTF8 (u8"noite de são joão"));
         limited.insertTextAtCaret (juce::String::fromUTF8 (u8"coração"));
-        report.recordCheck (unlimited.getText() == juce::String::fromUTF8 (u8"NOITE DE SÃO JOÃO")
-                                && limited.getText() == juce::String::fromUTF8 (u8"CORAÇ"),
+        report.recordCheck (unlimited.getText() == juce::String::fromUTF8 (u8"NOITE DE SÃO JOÃO") && limited.getText() == juce::String::fromUTF8 (u8"CORAÇ"),
                             "campos de texto em MAIUSCULAS (com acento e limite de tamanho)");
     }
 
@@ -1109,8 +1099,7 @@ void runCompactionChecks (SelfTestRun& run)
                                              R"({"id":"b2","title":"Outra","artist":"Banda","key":"G","bpm":null,"producer":"ZELM","priceCents":null,"contact":null},)"
                                              R"({"title":"sem id"}]})");
         const auto items = parseCatalogItems (root);
-        const auto ok = items.size() == 2 && items[0].id == "a1" && items[0].bpm == 120 && items[0].priceCents == 4990
-                     && items[0].contact.isNotEmpty() && items[1].bpm == 0 && items[1].priceCents < 0 && items[1].contact.isEmpty();
+        const auto ok = items.size() == 2 && items[0].id == "a1" && items[0].bpm == 120 && items[0].priceCents == 4990 && items[0].contact.isNotEmpty() && items[1].bpm == 0 && items[1].priceCents < 0 && items[1].contact.isEmpty();
         report.recordCheck (ok, "catalogo (vitrine): le os VS do site com preco e contato do produtor");
         report.recordCheck (formatCatalogPrice (4990) == "R$ 49,90" && formatCatalogPrice (-1) == "Consulte o produtor",
                             "catalogo: preco em reais");

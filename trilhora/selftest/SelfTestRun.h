@@ -14,8 +14,8 @@ namespace tra
 
 struct SelfTestRun
 {
-    SelfTestRun (AudioEngine& engineToUse, SelfTestReport& reportToUse, const juce::File& folderToUse)
-        : engine (engineToUse), report (reportToUse), folder (folderToUse)
+    SelfTestRun (AudioEngine& engineToUse, SelfTestReport& reportToUse, const juce::File& folderToUse) :
+        engine (engineToUse), report (reportToUse), folder (folderToUse)
     {
     }
 
@@ -36,16 +36,16 @@ struct SelfTestRun
     AudioEngine& engine;
     SelfTestReport& report;
     juce::File folder;
-    Song testSong;                                  // T
-    Song routingSong;                               // S
-    Take studioTake;                                // the stereo take of the studio checks
-    Take secondTake;                                // take 2, punched into version 1
+    Song testSong;    // T
+    Song routingSong; // S
+    Take studioTake;  // the stereo take of the studio checks
+    Take secondTake;  // take 2, punched into version 1
     juce::AudioBuffer<float> output { 2, 512 };
-    std::unique_ptr<GroovanaHost> identityHost;     // the host that refused a WAV file; lives to the end
-    int liveNoteDelayBlocks = 0;                    // blocks between playing the recorded note and
-                                                    // handing it over (tests make it late on purpose)
-    bool giveDrumKit = true;                        // the hosted drum machine gets the run's kit
-                                                    // (tests leave it without one on purpose)
+    std::unique_ptr<GroovanaHost> identityHost; // the host that refused a WAV file; lives to the end
+    int liveNoteDelayBlocks = 0;                // blocks between playing the recorded note and
+                                                // handing it over (tests make it late on purpose)
+    bool giveDrumKit = true;                    // the hosted drum machine gets the run's kit
+                                                // (tests leave it without one on purpose)
 };
 
 /** Formats a value with the given decimals, as the descriptions show them. */

@@ -38,7 +38,7 @@ bool writeToneWav (const juce::File& file, double seconds, double frequencyHz, b
 
     stream.release(); // the writer owns it now
     const auto written = frames == 0 || writer->writeFromAudioSampleBuffer (tone, 0, frames);
-    writer.reset();   // finishes the header
+    writer.reset(); // finishes the header
     return written;
 }
 

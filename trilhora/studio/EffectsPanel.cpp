@@ -42,8 +42,13 @@ const RowSpec rowSpecs[EffectsPanel::numRows] = {
 };
 
 const char* const switchTexts[EffectsPanel::numSections] = {
-    u8"Corte de graves (tira ronco e vazamento)", u8"Noise gate (silêncio entre as frases)", u8"Equalizador",
-    u8"Compressor (volume parelho)", u8"Delay (no tempo da música)", u8"Reverb", u8"Limitador (nunca estoura)",
+    u8"Corte de graves (tira ronco e vazamento)",
+    u8"Noise gate (silêncio entre as frases)",
+    u8"Equalizador",
+    u8"Compressor (volume parelho)",
+    u8"Delay (no tempo da música)",
+    u8"Reverb",
+    u8"Limitador (nunca estoura)",
 };
 
 /** Slider rows of each section (the delay has its "Tempo" row first). */
@@ -53,8 +58,12 @@ struct SectionRows
 };
 
 const SectionRows sectionRows[EffectsPanel::numSections] = {
-    { EffectsPanel::lowCutHz, 1 },      { EffectsPanel::gateThreshold, 1 }, { EffectsPanel::eqLow, 6 },
-    { EffectsPanel::compThreshold, 5 }, { EffectsPanel::delayRepeats, 2 },  { EffectsPanel::reverbRoom, 2 },
+    { EffectsPanel::lowCutHz, 1 },
+    { EffectsPanel::gateThreshold, 1 },
+    { EffectsPanel::eqLow, 6 },
+    { EffectsPanel::compThreshold, 5 },
+    { EffectsPanel::delayRepeats, 2 },
+    { EffectsPanel::reverbRoom, 2 },
     { EffectsPanel::limiterCeiling, 1 },
 };
 
@@ -64,8 +73,8 @@ int sectionRowCount (int section)
 }
 } // namespace
 
-EffectsPanel::EffectsPanel (const juce::String& presetName, bool hasSelection, Callbacks callbacksIn)
-    : callbacks (std::move (callbacksIn))
+EffectsPanel::EffectsPanel (const juce::String& presetName, bool hasSelection, Callbacks callbacksIn) :
+    callbacks (std::move (callbacksIn))
 {
     titleLabel.setText ("Equalizador e efeitos", juce::dontSendNotification);
     titleLabel.setFont (makeFont (22.0f, juce::Font::bold));
@@ -88,7 +97,8 @@ EffectsPanel::EffectsPanel (const juce::String& presetName, bool hasSelection, C
     applyToLabel.setFont (makeFont (11.5f, juce::Font::bold));
 
     presetBox.addItemList (fx::presetNames(), 1);
-    presetBox.onChange = [this] { presetChanged(); };
+    presetBox.onChange = [this]
+    { presetChanged(); };
     applyToBox.addItem ("Sub-faixa inteira", 1);
     applyToBox.addItem (utf8 (u8"Só no trecho selecionado"), 2);
     applyToBox.setItemEnabled (2, hasSelection);
@@ -137,15 +147,19 @@ EffectsPanel::EffectsPanel (const juce::String& presetName, bool hasSelection, C
     previewButton.setButtonText (utf8 (u8"▶  Ouvir prévia"));
     stopButton.setButtonText (utf8 (u8"■  Parar"));
     applyButton.setColour (juce::TextButton::buttonColourId, Palette::accent);
-    previewButton.onClick = [this] { previewClicked(); };
+    previewButton.onClick = [this]
+    { previewClicked(); };
     stopButton.onClick = [this]
     {
         if (callbacks.stopPreview)
             callbacks.stopPreview();
     };
-    applyButton.onClick = [this] { applyClicked(); };
-    cancelButton.onClick = [this] { cancelClicked(); };
-    zeroEqButton.onClick = [this] { zeroEq(); };
+    applyButton.onClick = [this]
+    { applyClicked(); };
+    cancelButton.onClick = [this]
+    { cancelClicked(); };
+    zeroEqButton.onClick = [this]
+    { zeroEq(); };
 
     for (auto* b : { &previewButton, &stopButton, &applyButton, &cancelButton, &zeroEqButton })
     {
@@ -182,8 +196,10 @@ void EffectsPanel::presetChanged()
 fx::Settings EffectsPanel::getSettings() const
 {
     fx::Settings s;
-    auto value = [this] (int row) { return (float) rows[(size_t) row].slider->getValue(); };
-    auto on = [this] (int section) { return switches[(size_t) section]->getToggleState(); };
+    auto value = [this] (int row)
+    { return (float) rows[(size_t) row].slider->getValue(); };
+    auto on = [this] (int section)
+    { return switches[(size_t) section]->getToggleState(); };
 
     s.lowCutOn = on (lowCutSection);
     s.lowCutHz = value (lowCutHz);
@@ -217,8 +233,10 @@ fx::Settings EffectsPanel::getSettings() const
 void EffectsPanel::setSettings (const fx::Settings& s)
 {
     const auto text = presetBox.getText();
-    auto set = [this] (int row, float v) { rows[(size_t) row].slider->setValue (v, juce::dontSendNotification); };
-    auto turn = [this] (int section, bool v) { switches[(size_t) section]->setToggleState (v, juce::dontSendNotification); };
+    auto set = [this] (int row, float v)
+    { rows[(size_t) row].slider->setValue (v, juce::dontSendNotification); };
+    auto turn = [this] (int section, bool v)
+    { switches[(size_t) section]->setToggleState (v, juce::dontSendNotification); };
 
     turn (lowCutSection, s.lowCutOn);
     set (lowCutHz, s.lowCutHz);
@@ -345,7 +363,8 @@ void EffectsPanel::resized()
     const int W = getWidth();
     const int H = getHeight();
     auto area = juce::Rectangle<int> (20, 14, juce::jmax (0, W - 40), juce::jmax (0, H - 14));
-    auto take = [&area] (int h) { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
+    auto take = [&area] (int h)
+    { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
 
     titleLabel.setBounds (take (30));
     hintLabel.setBounds (take (20));
@@ -386,8 +405,7 @@ void EffectsPanel::resized()
         column.removeFromTop (juce::jmin (10, column.getHeight()));
         sectionAreas[(size_t) section] = box;
 
-        switches[(size_t) section]->setBounds (box.getX() + 12, box.getY() + 6, juce::jmax (0, box.getWidth() - 24),
-                                               juce::jmin (22, box.getHeight()));
+        switches[(size_t) section]->setBounds (box.getX() + 12, box.getY() + 6, juce::jmax (0, box.getWidth() - 24), juce::jmin (22, box.getHeight()));
         auto inner = box.withTrimmedTop (26).reduced (12, 0);
         int row = sectionRows[section].first;
 

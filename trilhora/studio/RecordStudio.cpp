@@ -1,27 +1,27 @@
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/ui/Palette.h"
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/studio/StudioTexts.h"
 #include "trilhora/studio/midi/DrumEditor.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 namespace tra
 {
 
 const juce::String groovanaTrackId ("#groovana");
 
-RecordStudio::RecordStudio (AppContext& ctx, const Song& songToEdit, int index, SongCallback callback)
-    : context (ctx),
-      song (songToEdit),
-      trackIndex (index),
-      onSongChanged (std::move (callback)),
-      homeButton (IconButton::previous, Palette::textMuted, juce::String::fromUTF8 (u8"Voltar ao início (Home)")),
-      playButton (IconButton::play, Palette::green, juce::String::fromUTF8 (u8"Ouvir / pausar (barra de espaço)")),
-      pauseButton (IconButton::pause, Palette::amber, juce::String::fromUTF8 (u8"Ouvir / pausar (barra de espaço)")),
-      stopButton (IconButton::stop, Palette::textMuted, "Parar")
+RecordStudio::RecordStudio (AppContext& ctx, const Song& songToEdit, int index, SongCallback callback) :
+    context (ctx),
+    song (songToEdit),
+    trackIndex (index),
+    onSongChanged (std::move (callback)),
+    homeButton (IconButton::previous, Palette::textMuted, juce::String::fromUTF8 (u8"Voltar ao início (Home)")),
+    playButton (IconButton::play, Palette::green, juce::String::fromUTF8 (u8"Ouvir / pausar (barra de espaço)")),
+    pauseButton (IconButton::pause, Palette::amber, juce::String::fromUTF8 (u8"Ouvir / pausar (barra de espaço)")),
+    stopButton (IconButton::stop, Palette::textMuted, "Parar")
 {
     jassert (context.engine != nullptr);
     jassert (trackIndex >= 0 && trackIndex < (int) song.tracks.size());
@@ -275,8 +275,8 @@ namespace
 class StudioWindow : public juce::DialogWindow
 {
 public:
-    explicit StudioWindow (const juce::String& title)
-        : juce::DialogWindow (title, Palette::background, false, true)
+    explicit StudioWindow (const juce::String& title) :
+        juce::DialogWindow (title, Palette::background, false, true)
     {
     }
 
@@ -316,8 +316,7 @@ juce::String studioWindowTitle (const Song& song, int trackIndex)
     return "Gravar e editar - " + toUpperPortuguese (title) + " / " + toUpperPortuguese (song.tracks[(size_t) trackIndex].name);
 }
 
-void openStudioWindow (AppContext& context, const Song& song, int trackIndex,
-                       RecordStudio::SongCallback onSongChanged, int subIndex)
+void openStudioWindow (AppContext& context, const Song& song, int trackIndex, RecordStudio::SongCallback onSongChanged, int subIndex)
 {
     if (trackIndex < 0 || trackIndex >= (int) song.tracks.size() || context.engine == nullptr)
         return;
@@ -345,10 +344,9 @@ void openStudioWindow (AppContext& context, const Song& song, int trackIndex,
 
     juce::Component::SafePointer<juce::DialogWindow> safe (window);
     juce::Timer::callAfterDelay (150, [safe, area]
-    {
+                                 {
         if (safe != nullptr)
-            safe->setBounds (safe->getBounds().withCentre (area.getCentre()));
-    });
+            safe->setBounds (safe->getBounds().withCentre (area.getCentre())); });
 
     if (auto* content = dynamic_cast<RecordStudio*> (window->getContentComponent()))
         content->grabKeyboardFocus();

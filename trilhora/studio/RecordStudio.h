@@ -15,14 +15,14 @@
 */
 #pragma once
 
-#include "trilhora/ui/AppContext.h"
-#include "trilhora/ui/IconButton.h"
-#include "trilhora/ui/SafeHorizontalSlider.h"
 #include "trilhora/audio/DrumEvents.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/studio/StudioTimeline.h"
 #include "trilhora/studio/fx/EffectSettings.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/IconButton.h"
+#include "trilhora/ui/SafeHorizontalSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,9 +43,7 @@ extern const juce::String groovanaTrackId;
 /** Component property set on the instrument window. */
 extern const juce::Identifier groovanaWindowProperty;
 
-class RecordStudio : public juce::Component,
-                     private juce::Timer,
-                     private juce::ListBoxModel
+class RecordStudio : public juce::Component, private juce::Timer, private juce::ListBoxModel
 {
 public:
     using SongCallback = std::function<void (const Song&)>;
@@ -138,8 +136,7 @@ public:
     const Song& getLastMix() const noexcept { return lastMix; }
 
     /** Replaces the take writer (tests make it fail). */
-    using TakeWriter = std::function<juce::String (juce::AudioFormatManager&, const juce::String&, const Take&,
-                                                   const juce::File&, double, double)>;
+    using TakeWriter = std::function<juce::String (juce::AudioFormatManager&, const juce::String&, const Take&, const juce::File&, double, double)>;
     void setTakeWriter (TakeWriter writer) { takeWriter = std::move (writer); }
 
     //==============================================================================
@@ -229,8 +226,7 @@ public:
 
     /** Asks for a file or bundle folder: a title, the folder to start in and the file pattern;
         the answer (juce::File() for a cancel) reaches the callback, now or later. */
-    using FileAsker = std::function<void (const juce::String& title, const juce::File& start, const juce::String& pattern,
-                                          std::function<void (const juce::File&)> answer)>;
+    using FileAsker = std::function<void (const juce::String& title, const juce::File& start, const juce::String& pattern, std::function<void (const juce::File&)> answer)>;
     /** Replaces the system's file chooser (tests answer it themselves). */
     void setFileAsker (FileAsker asker) { fileAsker = std::move (asker); }
 
@@ -272,8 +268,7 @@ public:
     const juce::String& getPreviewFile() const noexcept { return previewFile; }
 
     /** Replaces the effect chain's file writer (tests make it fail). */
-    using EffectsWriter = std::function<juce::String (juce::AudioFormatManager&, const juce::File&, const fx::Settings&, double,
-                                                      const juce::File&, double, double)>;
+    using EffectsWriter = std::function<juce::String (juce::AudioFormatManager&, const juce::File&, const fx::Settings&, double, const juce::File&, double, double)>;
     void setEffectsWriter (EffectsWriter writer) { effectsWriter = std::move (writer); }
 
     //==============================================================================
@@ -359,8 +354,7 @@ private:
     juce::String subNameSuggestion() const;
     bool keepUnsavedTake (const Take& take, const juce::String& name, juce::String& keptPath);
     void setRecordingControlsEnabled (bool enabled);
-    void addVersionEntry (const juce::String& item, const juce::String& oldFile, const juce::String& file,
-                          const juce::String& label);
+    void addVersionEntry (const juce::String& item, const juce::String& oldFile, const juce::String& file, const juce::String& label);
     void paintMeter (juce::Graphics&);
     juce::PropertiesFile* settings() const { return context.getSettings(); }
     void mixToEngine (const Song& mix);
@@ -369,8 +363,7 @@ private:
     /** The work area the instrument window and the note editor window are placed in. */
     juce::Rectangle<int> windowArea() const;
     void closeMidiEditorWindow();
-    void askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
-                     std::function<void (const juce::File&)> answer);
+    void askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern, std::function<void (const juce::File&)> answer);
 
     //==============================================================================
     // Instrument part buttons
@@ -413,7 +406,7 @@ private:
     double midiTakeStart = 0.0;
     juce::File instrumentScanFolder;
     std::unique_ptr<juce::DocumentWindow> midiEditorWindow;
-    juce::Component::SafePointer<DrumEditor> midiEditor;   // the editor inside that window
+    juce::Component::SafePointer<DrumEditor> midiEditor; // the editor inside that window
     FileAsker fileAsker;
     Renderer renderer;
     double panelSelectionStart = -1.0, panelSelectionEnd = -1.0;
@@ -481,7 +474,6 @@ juce::String studioWindowTitle (const Song& song, int trackIndex);
 
 /** Opens the studio for one track of a song in a modal window; nothing for an index outside the
     song. subIndex >= 0 chooses that sub-track at once. */
-void openStudioWindow (AppContext& context, const Song& song, int trackIndex,
-                       RecordStudio::SongCallback onSongChanged, int subIndex);
+void openStudioWindow (AppContext& context, const Song& song, int trackIndex, RecordStudio::SongCallback onSongChanged, int subIndex);
 
 } // namespace tra

@@ -2,20 +2,19 @@
 // chooser, the selection label, enabling, the layout, the input meter and the keys.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/ui/FontShim.h"
-#include "trilhora/ui/Palette.h"
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/studio/StudioTexts.h"
+#include "trilhora/ui/FontShim.h"
+#include "trilhora/ui/Palette.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 namespace tra
 {
 
 namespace
 {
-void styleLabel (juce::Label& label, float height, bool bold, juce::Colour colour,
-                 juce::Justification justification = juce::Justification::centredLeft)
+void styleLabel (juce::Label& label, float height, bool bold, juce::Colour colour, juce::Justification justification = juce::Justification::centredLeft)
 {
     label.setFont (makeFont (height, bold ? juce::Font::bold : juce::Font::plain));
     label.setColour (juce::Label::textColourId, colour);
@@ -68,15 +67,20 @@ void RecordStudio::buildControls()
     renderButton.setButtonText (utf8 (u8"Gerar áudio da bateria"));
     renderButton.setTooltip (utf8 (u8"O Groovana toca a bateria MIDI e o TRILHORA grava o som numa sub-faixa WAV \"GROOVANA (GERADA)\".\n"
                                    u8"É ela que toca no Palco (no show não precisa do Groovana aberto). Mudou o MIDI? Gere de novo."));
-    renderButton.onClick = [this] { renderMidiToAudio(); };
+    renderButton.onClick = [this]
+    { renderMidiToAudio(); };
     listenButton.setTooltip (utf8 (u8"O que você ouve aqui no estúdio: a bateria MIDI tocada ao vivo pelo Groovana (para editar) "
                                    u8"ou a sub-faixa com o áudio gerado (como vai tocar no Palco)."));
-    listenButton.onClick = [this] { toggleListenSource(); };
-    drumEditorButton.onClick = [this] { openMidiEditor(); };
-    instrumentWindowButton.onClick = [this] { openInstrument(); };
+    listenButton.onClick = [this]
+    { toggleListenSource(); };
+    drumEditorButton.onClick = [this]
+    { openMidiEditor(); };
+    instrumentWindowButton.onClick = [this]
+    { openInstrument(); };
     instrumentButton.setTooltip (utf8 (u8"Qual instrumento toca o MIDI desta faixa: o Groovana (bateria) ou um instrumento VST3 "
                                        u8"instalado no computador, como o Kontakt (piano, cordas, sopros...)."));
-    instrumentButton.onClick = [this] { showInstrumentMenu(); };
+    instrumentButton.onClick = [this]
+    { showInstrumentMenu(); };
 
     for (auto* b : { &renderButton, &listenButton, &drumEditorButton, &instrumentWindowButton, &instrumentButton })
     {
@@ -118,27 +122,29 @@ void RecordStudio::buildControls()
         label->setText (utf8 (text), juce::dontSendNotification);
     }
 
-    for (auto* l : { &titleLabel, &keyHintLabel, &latencyLabel, &statusLabel, &timeLabel, &barLabel, &inputHeading,
-                     &recordHeading, &clickHeading, &countInHeading, &monitorHeading, &versionsHeading, &tempoHeading,
-                     &levelHeading, &editHeading, &selectionLabel })
+    for (auto* l : { &titleLabel, &keyHintLabel, &latencyLabel, &statusLabel, &timeLabel, &barLabel, &inputHeading, &recordHeading, &clickHeading, &countInHeading, &monitorHeading, &versionsHeading, &tempoHeading, &levelHeading, &editHeading, &selectionLabel })
         addAndMakeVisible (*l);
 
     // boxes
     inputBox.setTextWhenNoChoicesAvailable (utf8 (u8"Nenhuma entrada ativa (veja Configurações)"));
     inputBox.setTextWhenNothingSelected (utf8 (u8"Nenhuma entrada ativa (veja Configurações)"));
-    inputBox.onChange = [this] { applyInput(); };
-    subChooser.onChange = [this] { subChooserChanged(); };
+    inputBox.onChange = [this]
+    { applyInput(); };
+    subChooser.onChange = [this]
+    { subChooserChanged(); };
     countInBox.addItem ("Sem contagem", 1);
     countInBox.addItem ("1 compasso", 2);
     countInBox.addItem ("2 compassos", 3);
-    countInBox.onChange = [this] { countInChanged(); };
+    countInBox.onChange = [this]
+    { countInChanged(); };
 
     int meterId = 1;
 
     for (auto* meter : { "2/4", "3/4", "4/4", "5/4", "6/8", "7/8", "9/8", "12/8" })
         meterBox.addItem (meter, meterId++);
 
-    meterBox.onChange = [this] { commitTempoFields(); };
+    meterBox.onChange = [this]
+    { commitTempoFields(); };
 
     for (auto* box : { &inputBox, &subChooser, &countInBox, &meterBox })
         addAndMakeVisible (*box);
@@ -153,10 +159,12 @@ void RecordStudio::buildControls()
         commitTempoFields();
         grabKeyboardFocus();
     };
-    bpmField.onFocusLost = [this] { commitTempoFields(); };
+    bpmField.onFocusLost = [this]
+    { commitTempoFields(); };
     tapButton.setTooltip (utf8 (u8"Bata no ritmo da música (clique aqui ou tecla T, 4 vezes ou mais): o BPM é calculado sozinho."));
     tapButton.setWantsKeyboardFocus (false);
-    tapButton.onClick = [this] { tapTempo(); };
+    tapButton.onClick = [this]
+    { tapTempo(); };
     nameField.setTextToShowWhenEmpty (utf8 (u8"Nome da sub-faixa"), Palette::textMuted);
     nameField.setEscapeAndReturnKeysConsumed (false);
     addAndMakeVisible (bpmField);
@@ -167,7 +175,8 @@ void RecordStudio::buildControls()
     clickPreviewButton.setButtonText (utf8 (u8"▶ Ouvir"));
     clickPreviewButton.setTooltip (utf8 (u8"Ouve só o click (com a música parada) para acertar o volume, o BPM e o compasso antes de "
                                          u8"gravar. Para sozinho quando você der play ou começar a gravar. (tecla K)"));
-    clickPreviewButton.onClick = [this] { clickPreviewClicked(); };
+    clickPreviewButton.onClick = [this]
+    { clickPreviewClicked(); };
     clickToggle.setButtonText ("Click");
     clickToggle.onClick = [this]
     {
@@ -188,7 +197,8 @@ void RecordStudio::buildControls()
     monitorToggle.setTooltip (utf8 (u8"Liga o microfone/instrumento no fone pelo TRILHORA.\nSe a sua interface tem \"Direct Monitor\", "
                                     u8"prefira ele (sem atraso) e deixe isto desligado.\nCuidado com caixa de som ligada perto do "
                                     u8"microfone (microfonia)."));
-    monitorToggle.onClick = [this] { monitorChanged(); };
+    monitorToggle.onClick = [this]
+    { monitorChanged(); };
 
     for (auto* slider : { &clickSlider, &monitorSlider })
     {
@@ -205,29 +215,36 @@ void RecordStudio::buildControls()
         if (auto* s = settings())
             s->setValue (settingsKeys::studioClickGain, clickSlider.getValue());
     };
-    monitorSlider.onValueChange = [this] { monitorChanged(); };
+    monitorSlider.onValueChange = [this]
+    { monitorChanged(); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &clickPreviewButton, &clickToggle, &snapToggle, &monitorToggle })
         addAndMakeVisible (*c);
 
     // transport and recording
-    homeButton.onClick = [this] { homeClicked(); };
-    playButton.onClick = [this] { playClicked(); };
-    pauseButton.onClick = [this] { playClicked(); };
-    stopButton.onClick = [this] { stopClicked(); };
+    homeButton.onClick = [this]
+    { homeClicked(); };
+    playButton.onClick = [this]
+    { playClicked(); };
+    pauseButton.onClick = [this]
+    { playClicked(); };
+    stopButton.onClick = [this]
+    { stopClicked(); };
     addAndMakeVisible (homeButton);
     addAndMakeVisible (playButton);
     addChildComponent (pauseButton);
     addAndMakeVisible (stopButton);
 
-    recordButton.onClick = [this] { toggleRecording(); };
+    recordButton.onClick = [this]
+    { toggleRecording(); };
     recordButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     rerecordButton.setButtonText (utf8 (u8"●  Regravar"));
     rerecordButton.setTooltip (utf8 (u8"Grava de novo a sub-faixa INTEIRA (a partir do cursor): a gravação anterior sai.\n"
                                      u8"Ela continua nas versões: Desfazer (Ctrl+Z) volta para ela."));
     rerecordButton.setColour (juce::TextButton::buttonColourId, Palette::red.withAlpha (0.35f));
     rerecordButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    rerecordButton.onClick = [this] { startRecording (true); };
+    rerecordButton.onClick = [this]
+    { startRecording (true); };
     addAndMakeVisible (recordButton);
     addAndMakeVisible (rerecordButton);
 
@@ -235,9 +252,12 @@ void RecordStudio::buildControls()
     zoomInButton.setTooltip ("Aproximar (Ctrl + roda do mouse)");
     zoomOutButton.setTooltip ("Afastar (Ctrl + roda do mouse)");
     zoomAllButton.setTooltip (utf8 (u8"Ver a música inteira"));
-    zoomInButton.onClick = [this] { zoomIn(); };
-    zoomOutButton.onClick = [this] { zoomOut(); };
-    zoomAllButton.onClick = [this] { timeline.showAll(); };
+    zoomInButton.onClick = [this]
+    { zoomIn(); };
+    zoomOutButton.onClick = [this]
+    { zoomOut(); };
+    zoomAllButton.onClick = [this]
+    { timeline.showAll(); };
 
     for (auto* b : { &zoomInButton, &zoomOutButton, &zoomAllButton })
         addAndMakeVisible (*b);
@@ -256,21 +276,33 @@ void RecordStudio::buildControls()
 
     editButtons[punchButton]->setColour (juce::TextButton::buttonColourId, Palette::red.withAlpha (89.0f / 255.0f));
     editButtons[effectsButton]->setColour (juce::TextButton::buttonColourId, Palette::accent.withAlpha (0.45f));
-    editButtons[silenceButton]->onClick = [this] { runSelectionEdit (AudioEdit::silence); };
-    editButtons[keepButton]->onClick = [this] { runSelectionEdit (AudioEdit::keepSelection); };
-    editButtons[fadeInButton]->onClick = [this] { runSelectionEdit (AudioEdit::fadeIn); };
-    editButtons[fadeOutButton]->onClick = [this] { runSelectionEdit (AudioEdit::fadeOut); };
-    editButtons[volumeButton]->onClick = [this] { showVolumeMenu(); };
-    editButtons[normaliseButton]->onClick = [this] { normalise(); };
-    editButtons[moveButton]->onClick = [this] { showMoveMenu(); };
-    editButtons[duplicateButton]->onClick = [this] { duplicateAtCursor(); };
-    editButtons[punchButton]->onClick = [this] { startPunchRecording(); };
-    editButtons[effectsButton]->onClick = [this] { openEffectsPanel(); };
+    editButtons[silenceButton]->onClick = [this]
+    { runSelectionEdit (AudioEdit::silence); };
+    editButtons[keepButton]->onClick = [this]
+    { runSelectionEdit (AudioEdit::keepSelection); };
+    editButtons[fadeInButton]->onClick = [this]
+    { runSelectionEdit (AudioEdit::fadeIn); };
+    editButtons[fadeOutButton]->onClick = [this]
+    { runSelectionEdit (AudioEdit::fadeOut); };
+    editButtons[volumeButton]->onClick = [this]
+    { showVolumeMenu(); };
+    editButtons[normaliseButton]->onClick = [this]
+    { normalise(); };
+    editButtons[moveButton]->onClick = [this]
+    { showMoveMenu(); };
+    editButtons[duplicateButton]->onClick = [this]
+    { duplicateAtCursor(); };
+    editButtons[punchButton]->onClick = [this]
+    { startPunchRecording(); };
+    editButtons[effectsButton]->onClick = [this]
+    { openEffectsPanel(); };
 
     undoButton.setTooltip (utf8 (u8"Volta para a versão anterior (Ctrl+Z)"));
     redoButton.setTooltip (utf8 (u8"Avança para a versão seguinte (Ctrl+Y)"));
-    undoButton.onClick = [this] { undoVersion(); };
-    redoButton.onClick = [this] { redoVersion(); };
+    undoButton.onClick = [this]
+    { undoVersion(); };
+    redoButton.onClick = [this]
+    { redoVersion(); };
     addAndMakeVisible (undoButton);
     addAndMakeVisible (redoButton);
 
@@ -280,12 +312,18 @@ void RecordStudio::buildControls()
         if (! recording)
             getEngine().seek (t);
     };
-    timeline.onSelectionChanged = [this] { refreshSelectionLabel(); };
-    timeline.snap = [this] (double t) { return snapToBeatNearest (t); };
-    timeline.onDoubleClickTime = [this] (double t) { newMarkerAt (t); };
-    timeline.onNewMarkerAt = [this] (double t) { newMarkerAt (t); };
-    timeline.onMarkerClicked = [this] (int index) { showMarkerMenu (index); };
-    timeline.onMarkerMenu = [this] (int index) { showMarkerMenu (index); };
+    timeline.onSelectionChanged = [this]
+    { refreshSelectionLabel(); };
+    timeline.snap = [this] (double t)
+    { return snapToBeatNearest (t); };
+    timeline.onDoubleClickTime = [this] (double t)
+    { newMarkerAt (t); };
+    timeline.onNewMarkerAt = [this] (double t)
+    { newMarkerAt (t); };
+    timeline.onMarkerClicked = [this] (int index)
+    { showMarkerMenu (index); };
+    timeline.onMarkerMenu = [this] (int index)
+    { showMarkerMenu (index); };
     addAndMakeVisible (timeline);
 
     // versions
@@ -296,32 +334,31 @@ void RecordStudio::buildControls()
     deleteSubButton.setColour (juce::TextButton::buttonColourId, Palette::red.withAlpha (115.0f / 255.0f));
     deleteSubButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     finishButton.setColour (juce::TextButton::buttonColourId, Palette::accent);
-    useVersionButton.onClick = [this] { useVersion (versionsList.getSelectedRow()); };
-    deleteVersionButton.onClick = [this] { deleteVersion (versionsList.getSelectedRow()); };
-    deleteSubButton.onClick = [this] { confirmDeleteSub(); };
-    finishButton.onClick = [this] { finish(); };
+    useVersionButton.onClick = [this]
+    { useVersion (versionsList.getSelectedRow()); };
+    deleteVersionButton.onClick = [this]
+    { deleteVersion (versionsList.getSelectedRow()); };
+    deleteSubButton.onClick = [this]
+    { confirmDeleteSub(); };
+    finishButton.onClick = [this]
+    { finish(); };
 
-    for (auto* c : std::initializer_list<juce::Component*> { &versionsList, &useVersionButton, &deleteVersionButton,
-                                                             &deleteSubButton, &finishButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &versionsList, &useVersionButton, &deleteVersionButton, &deleteSubButton, &finishButton })
         addAndMakeVisible (*c);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &inputBox, &subChooser, &countInBox, &meterBox,
-                                                             &clickPreviewButton, &clickToggle, &snapToggle, &monitorToggle,
-                                                             &clickSlider, &monitorSlider, &homeButton, &playButton,
-                                                             &pauseButton, &stopButton, &recordButton, &rerecordButton,
-                                                             &zoomInButton, &zoomOutButton, &zoomAllButton, &undoButton,
-                                                             &redoButton, &useVersionButton, &deleteVersionButton,
-                                                             &deleteSubButton, &finishButton, &renderButton, &listenButton,
-                                                             &drumEditorButton, &instrumentWindowButton, &instrumentButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &inputBox, &subChooser, &countInBox, &meterBox, &clickPreviewButton, &clickToggle, &snapToggle, &monitorToggle, &clickSlider, &monitorSlider, &homeButton, &playButton, &pauseButton, &stopButton, &recordButton, &rerecordButton, &zoomInButton, &zoomOutButton, &zoomAllButton, &undoButton, &redoButton, &useVersionButton, &deleteVersionButton, &deleteSubButton, &finishButton, &renderButton, &listenButton, &drumEditorButton, &instrumentWindowButton, &instrumentButton })
         c->setWantsKeyboardFocus (false);
 }
 
 void RecordStudio::readSettings()
 {
     auto* s = settings();
-    auto intValue = [s] (const char* key, int fallback) { return s != nullptr ? s->getIntValue (key, fallback) : fallback; };
-    auto boolValue = [s] (const char* key, bool fallback) { return s != nullptr ? s->getBoolValue (key, fallback) : fallback; };
-    auto doubleValue = [s] (const char* key, double fallback) { return s != nullptr ? s->getDoubleValue (key, fallback) : fallback; };
+    auto intValue = [s] (const char* key, int fallback)
+    { return s != nullptr ? s->getIntValue (key, fallback) : fallback; };
+    auto boolValue = [s] (const char* key, bool fallback)
+    { return s != nullptr ? s->getBoolValue (key, fallback) : fallback; };
+    auto doubleValue = [s] (const char* key, double fallback)
+    { return s != nullptr ? s->getDoubleValue (key, fallback) : fallback; };
 
     if (! inputChoices.empty())
     {
@@ -533,8 +570,7 @@ void RecordStudio::refreshControls()
     else if (! instrumentTrack)
         editHeading.setText (utf8 (u8"EDITAR A BATERIA (MIDI): notas, força e quantizar na grade"), juce::dontSendNotification);
     else
-        editHeading.setText ("MIDI DO " + toUpperPortuguese (instrumentDisplayName())
-                                 + utf8 (u8": grave tocando o teclado (R), edite as notas e gere o áudio"),
+        editHeading.setText ("MIDI DO " + toUpperPortuguese (instrumentDisplayName()) + utf8 (u8": grave tocando o teclado (R), edite as notas e gere o áudio"),
                              juce::dontSendNotification);
 
     const int inUse = findVersionInUse();
@@ -559,9 +595,7 @@ void RecordStudio::refreshControls()
 
 void RecordStudio::setRecordingControlsEnabled (bool enabled)
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &inputBox, &subChooser, &nameField, &rerecordButton,
-                                                             &useVersionButton, &deleteVersionButton, &deleteSubButton,
-                                                             &tapButton, &bpmField, &meterBox, &countInBox })
+    for (auto* c : std::initializer_list<juce::Component*> { &inputBox, &subChooser, &nameField, &rerecordButton, &useVersionButton, &deleteVersionButton, &deleteSubButton, &tapButton, &bpmField, &meterBox, &countInBox })
         c->setEnabled (enabled);
 }
 
@@ -625,8 +659,7 @@ bool RecordStudio::keyPressed (const juce::KeyPress& key)
     const auto character = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
     auto& engine = getEngine();
 
-    if ((bpmField.hasKeyboardFocus (true) || nameField.hasKeyboardFocus (true))
-        && ! (code == juce::KeyPress::escapeKey && plain))
+    if ((bpmField.hasKeyboardFocus (true) || nameField.hasKeyboardFocus (true)) && ! (code == juce::KeyPress::escapeKey && plain))
         return false;
 
     const bool letterZ = code == 'Z' || code == 'z' || character == 26;
@@ -698,8 +731,7 @@ bool RecordStudio::keyPressed (const juce::KeyPress& key)
             chooseMarkerText ([this, flag, at] (const juce::String& text)
                               {
                                   if (flag->load())
-                                      addMarker (at, text);
-                              },
+                                      addMarker (at, text); },
                               {});
             return true;
         }
@@ -734,13 +766,13 @@ void RecordStudio::paintMeter (juce::Graphics& g)
 
     for (int i = 0; i < bars; ++i)
     {
-        const auto r = juce::Rectangle<float> ((float) meterArea.getX(), (float) meterArea.getY() + (float) i * (barHeight + 4.0f),
-                                               (float) meterArea.getWidth(), barHeight);
+        const auto r = juce::Rectangle<float> ((float) meterArea.getX(), (float) meterArea.getY() + (float) i * (barHeight + 4.0f), (float) meterArea.getWidth(), barHeight);
         g.setColour (juce::Colour (0xff1d2230));
         g.fillRoundedRectangle (r, 4.0f);
 
         const float v = juce::jlimit (0.0f, 1.0f, std::sqrt (juce::jmax (0.0f, i == 0 ? levels.first : levels.second)));
-        const auto colour = v > 0.95f ? juce::Colour (0xffef4444) : v > 0.75f ? juce::Colour (0xfffbbf24) : juce::Colour (0xff22c55e);
+        const auto colour = v > 0.95f ? juce::Colour (0xffef4444) : v > 0.75f ? juce::Colour (0xfffbbf24)
+                                                                              : juce::Colour (0xff22c55e);
 
         if (v > 0.0f)
         {
@@ -758,7 +790,8 @@ void RecordStudio::resized()
     const bool midi = currentItemId == groovanaTrackId;
     auto area = juce::Rectangle<int> (20, 14, w, juce::jmax (0, H - 14 - 14));
 
-    auto take = [&area] (int height) { return area.removeFromTop (juce::jmin (height, area.getHeight())); };
+    auto take = [&area] (int height)
+    { return area.removeFromTop (juce::jmin (height, area.getHeight())); };
 
     // row 1: title, instrument buttons, latency
     {

@@ -1,14 +1,14 @@
 // The studio's audio edits of a selection (each a new file and version), their menus and
 // labels, and the timeline's data: the mix overview, the chosen sub-track's peaks (on the
 // studio's pool, newest request wins) or the MIDI part's notes.
-#include "trilhora/studio/RecordStudio.h"
 #include "common/input/AudioReaders.h"
+#include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/MidiPartFile.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/studio/StudioTexts.h"
+#include "trilhora/ui/Dialogs.h"
 
 namespace tra
 {
@@ -87,9 +87,7 @@ bool RecordStudio::applyEdit (const EditOp& op, const juce::String& label)
             showMessageBox (editTitle, juce::String::fromUTF8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: "
                                                                u8"nada para editar."));
         else
-            showMessageBox (editTitle, op.kind == AudioEdit::normalise
-                                           ? juce::String::fromUTF8 (u8"O trecho está em silêncio: nada para normalizar.")
-                                           : juce::String::fromUTF8 (u8"Não foi possível editar o áudio (espaço em disco ou trecho vazio)."));
+            showMessageBox (editTitle, op.kind == AudioEdit::normalise ? juce::String::fromUTF8 (u8"O trecho está em silêncio: nada para normalizar.") : juce::String::fromUTF8 (u8"Não foi possível editar o áudio (espaço em disco ou trecho vazio)."));
         return false;
     }
 
@@ -267,8 +265,7 @@ void RecordStudio::refreshTimelineData()
                                     return;
 
                                 const double length = safe->getEngine().getLength();
-                                safe->timeline.setMixPeaks (overview, length > 0.0 ? length : safe->song.durationSec);
-                            });
+                                safe->timeline.setMixPeaks (overview, length > 0.0 ? length : safe->song.durationSec); });
 
     const int generation = ++peaksGeneration;
     auto& t = track();
@@ -307,8 +304,7 @@ void RecordStudio::refreshTimelineData()
                                                                   return;
 
                                                               safe->timeline.setRecordingStrip (peaks, duration, label);
-                                                          });
-                     });
+                                                          }); });
         return;
     }
 

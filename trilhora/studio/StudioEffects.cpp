@@ -3,12 +3,12 @@
 // preview, applying the chain as a new version, and cancelling.
 #include "trilhora/studio/RecordStudio.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Helpers.h"
 #include "trilhora/studio/EffectsPanel.h"
 #include "trilhora/studio/fx/EffectChain.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/model/Helpers.h"
 
 namespace tra
 {
@@ -19,7 +19,8 @@ namespace
 class EffectsWindow : public juce::DialogWindow
 {
 public:
-    explicit EffectsWindow (const juce::String& title) : juce::DialogWindow (title, Palette::background, false, true) {}
+    explicit EffectsWindow (const juce::String& title) :
+        juce::DialogWindow (title, Palette::background, false, true) {}
 
     void closeButtonPressed() override { exitModalState (0); }
 };
@@ -105,10 +106,8 @@ void RecordStudio::previewEffects (const fx::Settings& settings, bool selectionO
     const double to = selectionOnly ? panelSelectionEnd : -1.0;
 
     juce::MouseCursor::showWaitCursor();
-    const auto result = effectsWriter ? effectsWriter (engine.getFormatManager(), juce::File (previewSourceFile), settings, song.bpm,
-                                                       destination, from, to)
-                                      : fx::applyToFile (engine.getFormatManager(), juce::File (previewSourceFile), settings,
-                                                         song.bpm, destination, from, to);
+    const auto result = effectsWriter ? effectsWriter (engine.getFormatManager(), juce::File (previewSourceFile), settings, song.bpm, destination, from, to)
+                                      : fx::applyToFile (engine.getFormatManager(), juce::File (previewSourceFile), settings, song.bpm, destination, from, to);
     juce::MouseCursor::hideWaitCursor();
 
     if (result.isEmpty())
@@ -179,10 +178,8 @@ bool RecordStudio::applyEffects (const fx::Settings& settings, bool selectionOnl
     const auto destination = nextTakeFileName (takeFolder(), toUpperPortuguese (sub->name));
     const double from = range ? selStart : -1.0;
     const double to = range ? selEnd : -1.0;
-    const auto result = effectsWriter ? effectsWriter (engine.getFormatManager(), juce::File (sub->file), settings, song.bpm,
-                                                       destination, from, to)
-                                      : fx::applyToFile (engine.getFormatManager(), juce::File (sub->file), settings, song.bpm,
-                                                         destination, from, to);
+    const auto result = effectsWriter ? effectsWriter (engine.getFormatManager(), juce::File (sub->file), settings, song.bpm, destination, from, to)
+                                      : fx::applyToFile (engine.getFormatManager(), juce::File (sub->file), settings, song.bpm, destination, from, to);
     juce::MouseCursor::hideWaitCursor();
 
     if (result.isEmpty())

@@ -36,9 +36,9 @@ bool samePath (const juce::String& a, const juce::String& b)
 class GroovanaWindow : public juce::DocumentWindow
 {
 public:
-    GroovanaWindow (const juce::String& title, juce::Rectangle<int> areaIn, std::function<void()> onCloseIn)
-        : juce::DocumentWindow (title, Palette::background, juce::DocumentWindow::closeButton, true),
-          area (areaIn), onClose (std::move (onCloseIn))
+    GroovanaWindow (const juce::String& title, juce::Rectangle<int> areaIn, std::function<void()> onCloseIn) :
+        juce::DocumentWindow (title, Palette::background, juce::DocumentWindow::closeButton, true),
+        area (areaIn), onClose (std::move (onCloseIn))
     {
         setUsingNativeTitleBar (true);
         getProperties().set (groovanaWindowProperty, true);
@@ -76,9 +76,7 @@ InstrumentEditorFit fitInstrumentEditor (int width, int height, bool resizable, 
 
     if (resizable)
     {
-        fit.scale = juce::jmax (0.5f, juce::jmin ((float) availableWidth / (float) juce::jmax (1, width),
-                                                  (float) availableHeight / (float) juce::jmax (1, height))
-                                          * 0.98f);
+        fit.scale = juce::jmax (0.5f, juce::jmin ((float) availableWidth / (float) juce::jmax (1, width), (float) availableHeight / (float) juce::jmax (1, height)) * 0.98f);
         return fit;
     }
 
@@ -108,8 +106,7 @@ juce::String RecordStudio::instrumentDisplayName() const
     if (plugin.isEmpty())
         return "Groovana";
 
-    if (auto* host = context.engine->getDrumHost(); host != nullptr && host->isLoaded() && ! host->isDrumMachine()
-                                                     && samePath (host->getPluginPath(), plugin))
+    if (auto* host = context.engine->getDrumHost(); host != nullptr && host->isLoaded() && ! host->isDrumMachine() && samePath (host->getPluginPath(), plugin))
         return host->getPluginName();
 
     return juce::File (plugin).getFileNameWithoutExtension();
@@ -117,8 +114,7 @@ juce::String RecordStudio::instrumentDisplayName() const
 
 juce::File RecordStudio::instrumentStateFile (const juce::String& pluginPath) const
 {
-    const auto name = "instrumento-" + song.tracks[(size_t) trackIndex].id + "-" + juce::File (pluginPath).getFileNameWithoutExtension()
-                      + ".state";
+    const auto name = "instrumento-" + song.tracks[(size_t) trackIndex].id + "-" + juce::File (pluginPath).getFileNameWithoutExtension() + ".state";
     return takeFolder().getChildFile (juce::File::createLegalFileName (name));
 }
 
@@ -135,8 +131,7 @@ bool RecordStudio::ownInstrumentLoaded() const
     return ! host->isDrumMachine() && samePath (host->getPluginPath(), song.tracks[(size_t) trackIndex].plugin);
 }
 
-void RecordStudio::askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern,
-                               std::function<void (const juce::File&)> answer)
+void RecordStudio::askForFile (const juce::String& title, const juce::File& start, const juce::String& pattern, std::function<void (const juce::File&)> answer)
 {
     if (fileAsker)
     {
@@ -146,9 +141,9 @@ void RecordStudio::askForFile (const juce::String& title, const juce::File& star
 
     // Bundles are folders on Linux: the chooser takes files and folders alike.
     auto chooser = std::make_shared<juce::FileChooser> (title, start, pattern);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectDirectories,
-                          [chooser, answer = std::move (answer)] (const juce::FileChooser& fc) { answer (fc.getResult()); });
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories,
+                          [chooser, answer = std::move (answer)] (const juce::FileChooser& fc)
+                          { answer (fc.getResult()); });
 }
 
 bool RecordStudio::openInstrument()
@@ -225,8 +220,7 @@ bool RecordStudio::openInstrument()
 
                                                                             safe->openInstrument();
                                                                         });
-                                                  }
-                                              });
+                                                  } });
                 return false;
             }
 
@@ -247,8 +241,7 @@ bool RecordStudio::openInstrument()
         const auto area = windowArea();
 
         juce::Component::SafePointer<RecordStudio> safe (this);
-        auto window = std::make_unique<GroovanaWindow> (host->isDrumMachine() ? juce::String ("Groovana") : host->getPluginName(), area,
-                                                        [safe]
+        auto window = std::make_unique<GroovanaWindow> (host->isDrumMachine() ? juce::String ("Groovana") : host->getPluginName(), area, [safe]
                                                         {
                                                             if (safe == nullptr)
                                                                 return;
@@ -260,8 +253,7 @@ bool RecordStudio::openInstrument()
                                                                                                      safe->instrumentWindow.reset();
                                                                                                      safe->refreshInstrumentButtons();
                                                                                                  }
-                                                                                             });
-                                                        });
+                                                                                             }); });
 
         juce::AudioProcessorEditor* editor = nullptr;
         {
@@ -278,8 +270,7 @@ bool RecordStudio::openInstrument()
         else
         {
             auto viewport = std::make_unique<juce::Viewport>();
-            const auto fit = fitInstrumentEditor (editor->getWidth(), editor->getHeight(), editor->isResizable(), area,
-                                                  viewport->getScrollBarThickness());
+            const auto fit = fitInstrumentEditor (editor->getWidth(), editor->getHeight(), editor->isResizable(), area, viewport->getScrollBarThickness());
 
             if (fit.scrolls)
             {
@@ -304,10 +295,9 @@ bool RecordStudio::openInstrument()
         instrumentWindow = std::move (window);
 
         juce::Timer::callAfterDelay (400, [safe]
-        {
+                                     {
             if (safe != nullptr && safe->instrumentWindow != nullptr)
-                static_cast<GroovanaWindow*> (safe->instrumentWindow.get())->place();
-        });
+                static_cast<GroovanaWindow*> (safe->instrumentWindow.get())->place(); });
     }
 
     refreshInstrumentButtons();
@@ -427,8 +417,7 @@ void RecordStudio::showInstrumentMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&instrumentButton), [safe, flag, candidates] (int item)
                         {
                             if (flag->load() && safe != nullptr)
-                                safe->instrumentMenuChosen (item, candidates);
-                        });
+                                safe->instrumentMenuChosen (item, candidates); });
 }
 
 void RecordStudio::instrumentMenuChosen (int item, const juce::Array<juce::File>& candidates)
@@ -441,8 +430,7 @@ void RecordStudio::instrumentMenuChosen (int item, const juce::Array<juce::File>
     {
         juce::Component::SafePointer<RecordStudio> safe (this);
         auto flag = alive;
-        askForFile ("Escolha o instrumento VST3 (ex.: Kontakt 7.vst3)", getInstrumentScanFolder(), "*.vst3",
-                    [safe, flag] (const juce::File& chosen)
+        askForFile ("Escolha o instrumento VST3 (ex.: Kontakt 7.vst3)", getInstrumentScanFolder(), "*.vst3", [safe, flag] (const juce::File& chosen)
                     {
                         if (! flag->load() || safe == nullptr || chosen == juce::File() || ! chosen.exists()
                             || ! chosen.hasFileExtension ("vst3"))
@@ -453,8 +441,7 @@ void RecordStudio::instrumentMenuChosen (int item, const juce::Array<juce::File>
                         if (chosen.getFileNameWithoutExtension().equalsIgnoreCase ("Groovana"))
                             safe->setInstrument ({});
                         else
-                            safe->setInstrument (chosen.getFullPathName());
-                    });
+                            safe->setInstrument (chosen.getFullPathName()); });
     }
     else if (item >= 100 && item - 100 < candidates.size())
     {
@@ -487,9 +474,8 @@ void RecordStudio::refreshInstrumentButtons()
             for (const auto& info : context.engine->getEnabledMidiInputs())
                 inputs.add (info.name);
 
-            instrumentWindowButton.setTooltip (utf8 (u8"O Groovana está tocando junto (acompanha o BPM da música).\nEntradas MIDI: ")
-                                               + (inputs.isEmpty() ? utf8 (u8"nenhuma conectada (use os pads na tela do Groovana)")
-                                                                   : inputs.joinIntoString (", ")));
+            instrumentWindowButton.setTooltip (utf8 (u8"O Groovana está tocando junto (acompanha o BPM da música).\nEntradas MIDI: ") + (inputs.isEmpty() ? utf8 (u8"nenhuma conectada (use os pads na tela do Groovana)")
+                                                                                                                                                          : inputs.joinIntoString (", ")));
         }
         else
             instrumentWindowButton.setTooltip (utf8 (u8"Abre o Groovana para tocar com a bateria eletrônica, pads ou teclado MIDI, "
@@ -559,11 +545,9 @@ void RecordStudio::startMidiRecording()
     timeline.setRecording (true, start);
 
     if (isInstrumentTrack())
-        statusText = "GRAVANDO O MIDI (" + instrumentDisplayName() + ") a partir de " + formatTime (start)
-                     + utf8 (u8"  -  toque no teclado MIDI. R, Espaço ou PARAR para terminar.");
+        statusText = "GRAVANDO O MIDI (" + instrumentDisplayName() + ") a partir de " + formatTime (start) + utf8 (u8"  -  toque no teclado MIDI. R, Espaço ou PARAR para terminar.");
     else
-        statusText = "GRAVANDO A BATERIA (MIDI) a partir de " + formatTime (start)
-                     + utf8 (u8"  -  toque nos pads / bateria eletrônica. R, Espaço ou PARAR para terminar.");
+        statusText = "GRAVANDO A BATERIA (MIDI) a partir de " + formatTime (start) + utf8 (u8"  -  toque nos pads / bateria eletrônica. R, Espaço ou PARAR para terminar.");
 
     updateRecordButton();
     engine.play();
@@ -605,14 +589,12 @@ void RecordStudio::finishMidiTake()
     const double toBeats = (stopTime - offset) * song.bpm / 60.0;
     const auto merged = drums::replaceEventsInRange (existing, taken, fromBeats, toBeats);
 
-    const auto label = juce::String (isInstrumentTrack() ? "MIDI " : "Bateria ") + formatTime (midiTakeStart) + " a " + formatTime (stopTime)
-                       + " (" + juce::String (notes) + (notes == 1 ? " nota)" : " notas)");
+    const auto label = juce::String (isInstrumentTrack() ? "MIDI " : "Bateria ") + formatTime (midiTakeStart) + " a " + formatTime (stopTime) + " (" + juce::String (notes) + (notes == 1 ? " nota)" : " notas)");
 
     if (saveMidiVersion (merged, label))
     {
         engine.seek (midiTakeStart);
-        statusText = "Gravado: " + juce::String (notes) + utf8 (u8" notas.  Espaço para ouvir (o ") + instrumentDisplayName()
-                     + utf8 (u8" toca o que você gravou). Não gostou? Desfazer (Ctrl+Z) ou grave de novo por cima.");
+        statusText = "Gravado: " + juce::String (notes) + utf8 (u8" notas.  Espaço para ouvir (o ") + instrumentDisplayName() + utf8 (u8" toca o que você gravou). Não gostou? Desfazer (Ctrl+Z) ou grave de novo por cima.");
     }
 }
 
@@ -668,12 +650,10 @@ void RecordStudio::renderMidiToAudio()
     if (! ownInstrumentLoaded())
     {
         if (openInstrument())
-            showMessageBox (title, isInstrumentTrack()
-                                       ? instrumentDisplayName()
-                                             + utf8 (u8" foi aberto. Espere o som (biblioteca) terminar de carregar na janela dele e "
-                                                     u8"clique em \"Gerar áudio do instrumento\" de novo.")
-                                       : utf8 (u8"O Groovana foi aberto. Confira o kit (os sons de cada peça) na janela dele e "
-                                               u8"clique em \"Gerar áudio da bateria\" de novo."));
+            showMessageBox (title, isInstrumentTrack() ? instrumentDisplayName() + utf8 (u8" foi aberto. Espere o som (biblioteca) terminar de carregar na janela dele e "
+                                                                                         u8"clique em \"Gerar áudio do instrumento\" de novo.")
+                                                       : utf8 (u8"O Groovana foi aberto. Confira o kit (os sons de cada peça) na janela dele e "
+                                                               u8"clique em \"Gerar áudio da bateria\" de novo."));
         return;
     }
 
@@ -685,9 +665,7 @@ void RecordStudio::renderMidiToAudio()
 
     if (drums::countNoteOns (events) == 0)
     {
-        showMessageBox (title, isInstrumentTrack()
-                                   ? utf8 (u8"Ainda não há MIDI nesta faixa. Grave (●) tocando o teclado MIDI primeiro.")
-                                   : utf8 (u8"Ainda não há bateria em MIDI nesta faixa. Grave (●) ou desenhe as notas no editor primeiro."));
+        showMessageBox (title, isInstrumentTrack() ? utf8 (u8"Ainda não há MIDI nesta faixa. Grave (●) tocando o teclado MIDI primeiro.") : utf8 (u8"Ainda não há bateria em MIDI nesta faixa. Grave (●) ou desenhe as notas no editor primeiro."));
         return;
     }
 
@@ -728,8 +706,7 @@ void RecordStudio::renderMidiToAudio()
             const float peak = host->renderToWav (events, transport, length, file, [&self] (double fraction)
                                                   {
                                                       self.setProgress (fraction);
-                                                      return ! self.threadShouldExit();
-                                                  });
+                                                      return ! self.threadShouldExit(); });
 
             // The host answers -1 for a cancel and for a failure alike: only "Cancelar" is a cancel.
             return peak < 0.0f && ! self.threadShouldExit() ? renderFailed : peak;
@@ -765,9 +742,8 @@ void RecordStudio::onRenderFinished (const juce::File& file, float peak)
         file.deleteFile();
         showMessageBox (utf8 (u8"Gerar áudio"),
                         isInstrumentTrack()
-                            ? instrumentDisplayName()
-                                  + utf8 (u8" não tocou nenhum som.\n\nConfira na janela dele se o som (biblioteca) está carregado e se "
-                                          u8"ele toca quando você aperta o teclado.")
+                            ? instrumentDisplayName() + utf8 (u8" não tocou nenhum som.\n\nConfira na janela dele se o som (biblioteca) está carregado e se "
+                                                              u8"ele toca quando você aperta o teclado.")
                             : utf8 (u8"O Groovana não tocou nenhum som.\n\nConfira na janela do Groovana se o kit tem os sons "
                                     u8"(samples) nas pastas das peças."));
         return;
@@ -797,7 +773,8 @@ void RecordStudio::onRenderFinished (const juce::File& file, float peak)
     {
         // The file it had stays listed, as "Anterior".
         auto& list = versions[generated->id];
-        auto previous = std::find_if (list.begin(), list.end(), [generated] (const Version& v) { return v.file == generated->file; });
+        auto previous = std::find_if (list.begin(), list.end(), [generated] (const Version& v)
+                                      { return v.file == generated->file; });
 
         if (previous != list.end())
             previous->label = "Anterior";

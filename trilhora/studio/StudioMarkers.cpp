@@ -1,12 +1,12 @@
 // Markers in the studio: adding (from the timeline or key M), the text menu, the marker's own
 // menu (rename, go to, move to the play head, select to the next one, delete). Menus hold a
 // marker's id, so a marker removed meanwhile is simply not found.
-#include "trilhora/studio/RecordStudio.h"
 #include "common/input/AudioReaders.h"
+#include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Helpers.h"
+#include "trilhora/ui/Dialogs.h"
 
 namespace tra
 {
@@ -52,8 +52,7 @@ void RecordStudio::newMarkerAt (double time)
     chooseMarkerText ([safe, at] (const juce::String& text)
                       {
                           if (safe != nullptr)
-                              safe->addMarker (at, text);
-                      },
+                              safe->addMarker (at, text); },
                       {});
 }
 
@@ -79,8 +78,7 @@ void RecordStudio::chooseMarkerText (std::function<void (const juce::String&)> c
     menu.showMenuAsync (juce::PopupMenu::Options(), [safe, flag, currentText, callback] (int item)
                         {
                             if (flag->load() && safe != nullptr)
-                                safe->markerTextChosen (item, currentText, callback);
-                        });
+                                safe->markerTextChosen (item, currentText, callback); });
 }
 
 void RecordStudio::markerTextChosen (int item, const juce::String& currentText, std::function<void (const juce::String&)> callback)
@@ -99,12 +97,10 @@ void RecordStudio::markerTextChosen (int item, const juce::String& currentText, 
         return;
 
     auto flag = alive;
-    promptForText (juce::String::fromUTF8 (u8"Marcação"), juce::String::fromUTF8 (u8"Texto da marcação:"), currentText,
-                   [flag, callback] (const juce::String& text)
+    promptForText (juce::String::fromUTF8 (u8"Marcação"), juce::String::fromUTF8 (u8"Texto da marcação:"), currentText, [flag, callback] (const juce::String& text)
                    {
                        if (flag->load() && callback)
-                           callback (toUpperPortuguese (text));
-                   });
+                           callback (toUpperPortuguese (text)); });
 }
 
 void RecordStudio::showMarkerMenu (int markerIndex)
@@ -129,8 +125,7 @@ void RecordStudio::showMarkerMenu (int markerIndex)
     menu.showMenuAsync (juce::PopupMenu::Options(), [safe, flag, id] (int item)
                         {
                             if (flag->load() && safe != nullptr)
-                                safe->markerMenuChosen (id, item);
-                        });
+                                safe->markerMenuChosen (id, item); });
 }
 
 void RecordStudio::markerMenuChosen (const juce::String& markerId, int item)
@@ -150,7 +145,8 @@ void RecordStudio::markerMenuChosen (const juce::String& markerId, int item)
             return;
 
         auto& markers = safe->song.markers;
-        markers.erase (std::remove_if (markers.begin(), markers.end(), [&markerId] (const Marker& m) { return m.id == markerId; }),
+        markers.erase (std::remove_if (markers.begin(), markers.end(), [&markerId] (const Marker& m)
+                                       { return m.id == markerId; }),
                        markers.end());
         safe->markersChanged();
     };
@@ -169,8 +165,7 @@ void RecordStudio::markerMenuChosen (const juce::String& markerId, int item)
                                       return;
 
                                   safe->song.markers[(size_t) i].text = text;
-                                  safe->markersChanged();
-                              },
+                                  safe->markersChanged(); },
                               marker.text);
             break;
 
@@ -219,7 +214,8 @@ void RecordStudio::markerMenuChosen (const juce::String& markerId, int item)
         case 4:
             if (marker.lyrics.trim().isNotEmpty())
                 confirmYesNo (juce::String::fromUTF8 (u8"Excluir marcação"),
-                              juce::String::fromUTF8 (u8"Esta marcação tem letra. Excluir a marcação e a letra dela?"), removeMarker);
+                              juce::String::fromUTF8 (u8"Esta marcação tem letra. Excluir a marcação e a letra dela?"),
+                              removeMarker);
             else
                 removeMarker();
             break;

@@ -22,14 +22,13 @@ namespace
 class DrumEditorWindow : public juce::DocumentWindow
 {
 public:
-    DrumEditorWindow (const juce::String& title, std::unique_ptr<DrumEditor> editor, juce::Rectangle<int> areaIn)
-        : juce::DocumentWindow (title, Palette::background, juce::DocumentWindow::closeButton, true), area (areaIn)
+    DrumEditorWindow (const juce::String& title, std::unique_ptr<DrumEditor> editor, juce::Rectangle<int> areaIn) :
+        juce::DocumentWindow (title, Palette::background, juce::DocumentWindow::closeButton, true), area (areaIn)
     {
         setUsingNativeTitleBar (true);
         setContentOwned (editor.release(), true);
         setResizable (true, false);
-        setResizeLimits (juce::jmin (DrumEditor::minimumWidth, area.getWidth()), juce::jmin (DrumEditor::minimumHeight, area.getHeight()),
-                         4096, 4096);
+        setResizeLimits (juce::jmin (DrumEditor::minimumWidth, area.getWidth()), juce::jmin (DrumEditor::minimumHeight, area.getHeight()), 4096, 4096);
     }
 
     ~DrumEditorWindow() override { clearContentComponent(); }
@@ -104,13 +103,12 @@ void RecordStudio::openMidiEditor()
     // The editor lives in a window this studio owns, so its callbacks never outlive the studio;
     // only the close is posted, as it deletes the window the call comes from.
     auto editor = std::make_unique<DrumEditor> (
-        engine, events, song.bpm, song.beatsPerBar, song.clickOffsetMs / 1000.0, juce::jmax (engine.getLength(), 60.0),
-        [this] (const DrumEditor::Events& edited)
+        engine, events, song.bpm, song.beatsPerBar, song.clickOffsetMs / 1000.0, juce::jmax (engine.getLength(), 60.0), [this] (const DrumEditor::Events& edited)
         {
             if (auto* host = getEngine().getDrumHost(); host != nullptr && host->isLoaded())
-                host->setPattern (std::make_shared<const std::vector<drums::Event>> (edited));
-        },
-        [this] (const DrumEditor::Events& edited, const juce::String& label) { saveMidiVersion (edited, label); },
+                host->setPattern (std::make_shared<const std::vector<drums::Event>> (edited)); },
+        [this] (const DrumEditor::Events& edited, const juce::String& label)
+        { saveMidiVersion (edited, label); },
         [safe] (bool)
         {
             juce::MessageManager::callAsync ([safe]
@@ -120,10 +118,10 @@ void RecordStudio::openMidiEditor()
 
                                                  // Unsaved edits stop sounding: the part plays as saved.
                                                  safe->closeMidiEditorWindow();
-                                                 safe->reloadPatternFromMidi();
-                                             });
+                                                 safe->reloadPatternFromMidi(); });
         },
-        pianoRoll, name);
+        pianoRoll,
+        name);
 
     const auto title = pianoRoll ? "Editar notas (piano roll) - " + name : juce::String ("Editar bateria (MIDI)");
     auto window = std::make_unique<DrumEditorWindow> (title, std::move (editor), windowArea());

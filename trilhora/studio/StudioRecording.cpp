@@ -2,15 +2,15 @@
 // re-recording a selected stretch with pre-roll and automatic stop, and committing a take as a
 // new file and version. Then the versions of each item: use, undo, redo, delete, and deleting a
 // whole sub-track with the takes of this window.
-#include "trilhora/studio/RecordStudio.h"
 #include "trilhora/audio/TakeWriting.h"
+#include "trilhora/studio/RecordStudio.h"
 
+#include "trilhora/audio/AudioEngine.h"
+#include "trilhora/model/Helpers.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/audio/AudioEngine.h"
-#include "trilhora/model/Helpers.h"
 
 namespace tra
 {
@@ -32,9 +32,8 @@ juce::String cannotStartText()
 
 juce::String unreadableSubText (const juce::String& fileName)
 {
-    return juce::String::fromUTF8 (u8"Não foi possível ler o áudio da sub-faixa (\"") + fileName
-           + juce::String::fromUTF8 (u8"\": arquivo danificado ou formato não suportado). A gravação não foi aplicada: "
-                                     u8"a sub-faixa continua com o arquivo que tinha.");
+    return juce::String::fromUTF8 (u8"Não foi possível ler o áudio da sub-faixa (\"") + fileName + juce::String::fromUTF8 (u8"\": arquivo danificado ou formato não suportado). A gravação não foi aplicada: "
+                                                                                                                           u8"a sub-faixa continua com o arquivo que tinha.");
 }
 
 juce::String cannotSaveText()
@@ -113,8 +112,7 @@ void RecordStudio::startRecording (bool wholeAgain)
     replaceWhole = wholeAgain;
     recording = true;
     timeline.setRecording (true, t);
-    statusText = (wholeAgain ? "REGRAVANDO TUDO a partir de " : "GRAVANDO a partir de ") + formatTime (t)
-                 + "  -  aperte R, " + juce::String::fromUTF8 (u8"Espaço") + " ou PARAR para terminar.";
+    statusText = (wholeAgain ? "REGRAVANDO TUDO a partir de " : "GRAVANDO a partir de ") + formatTime (t) + "  -  aperte R, " + juce::String::fromUTF8 (u8"Espaço") + " ou PARAR para terminar.";
     updateRecordButton();
     engine.play();
 }
@@ -269,15 +267,15 @@ void RecordStudio::stopRecording()
 
     // Audio the take goes into that cannot be read would come out as silence around the take:
     // the sub-track keeps its file, and the take is kept beside it.
-    if (base.isNotEmpty() && juce::File::isAbsolutePath (base) && juce::File (base).existsAsFile()
-        && ! canReadAudioFile (engine.getFormatManager(), juce::File (base)))
+    if (base.isNotEmpty() && juce::File::isAbsolutePath (base) && juce::File (base).existsAsFile() && ! canReadAudioFile (engine.getFormatManager(), juce::File (base)))
     {
         mixToEngine (song);
         juce::String kept;
         auto message = unreadableSubText (juce::File (base).getFileName());
 
         if (keepUnsavedTake (take, name, kept))
-            message << "\n\n" << juce::String::fromUTF8 (u8"A tomada ficou guardada em: ") << kept;
+            message << "\n\n"
+                    << juce::String::fromUTF8 (u8"A tomada ficou guardada em: ") << kept;
 
         statusText = juce::String::fromUTF8 (u8"Gravação não aplicada: o áudio da sub-faixa não pôde ser lido.");
         refreshControls();
@@ -305,7 +303,8 @@ void RecordStudio::stopRecording()
         auto message = cannotSaveText();
 
         if (keepUnsavedTake (take, name, kept))
-            message << "\n\n" << juce::String::fromUTF8 (u8"A tomada ficou guardada em: ") << kept;
+            message << "\n\n"
+                    << juce::String::fromUTF8 (u8"A tomada ficou guardada em: ") << kept;
 
         showMessageBox ("Gravar", message);
         return;
@@ -330,9 +329,7 @@ void RecordStudio::stopRecording()
         created.file = result;
         track().subs.push_back (created);
         currentItemId = created.id;
-        addVersionEntry (currentItemId, {}, result,
-                         juce::String::fromUTF8 (u8"Gravação ") + formatMinutesSeconds (from) + " a " + formatMinutesSeconds (to)
-                             + (take.channels < 2 ? juce::String::fromUTF8 (u8" (mono)") : juce::String::fromUTF8 (u8" (estéreo)")));
+        addVersionEntry (currentItemId, {}, result, juce::String::fromUTF8 (u8"Gravação ") + formatMinutesSeconds (from) + " a " + formatMinutesSeconds (to) + (take.channels < 2 ? juce::String::fromUTF8 (u8" (mono)") : juce::String::fromUTF8 (u8" (estéreo)")));
         nameField.setText (subNameSuggestion(), juce::dontSendNotification);
     }
 
@@ -343,8 +340,7 @@ void RecordStudio::stopRecording()
         selectVersionRow ((int) list->size() - 1);
 
     reloadMixAndSeek (from);
-    statusText = "Gravado: " + formatMinutesSeconds (from) + " a " + formatMinutesSeconds (to)
-                 + juce::String::fromUTF8 (u8".  Espaço para ouvir. Não gostou? Desfazer (Ctrl+Z) ou grave de novo por cima.");
+    statusText = "Gravado: " + formatMinutesSeconds (from) + " a " + formatMinutesSeconds (to) + juce::String::fromUTF8 (u8".  Espaço para ouvir. Não gostou? Desfazer (Ctrl+Z) ou grave de novo por cima.");
 
     // A take cut short by a full disk is kept, but never shown as whole.
     if (take.diskFull)
@@ -405,8 +401,7 @@ int RecordStudio::findVersionInUse() const
     return -1;
 }
 
-void RecordStudio::addVersionEntry (const juce::String& item, const juce::String& oldFile, const juce::String& file,
-                                    const juce::String& label)
+void RecordStudio::addVersionEntry (const juce::String& item, const juce::String& oldFile, const juce::String& file, const juce::String& label)
 {
     recordedFiles.addIfNotAlreadyThere (file);
     auto& list = versions[item];
@@ -553,7 +548,7 @@ void RecordStudio::confirmDeleteSub()
 
     confirmYesNo (juce::String::fromUTF8 (u8"Apagar gravação"),
                   "Apagar a sub-faixa \"" + name + juce::String::fromUTF8 (u8"\" desta faixa?\n\nAs versões gravadas agora, nesta "
-                                                                          u8"janela, também são apagadas do disco."),
+                                                                           u8"janela, também são apagadas do disco."),
                   [safe, id, name]
                   {
                       if (safe != nullptr)
@@ -571,7 +566,9 @@ void RecordStudio::deleteSub (const juce::String& id, const juce::String& name)
     engine.pause();
 
     auto& subs = track().subs;
-    subs.erase (std::remove_if (subs.begin(), subs.end(), [&id] (const Sub& s) { return s.id == id; }), subs.end());
+    subs.erase (std::remove_if (subs.begin(), subs.end(), [&id] (const Sub& s)
+                                { return s.id == id; }),
+                subs.end());
 
     if (auto it = versions.find (id); it != versions.end())
     {
@@ -642,8 +639,7 @@ void RecordStudio::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     const int badge = juce::jmin (width - 8, 70);
     g.setFont (makeFont (12.0f, juce::Font::bold));
     g.setColour (inUse ? juce::Colour (0xff22c55e) : juce::Colour (0xff8b94a8));
-    g.drawText (inUse ? juce::String ("EM USO") : "v" + juce::String (row + 1), 12, 2, juce::jmax (0, badge - 8), height - 4,
-                juce::Justification::centredLeft, true);
+    g.drawText (inUse ? juce::String ("EM USO") : "v" + juce::String (row + 1), 12, 2, juce::jmax (0, badge - 8), height - 4, juce::Justification::centredLeft, true);
 
     g.setFont (makeFont (14.0f));
     g.setColour (juce::Colour (0xffeef1f7));

@@ -2,9 +2,9 @@
 // song, the engine and the ruler, and the bar and beat snaps.
 #include "trilhora/studio/RecordStudio.h"
 
-#include "trilhora/ui/Dialogs.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/studio/StudioTexts.h"
+#include "trilhora/ui/Dialogs.h"
 
 #include <cmath>
 
@@ -78,10 +78,9 @@ void RecordStudio::commitTempoFields()
 
     tempoDialogOpen = true;
     const auto message = juce::String::fromUTF8 (u8"Esta música já tem áudio gravado ou importado.\n\nO TRILHORA não estica o áudio: "
-                                                 u8"se o BPM mudar, o click e a régua passam para ")
-                         + tempoNumber (b, 2) + " BPM  " + meter
-                         + juce::String::fromUTF8 (u8", mas o que já está gravado continua no andamento antigo e pode sair do "
-                                                   u8"tempo.\n\nMude só se o BPM anterior estava errado (não era o andamento real do áudio).");
+                                                 u8"se o BPM mudar, o click e a régua passam para ") +
+                         tempoNumber (b, 2) + " BPM  " + meter + juce::String::fromUTF8 (u8", mas o que já está gravado continua no andamento antigo e pode sair do "
+                                                                                         u8"tempo.\n\nMude só se o BPM anterior estava errado (não era o andamento real do áudio).");
 
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -102,8 +101,7 @@ void RecordStudio::commitTempoFields()
                                       if (result == 1)
                                           safe->applyTempo (b, beats, unit);
                                       else
-                                          safe->showTempo();
-                                  });
+                                          safe->showTempo(); });
 }
 
 void RecordStudio::applyTempo (double newBpm, int beats, int unit)

@@ -42,8 +42,7 @@ juce::String barText (const Song& song, double p)
     const double offset = song.clickOffsetMs / 1000.0;
     const auto n = (juce::int64) std::floor (juce::jmax (p - offset, 0.0) / beat + 0.000001);
 
-    return "Compasso " + juce::String (n / beats + 1) + "." + juce::String (n % beats + 1) + "     "
-           + tempoNumber (song.bpm, 1) + " BPM  " + meterText (song);
+    return "Compasso " + juce::String (n / beats + 1) + "." + juce::String (n % beats + 1) + "     " + tempoNumber (song.bpm, 1) + " BPM  " + meterText (song);
 }
 
 juce::String selectionRangeText (double start, double end)
@@ -51,8 +50,7 @@ juce::String selectionRangeText (double start, double end)
     if (! (end > start + 0.005))
         return juce::String::fromUTF8 (u8"sem seleção");
 
-    return formatTime (start) + " a " + formatTime (end) + "  (" + juce::String (end - start, 2).replaceCharacter ('.', ',')
-           + " s)";
+    return formatTime (start) + " a " + formatTime (end) + "  (" + juce::String (end - start, 2).replaceCharacter ('.', ',') + " s)";
 }
 
 static double nearestLine (double t, double step, double offset) noexcept

@@ -1,8 +1,8 @@
 #include "trilhora/studio/StudioTimeline.h"
 
+#include "trilhora/model/Helpers.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
-#include "trilhora/model/Helpers.h"
 
 #include <cmath>
 
@@ -15,8 +15,14 @@ const juce::Colour mixColour { 0xff38bdf8 };
 const juce::Colour recordingColour { 0xffef4444 };
 const juce::Colour markerColour { 0xfffbbf24 };
 
-double clampBpm (double bpm) { return juce::jlimit (20.0, 400.0, bpm); }
-int clampBeats (int beats) { return beats <= 0 ? 1 : juce::jmin (beats, 32); }
+double clampBpm (double bpm)
+{
+    return juce::jlimit (20.0, 400.0, bpm);
+}
+int clampBeats (int beats)
+{
+    return beats <= 0 ? 1 : juce::jmin (beats, 32);
+}
 } // namespace
 
 StudioTimeline::StudioTimeline()
@@ -380,15 +386,13 @@ void StudioTimeline::paintRuler (juce::Graphics& g, float top, float bottom)
             if (labelled)
             {
                 g.setColour (Palette::text);
-                g.drawText (juce::String (n + 1), juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, top),
-                            juce::Justification::centredLeft, false);
+                g.drawText (juce::String (n + 1), juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, top), juce::Justification::centredLeft, false);
             }
         }
     }
 }
 
-void StudioTimeline::paintPeaks (juce::Graphics& g, const PeakList& peaks, double duration,
-                                 juce::Rectangle<float> area, juce::Colour colour)
+void StudioTimeline::paintPeaks (juce::Graphics& g, const PeakList& peaks, double duration, juce::Rectangle<float> area, juce::Colour colour)
 {
     if (peaks == nullptr || peaks->empty() || duration <= 0.0 || area.getHeight() <= 0.0f)
         return;
@@ -497,8 +501,7 @@ void StudioTimeline::paint (juce::Graphics& g)
 
     // 4. waveforms
     paintPeaks (g, mixPeaks, mixDuration, { 0.0f, r + 4.0f, W, m - 8.0f }, mixColour.withAlpha (0.55f));
-    paintPeaks (g, recordingPeaks, recordingDuration, { 0.0f, recTop + 6.0f, W, recHeight - 12.0f },
-                recordingColour.withAlpha (0.75f));
+    paintPeaks (g, recordingPeaks, recordingDuration, { 0.0f, recTop + 6.0f, W, recHeight - 12.0f }, recordingColour.withAlpha (0.75f));
 
     // 5. MIDI notes
     if (! midiNotes.empty())
@@ -522,12 +525,10 @@ void StudioTimeline::paint (juce::Graphics& g)
     // 6. strip captions
     g.setFont (makeFont (11.5f));
     g.setColour (Palette::textMuted);
-    g.drawText (juce::String::fromUTF8 (u8"MÚSICA (todas as faixas)"), juce::Rectangle<float> (8.0f, r + 2.0f, W - 16.0f, 16.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText (juce::String::fromUTF8 (u8"MÚSICA (todas as faixas)"), juce::Rectangle<float> (8.0f, r + 2.0f, W - 16.0f, 16.0f), juce::Justification::centredLeft, true);
     const auto caption = recordingLabel.isEmpty()
                              ? juce::String::fromUTF8 (u8"GRAVAÇÃO: nova sub-faixa")
-                             : juce::String::fromUTF8 (u8"GRAVAÇÃO: ") + toUpperPortuguese (recordingLabel)
-                                   + "   (arraste aqui para selecionar um trecho)";
+                             : juce::String::fromUTF8 (u8"GRAVAÇÃO: ") + toUpperPortuguese (recordingLabel) + "   (arraste aqui para selecionar um trecho)";
     g.drawText (caption, juce::Rectangle<float> (8.0f, recTop + 2.0f, W - 16.0f, 16.0f), juce::Justification::centredLeft, true);
 
     // 7. markers

@@ -1,7 +1,7 @@
 #include "trilhora/ui/Dialogs.h"
 
-#include "trilhora/ui/UpperCaseFilter.h"
 #include "trilhora/model/Helpers.h"
+#include "trilhora/ui/UpperCaseFilter.h"
 
 namespace tra
 {
@@ -18,8 +18,7 @@ void confirmYesNo (const juce::String& title, const juce::String& message, std::
     juce::AlertWindow::showAsync (options, [onYes = std::move (onYes)] (int result)
                                   {
                                       if (result == 1 && onYes)
-                                          onYes();
-                                  });
+                                          onYes(); });
 }
 
 void showMessageBox (const juce::String& title, const juce::String& message)
@@ -38,12 +37,10 @@ void showMessageBox (const juce::String& title, const juce::String& message, std
     juce::AlertWindow::showAsync (options, [onClosed = std::move (onClosed)] (int)
                                   {
                                       if (onClosed)
-                                          onClosed();
-                                  });
+                                          onClosed(); });
 }
 
-void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText,
-                    std::function<void (const juce::String&)> onOk)
+void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText, std::function<void (const juce::String&)> onOk)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("txt", toUpperPortuguese (initialText), {}, false);
@@ -62,7 +59,7 @@ void promptForText (const juce::String& title, const juce::String& message, cons
 
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create ([safe, onOk = std::move (onOk)] (int result)
-                             {
+                                                                  {
                                  if (result != 1 || ! onOk)
                                      return;
 
@@ -73,8 +70,7 @@ void promptForText (const juce::String& title, const juce::String& message, cons
                                          answer = editor->getText().trim();
 
                                  if (answer.isNotEmpty())
-                                     onOk (answer);
-                             }),
+                                     onOk (answer); }),
                              true);
 
     if (auto* editor = window->getTextEditor ("txt"))

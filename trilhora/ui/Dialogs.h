@@ -22,7 +22,6 @@ void showMessageBox (const juce::String& title, const juce::String& message);
 void showMessageBox (const juce::String& title, const juce::String& message, std::function<void()> onClosed);
 
 /** A one-field prompt in capitals; onOk receives the trimmed text, never an empty one. */
-void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText,
-                    std::function<void (const juce::String&)> onOk);
+void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText, std::function<void (const juce::String&)> onOk);
 
 } // namespace tra

@@ -16,10 +16,14 @@ double Fader::gainForMenuItem (int itemId) noexcept
 {
     switch (itemId)
     {
-        case unityItem:   return 1.0;
-        case minus6Item:  return 0.501187;
-        case minus12Item: return 0.251189;
-        default:          return 0.0;
+        case unityItem:
+            return 1.0;
+        case minus6Item:
+            return 0.501187;
+        case minus12Item:
+            return 0.251189;
+        default:
+            return 0.0;
     }
 }
 
@@ -48,11 +52,11 @@ void Fader::mouseDown (const juce::MouseEvent& e)
     }
 
     createLevelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                      [safe = juce::Component::SafePointer<Fader> (this)] (int result)
-                                      {
-                                          if (safe != nullptr)
-                                              safe->applyMenuResult (result);
-                                      });
+                                     [safe = juce::Component::SafePointer<Fader> (this)] (int result)
+                                     {
+                                         if (safe != nullptr)
+                                             safe->applyMenuResult (result);
+                                     });
 }
 
 void Fader::mouseDrag (const juce::MouseEvent& e)

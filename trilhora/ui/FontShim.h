@@ -15,31 +15,31 @@ namespace tra
     (juce::Font::plain, bold, italic), without any metrics adjustment. */
 inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::Font (juce::FontOptions (height, styleFlags));
-   #else
+#else
     return juce::Font (height, styleFlags);
-   #endif
+#endif
 }
 
 /** A font of the named typeface at this height and style. */
 inline juce::Font makeFont (const juce::String& typefaceName, float height, int styleFlags = juce::Font::plain)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::Font (juce::FontOptions (typefaceName, height, styleFlags));
-   #else
+#else
     return juce::Font (typefaceName, height, styleFlags);
-   #endif
+#endif
 }
 
 /** Advance width of the text in the font (what labels are sized by). */
 inline float stringWidth (const juce::Font& font, const juce::String& text)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::GlyphArrangement::getStringWidth (font, text);
-   #else
+#else
     return font.getStringWidthFloat (text);
-   #endif
+#endif
 }
 
 /** Width of the bounding box of the laid-out glyphs of the text (0 for an empty text). */
@@ -54,15 +54,15 @@ inline float measureGlyphWidth (const juce::Font& font, const juce::String& text
 inline juce::Array<int> glyphNumbers (const juce::Font& font, const juce::String& text)
 {
     juce::Array<int> glyphs;
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     // The typeface's own glyph for each character, before any shaping (as JUCE 7 reports it).
     if (auto typeface = font.getTypefacePtr())
         for (auto c : text)
             glyphs.add ((int) typeface->getNominalGlyphForCodepoint (c).value_or (0));
-   #else
+#else
     juce::Array<float> offsets;
     font.getGlyphPositions (text, glyphs, offsets);
-   #endif
+#endif
     return glyphs;
 }
 

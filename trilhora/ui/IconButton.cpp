@@ -126,10 +126,10 @@ juce::Path IconButton::createIconPath (int kind)
     return p;
 }
 
-IconButton::IconButton (int iconKind, juce::Colour baseColour, const juce::String& tooltip)
-    : juce::Button ({}),
-      icon (iconKind),
-      colour (baseColour)
+IconButton::IconButton (int iconKind, juce::Colour baseColour, const juce::String& tooltip) :
+    juce::Button ({}),
+    icon (iconKind),
+    colour (baseColour)
 {
     setTooltip (tooltip);
 }
@@ -169,8 +169,7 @@ void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
     }
 
     const auto inset = 0.28f * h;
-    const juce::Rectangle<float> box (1.0f + inset, 1.0f + inset,
-                                      juce::jmax (0.0f, w - 2.0f * inset), juce::jmax (0.0f, h - 2.0f * inset));
+    const juce::Rectangle<float> box (1.0f + inset, 1.0f + inset, juce::jmax (0.0f, w - 2.0f * inset), juce::jmax (0.0f, h - 2.0f * inset));
     const auto foreground = enabled ? Palette::text : Palette::textMuted;
     auto iconArea = box;
 
@@ -180,8 +179,7 @@ void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
         const auto gap = juce::jmin (8.0f, box.getWidth() - side);
         iconArea = box.withWidth (side);
 
-        const juce::Rectangle<float> textArea (box.getX() + side + gap, box.getY(),
-                                               box.getWidth() - side - gap, box.getHeight());
+        const juce::Rectangle<float> textArea (box.getX() + side + gap, box.getY(), box.getWidth() - side - gap, box.getHeight());
         const auto fontHeight = juce::jmin (0.38f * h, 16.0f);
 
         if (fontHeight >= 1.0f && textArea.getWidth() > 0.0f && textArea.getHeight() > 0.0f)

@@ -40,9 +40,9 @@ std::unique_ptr<juce::Drawable> createAppIconDrawable()
     return nullptr;
 }
 
-LogoComponent::LogoComponent (bool showTagline)
-    : icon (createAppIconDrawable()),
-      withTagline (showTagline)
+LogoComponent::LogoComponent (bool showTagline) :
+    icon (createAppIconDrawable()),
+    withTagline (showTagline)
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -80,17 +80,14 @@ void LogoComponent::paint (juce::Graphics& g)
 
         if (firstRunWidth > 0.0f)
         {
-            g.setGradientFill (juce::ColourGradient (Palette::pressed (Palette::accent), x0, 0.0f,
-                                                     Palette::cyan, x0 + firstRunWidth, M, false));
-            g.drawText (first, juce::Rectangle<float> (x0, 0.0f, firstRunWidth, M),
-                        juce::Justification::centredLeft, false);
+            g.setGradientFill (juce::ColourGradient (Palette::pressed (Palette::accent), x0, 0.0f, Palette::cyan, x0 + firstRunWidth, M, false));
+            g.drawText (first, juce::Rectangle<float> (x0, 0.0f, firstRunWidth, M), juce::Justification::centredLeft, false);
         }
 
         if (secondRunWidth > 0.0f)
         {
             g.setColour (Palette::text);
-            g.drawText (second, juce::Rectangle<float> (x0 + firstRunWidth, 0.0f, secondRunWidth, M),
-                        juce::Justification::centredLeft, false);
+            g.drawText (second, juce::Rectangle<float> (x0 + firstRunWidth, 0.0f, secondRunWidth, M), juce::Justification::centredLeft, false);
         }
     }
 
@@ -98,8 +95,7 @@ void LogoComponent::paint (juce::Graphics& g)
     {
         g.setColour (Palette::textMuted);
         g.setFont (makeFont (0.7f * t));
-        g.drawText (tagline, juce::Rectangle<float> (x0 + 2.0f, M, juce::jmax (0.0f, R - 2.0f), t),
-                    juce::Justification::topLeft, false);
+        g.drawText (tagline, juce::Rectangle<float> (x0 + 2.0f, M, juce::jmax (0.0f, R - 2.0f), t), juce::Justification::topLeft, false);
     }
 }
 

@@ -31,7 +31,11 @@ public:
     float getSecondRunWidth() const noexcept { return secondRunWidth; }
 
     /** Replaces the icon (null draws the word mark alone). */
-    void setIcon (std::unique_ptr<juce::Drawable> newIcon) { icon = std::move (newIcon); repaint(); }
+    void setIcon (std::unique_ptr<juce::Drawable> newIcon)
+    {
+        icon = std::move (newIcon);
+        repaint();
+    }
 
 private:
     std::unique_ptr<juce::Drawable> icon;

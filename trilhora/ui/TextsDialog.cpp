@@ -1,17 +1,17 @@
 #include "trilhora/ui/TextsDialog.h"
 
+#include "trilhora/model/Helpers.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/model/Helpers.h"
 
 namespace tra
 {
 
-TextsDialog::TextsDialog (std::vector<Field> fieldList, SaveCallback saveCallback)
-    : fields (std::move (fieldList)),
-      onSave (std::move (saveCallback))
+TextsDialog::TextsDialog (std::vector<Field> fieldList, SaveCallback saveCallback) :
+    fields (std::move (fieldList)),
+    onSave (std::move (saveCallback))
 {
     for (const auto& field : fields)
     {
@@ -34,8 +34,10 @@ TextsDialog::TextsDialog (std::vector<Field> fieldList, SaveCallback saveCallbac
     }
 
     saveButton.setColour (juce::TextButton::buttonColourId, Palette::accent);
-    saveButton.onClick = [this] { finish (true); };
-    cancelButton.onClick = [this] { finish (false); };
+    saveButton.onClick = [this]
+    { finish (true); };
+    cancelButton.onClick = [this]
+    { finish (false); };
     addAndMakeVisible (saveButton);
     addAndMakeVisible (cancelButton);
 
@@ -113,8 +115,7 @@ void TextsDialog::resized()
     }
 }
 
-void showTextsDialog (const juce::String& title, std::vector<TextsDialog::Field> fields,
-                      TextsDialog::SaveCallback onSave, int width, int height, juce::Component* parent)
+void showTextsDialog (const juce::String& title, std::vector<TextsDialog::Field> fields, TextsDialog::SaveCallback onSave, int width, int height, juce::Component* parent)
 {
     auto dialog = std::make_unique<TextsDialog> (std::move (fields), std::move (onSave));
 

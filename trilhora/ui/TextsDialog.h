@@ -57,8 +57,6 @@ private:
 };
 
 /** Opens a TextsDialog in its own modal dialog window, centred on the parent when it is showing. */
-void showTextsDialog (const juce::String& title, std::vector<TextsDialog::Field> fields,
-                      TextsDialog::SaveCallback onSave, int width, int height,
-                      juce::Component* parent = nullptr);
+void showTextsDialog (const juce::String& title, std::vector<TextsDialog::Field> fields, TextsDialog::SaveCallback onSave, int width, int height, juce::Component* parent = nullptr);
 
 } // namespace tra

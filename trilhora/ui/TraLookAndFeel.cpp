@@ -9,13 +9,12 @@ namespace
 {
 juce::LookAndFeel_V4::ColourScheme makeScheme()
 {
-    return { Palette::background, Palette::control, Palette::panel, Palette::border, Palette::text,
-             Palette::accent, Palette::text, Palette::accent, Palette::text };
+    return { Palette::background, Palette::control, Palette::panel, Palette::border, Palette::text, Palette::accent, Palette::text, Palette::accent, Palette::text };
 }
 } // namespace
 
-TraLookAndFeel::TraLookAndFeel()
-    : juce::LookAndFeel_V4 (makeScheme())
+TraLookAndFeel::TraLookAndFeel() :
+    juce::LookAndFeel_V4 (makeScheme())
 {
     using namespace juce;
 
@@ -71,8 +70,7 @@ juce::Rectangle<float> TraLookAndFeel::alertIconArea (juce::Rectangle<int> bound
     return { (float) bounds.getX() + 14.0f, (float) bounds.getY() + 22.0f, side, side };
 }
 
-void TraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
-                                   juce::TextLayout& textLayout)
+void TraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
     juce::ignoreUnused (textArea);
     const auto cornerSize = 4.0f;
@@ -111,9 +109,7 @@ void TraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
         }
 
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (makeFont (area.getHeight() * 0.6f, juce::Font::bold), juce::String::charToString ((juce::juce_wchar) (juce::uint8) character),
-                              area.getX(), area.getY() + area.getHeight() * 0.12f, area.getWidth(), area.getHeight() * 0.88f,
-                              juce::Justification::centred, false);
+        glyphs.addFittedText (makeFont (area.getHeight() * 0.6f, juce::Font::bold), juce::String::charToString ((juce::juce_wchar) (juce::uint8) character), area.getX(), area.getY() + area.getHeight() * 0.12f, area.getWidth(), area.getHeight() * 0.88f, juce::Justification::centred, false);
         glyphs.createPath (icon);
         icon.setUsingNonZeroWinding (false);
         g.setColour (colour);
@@ -122,8 +118,7 @@ void TraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
     }
 
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
-    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(),
-                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(), bounds.getHeight() - getAlertWindowButtonHeight() - 20);
     textLayout.draw (g, textBounds.toFloat());
 }
 
@@ -132,15 +127,16 @@ int TraLookAndFeel::getDefaultScrollbarWidth()
     return scrollbarWidth;
 }
 
-void TraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                           const juce::Colour& backgroundColour,
-                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void TraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const bool on = button.getToggleState();
     const bool enabled = button.isEnabled(); // false also when a parent is disabled
     const auto colour = Palette::forButtonState (on ? button.findColour (juce::TextButton::buttonOnColourId)
                                                     : backgroundColour,
-                                                 enabled, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.4f);
+                                                 enabled,
+                                                 shouldDrawButtonAsDown,
+                                                 shouldDrawButtonAsHighlighted,
+                                                 0.4f);
 
     const auto w = (float) juce::jmax (0, button.getWidth() - 1);
     const auto h = (float) juce::jmax (0, button.getHeight() - 1);
@@ -182,9 +178,7 @@ juce::Font TraLookAndFeel::getLabelFont (juce::Label& label)
     return label.getFont();
 }
 
-void TraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                       float minSliderPos, float maxSliderPos,
-                                       juce::Slider::SliderStyle style, juce::Slider& slider)
+void TraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     using juce::Rectangle;
     const auto fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
@@ -233,8 +227,7 @@ void TraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
         g.fillRoundedRectangle (Rectangle<float> (fx, grooveY, fw, 5.0f), 2.5f);
 
         g.setColour (fill);
-        g.fillRoundedRectangle (Rectangle<float> (juce::jmin (fx, sliderPos), grooveY,
-                                                  juce::jmax (0.0f, sliderPos - fx), 5.0f), 2.5f);
+        g.fillRoundedRectangle (Rectangle<float> (juce::jmin (fx, sliderPos), grooveY, juce::jmax (0.0f, sliderPos - fx), 5.0f), 2.5f);
 
         g.setColour (sliderThumb);
         g.fillEllipse (Rectangle<float> (14.0f, 14.0f).withCentre ({ sliderPos, fy + fh / 2.0f }));
@@ -245,8 +238,7 @@ void TraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
 }
 
 //==============================================================================
-void setLabelFont (juce::Label& label, float height, int styleFlags, juce::Colour colour,
-                   juce::Justification justification)
+void setLabelFont (juce::Label& label, float height, int styleFlags, juce::Colour colour, juce::Justification justification)
 {
     label.setFont (makeFont (height, styleFlags));
     label.setColour (juce::Label::textColourId, colour);
@@ -262,9 +254,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fil
     g.setColour (fill);
     g.fillRoundedRectangle (area, corner);
 
-    const juce::Rectangle<float> outline (area.getX() + 0.5f, area.getY() + 0.5f,
-                                          juce::jmax (0.0f, area.getWidth() - 1.0f),
-                                          juce::jmax (0.0f, area.getHeight() - 1.0f));
+    const juce::Rectangle<float> outline (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f), juce::jmax (0.0f, area.getHeight() - 1.0f));
     g.setColour (Palette::border.withAlpha ((juce::uint8) 0xb2));
     g.drawRoundedRectangle (outline, corner, 1.0f);
 }

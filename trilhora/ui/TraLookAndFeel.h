@@ -29,17 +29,14 @@ public:
     static juce::Rectangle<float> alertIconArea (juce::Rectangle<int> bounds);
     static constexpr int alertIconSpace = 80; // the text starts this far right when there is an icon
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 
     juce::Font getPopupMenuFont() override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getLabelFont (juce::Label&) override;
 
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                           juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
 
     /** Height of the text-button font for a button of this height: 0.42 x height within 12..18. */
     static float textButtonFontHeight (int buttonHeight) noexcept;
@@ -53,8 +50,7 @@ private:
 
 /** Sets a caption's font (default typeface; style 1 = bold), colour and justification and
     makes it ignore mouse clicks. */
-void setLabelFont (juce::Label& label, float height, int styleFlags, juce::Colour colour,
-                   juce::Justification justification);
+void setLabelFont (juce::Label& label, float height, int styleFlags, juce::Colour colour, juce::Justification justification);
 
 /** A card-like panel: rounded fill and a faint 1-px border. */
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fill, float corner);

@@ -12,7 +12,8 @@ namespace tra
 class UpperCaseFilter : public juce::TextEditor::InputFilter
 {
 public:
-    explicit UpperCaseFilter (int limit = 0) : maxLength (limit) {}
+    explicit UpperCaseFilter (int limit = 0) :
+        maxLength (limit) {}
 
     /** The input in capitals; with a limit, cut so the text never grows past it
         (a selection about to be replaced counts as free room). */

@@ -181,7 +181,8 @@ void UpdateChecker::run()
     // An answer past the ceiling is no version answer: nothing is shown.
     juce::String answer;
 
-    if (! common::readAtMost (*stream, common::maxServiceAnswerBytes, answer, [this] { return ! threadShouldExit(); }))
+    if (! common::readAtMost (*stream, common::maxServiceAnswerBytes, answer, [this]
+                              { return ! threadShouldExit(); }))
         return;
 
     const auto info = parseVersionInfo (answer, update::currentVersion);

@@ -2,8 +2,8 @@
 // sample folder holds 2,000 files (the state text is rebuilt and the pad selected again, which
 // lists the folder), and one rebuild of the loop panel over a library of 20 categories of 50
 // loops (every loop edit rebuilds it, and the rebuild reads the library from disk).
-#include "groovana/editor/LoopPanel.h"
 #include "common/util/AudioWriter.h"
+#include "groovana/editor/LoopPanel.h"
 #include "groovana/editor/MainComponent.h"
 #include "groovana/engine/AudioFolder.h"
 #include "groovana/plugin/GroovanaProcessor.h"

@@ -1,8 +1,8 @@
 // Drum-machine data: decoding a 60-second sample, loading a whole kit selection (12 kit pieces,
 // 12 percussion and 12 effect pads of 2 s stereo each), listing and sorting a folder of 6,000
 // audio files, and the preset document's text round trip.
-#include "groovana/engine/AudioFolder.h"
 #include "common/util/AudioWriter.h"
+#include "groovana/engine/AudioFolder.h"
 #include "groovana/engine/KitLoader.h"
 #include "groovana/engine/PresetState.h"
 
@@ -80,8 +80,7 @@ BENCHMARK (decodeSixtySeconds)->Unit (benchmark::kMillisecond);
 void loadWholeKit (benchmark::State& state)
 {
     const auto& f = fixtures();
-    const KitSelection selection { "Kit", f.root.getChildFile ("Kit").getFullPathName(), "Cat",
-                                   f.root.getChildFile ("Percussao/Cat").getFullPathName() };
+    const KitSelection selection { "Kit", f.root.getChildFile ("Kit").getFullPathName(), "Cat", f.root.getChildFile ("Percussao/Cat").getFullPathName() };
     for (auto _ : state)
     {
         juce::String error;
@@ -117,7 +116,7 @@ void presetTextRoundTrip (benchmark::State& state)
     }
 }
 BENCHMARK (presetTextRoundTrip)->Unit (benchmark::kMicrosecond);
-}
+} // namespace
 
 int main (int argc, char** argv)
 {

@@ -68,8 +68,7 @@ void compact (benchmark::State& state, bool toMp3)
 
         if (toMp3 && lame >= 0.0)
         {
-            const auto took = bench::peerSeconds ({ "lame", "--silent", "-q", "2", "--cbr", "-b", "320",
-                                                    in.getFullPathName().toStdString(), lameOut.getFullPathName().toStdString() });
+            const auto took = bench::peerSeconds ({ "lame", "--silent", "-q", "2", "--cbr", "-b", "320", in.getFullPathName().toStdString(), lameOut.getFullPathName().toStdString() });
             lame = took < 0.0 ? -1.0 : lame + took;
         }
     }
@@ -152,8 +151,14 @@ void BM_CompactMp3Hour (benchmark::State& state)
     out.deleteFile();
 }
 
-void BM_CompactFlac (benchmark::State& state) { compact (state, false); }
-void BM_CompactMp3 (benchmark::State& state) { compact (state, true); }
+void BM_CompactFlac (benchmark::State& state)
+{
+    compact (state, false);
+}
+void BM_CompactMp3 (benchmark::State& state)
+{
+    compact (state, true);
+}
 } // namespace
 
 BENCHMARK (BM_CompactFlac)->Unit (benchmark::kSecond)->Iterations (2)->UseManualTime();

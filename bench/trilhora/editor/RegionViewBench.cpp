@@ -1,7 +1,7 @@
 // One paint of the region editor's wave view, as on every drag step: a 10-minute stereo 48 kHz
 // file (waveform from its thumbnail), 50 regions, 1600 px wide.
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/AudioEngine.h"
 #include "trilhora/editor/RegionEditor.h"
 #include "trilhora/model/Helpers.h"
 

@@ -1,8 +1,8 @@
 // What the stage costs the message thread on a big song: one 33 ms tick of the screen (meters of
 // 64 track strips and their 192 sub-track strips, play button, beat) and building and writing the
 // control state the phones poll; and the lyrics view's layout and one paint at 1920 x 1080.
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/AudioEngine.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/live/LyricsView.h"
 #include "trilhora/model/Library.h"

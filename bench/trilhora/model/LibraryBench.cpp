@@ -104,14 +104,13 @@ Fixture& fixture()
 double pythonLoadMs (const juce::File& file)
 {
     juce::ChildProcess python;
-    const juce::StringArray command { "python3", "-c",
-                                      "import json, sys, time\n"
-                                      "best = 1e9\n"
-                                      "for _ in range (5):\n"
-                                      "    t = time.perf_counter()\n"
-                                      "    with open (sys.argv[1], encoding='utf-8') as f: json.load (f)\n"
-                                      "    best = min (best, time.perf_counter() - t)\n"
-                                      "print (best * 1000)\n",
+    const juce::StringArray command { "python3", "-c", "import json, sys, time\n"
+                                                       "best = 1e9\n"
+                                                       "for _ in range (5):\n"
+                                                       "    t = time.perf_counter()\n"
+                                                       "    with open (sys.argv[1], encoding='utf-8') as f: json.load (f)\n"
+                                                       "    best = min (best, time.perf_counter() - t)\n"
+                                                       "print (best * 1000)\n",
                                       file.getFullPathName() };
 
     if (! python.start (command))

@@ -3,60 +3,60 @@
 // installed) and prints both servers' requests per second at 4 connections and their ratio.
 #include "trilhora/remote/RemoteServer.h"
 
-#include <benchmark/benchmark.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace
 {
-    constexpr int benchPort = 24900;
-    const char* const adminCode = "bench23456";
+constexpr int benchPort = 24900;
+const char* const adminCode = "bench23456";
 
-    /** Reads until the peer closes; false on a time-out. */
-    bool readToEnd (juce::StreamingSocket& socket)
+/** Reads until the peer closes; false on a time-out. */
+bool readToEnd (juce::StreamingSocket& socket)
+{
+    char chunk[8192];
+
+    for (;;)
     {
-        char chunk[8192];
+        if (socket.waitUntilReady (true, 2000) <= 0)
+            return false;
 
-        for (;;)
-        {
-            if (socket.waitUntilReady (true, 2000) <= 0)
-                return false;
-
-            if (socket.read (chunk, (int) sizeof (chunk), false) <= 0)
-                return true;
-        }
-    }
-
-    juce::String controlDocument()
-    {
-        // A control document of a realistic size: a show of 30 songs with their parts.
-        juce::String doc ("{\"playing\":true,\"position\":12.5,\"songs\":[");
-
-        for (int i = 0; i < 30; ++i)
-            doc << (i > 0 ? "," : "") << "{\"id\":\"" << juce::Uuid().toString() << "\",\"title\":\"Musica " << i
-                << "\",\"parts\":[\"Intro\",\"Verso\",\"Refrao\",\"Ponte\",\"Final\"]}";
-
-        return doc + "]}";
-    }
-
-    /** The program's own limits (24 connections from the computer itself). */
-    std::unique_ptr<tra::RemoteServer> makeServer (int port, common::HttpServer::Limits limits = tra::RemoteServer::defaultLimits())
-    {
-        auto server = std::make_unique<tra::RemoteServer>();
-        server->setBindAddress ("127.0.0.1");
-        server->setLimits (limits);
-        server->setAdminCode (adminCode);
-        server->setBandCode ("band234567");
-        server->setControlState (controlDocument());
-
-        if (! server->start (port))
-            return nullptr;
-
-        return server;
+        if (socket.read (chunk, (int) sizeof (chunk), false) <= 0)
+            return true;
     }
 }
+
+juce::String controlDocument()
+{
+    // A control document of a realistic size: a show of 30 songs with their parts.
+    juce::String doc ("{\"playing\":true,\"position\":12.5,\"songs\":[");
+
+    for (int i = 0; i < 30; ++i)
+        doc << (i > 0 ? "," : "") << "{\"id\":\"" << juce::Uuid().toString() << "\",\"title\":\"Musica " << i
+            << "\",\"parts\":[\"Intro\",\"Verso\",\"Refrao\",\"Ponte\",\"Final\"]}";
+
+    return doc + "]}";
+}
+
+/** The program's own limits (24 connections from the computer itself). */
+std::unique_ptr<tra::RemoteServer> makeServer (int port, common::HttpServer::Limits limits = tra::RemoteServer::defaultLimits())
+{
+    auto server = std::make_unique<tra::RemoteServer>();
+    server->setBindAddress ("127.0.0.1");
+    server->setLimits (limits);
+    server->setAdminCode (adminCode);
+    server->setBandCode ("band234567");
+    server->setControlState (controlDocument());
+
+    if (! server->start (port))
+        return nullptr;
+
+    return server;
+}
+} // namespace
 
 static void stateRequests (benchmark::State& state)
 {
@@ -75,9 +75,7 @@ static void stateRequests (benchmark::State& state)
     {
         juce::StreamingSocket socket;
 
-        if (! socket.connect ("127.0.0.1", port.load(), 2000)
-             || socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8()) < 0
-             || ! readToEnd (socket))
+        if (! socket.connect ("127.0.0.1", port.load(), 2000) || socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8()) < 0 || ! readToEnd (socket))
         {
             state.SkipWithError ("request failed");
             break;
@@ -140,7 +138,9 @@ static void stateReachesFiftyStreams (benchmark::State& state)
     juce::Thread::sleep (50);
 
     for (auto* s : sockets)
-        while (s->waitUntilReady (true, 0) > 0 && s->read (chunk, (int) sizeof (chunk), false) > 0) {}
+        while (s->waitUntilReady (true, 0) > 0 && s->read (chunk, (int) sizeof (chunk), false) > 0)
+        {
+        }
 
     std::int64_t counter = 0;
 
@@ -181,19 +181,19 @@ BENCHMARK (stateReachesFiftyStreams)->UseRealTime()->Unit (benchmark::kMicroseco
 
 namespace
 {
-    /** Requests per second of GET target on 127.0.0.1:port, from `connections` clients that
+/** Requests per second of GET target on 127.0.0.1:port, from `connections` clients that
         each send one request per connection and read the answer to its end, for durationMs. */
-    double requestsPerSecond (int port, const juce::String& target, int connections, int durationMs, bool& failed)
-    {
-        const auto request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (port) + "\r\n\r\n";
-        std::atomic<long> done { 0 };
-        std::atomic<bool> stop { false }, error { false };
-        std::vector<std::thread> clients;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+double requestsPerSecond (int port, const juce::String& target, int connections, int durationMs, bool& failed)
+{
+    const auto request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (port) + "\r\n\r\n";
+    std::atomic<long> done { 0 };
+    std::atomic<bool> stop { false }, error { false };
+    std::vector<std::thread> clients;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
 
-        for (int c = 0; c < connections; ++c)
-            clients.emplace_back ([&]
-            {
+    for (int c = 0; c < connections; ++c)
+        clients.emplace_back ([&]
+                              {
                 while (! stop)
                 {
                     juce::StreamingSocket socket;
@@ -207,79 +207,82 @@ namespace
                     }
 
                     ++done;
-                }
-            });
+                } });
 
-        juce::Thread::sleep (durationMs);
-        stop = true;
+    juce::Thread::sleep (durationMs);
+    stop = true;
 
-        for (auto& t : clients)
-            t.join();
+    for (auto& t : clients)
+        t.join();
 
-        failed = error.load();
-        return (double) done.load() * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - start);
-    }
+    failed = error.load();
+    return (double) done.load() * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - start);
+}
 
-    /** nginx serving the same document at "/state" on 127.0.0.1 from a folder of its own, in
+/** nginx serving the same document at "/state" on 127.0.0.1 from a folder of its own, in
         its packaged default shape (a master and one worker per core), closing after each
         answer like the phone server. Stops and removes itself when destroyed. */
-    struct Nginx
+struct Nginx
+{
+    Nginx (int port, const juce::String& document)
     {
-        Nginx (int port, const juce::String& document)
+        const auto binary = juce::File ("/usr/sbin/nginx");
+
+        if (! binary.existsAsFile())
+            return;
+
+        dir.getFile().createDirectory();
+        dir.getFile().getChildFile ("state.json").replaceWithText (document);
+        config = dir.getFile().getChildFile ("nginx.conf");
+        const auto root = dir.getFile().getFullPathName();
+        config.replaceWithText ("daemon off;\nworker_processes auto;\npid " + root + "/nginx.pid;\n"
+                                                                                     "error_log " +
+                                root + "/error.log;\nevents { worker_connections 1024; }\n"
+                                       "http {\n access_log off;\n keepalive_timeout 0;\n"
+                                       " client_body_temp_path " +
+                                root + "/body;\n proxy_temp_path " + root + "/proxy;\n"
+                                                                            " fastcgi_temp_path " +
+                                root + "/fastcgi;\n uwsgi_temp_path " + root + "/uwsgi;\n"
+                                                                               " scgi_temp_path " +
+                                root + "/scgi;\n"
+                                       " server {\n  listen 127.0.0.1:" +
+                                juce::String (port) + ";\n  root " + root + ";\n"
+                                                                            "  location = /state {\n   default_type \"application/json; charset=utf-8\";\n"
+                                                                            "   add_header Cache-Control no-store;\n   try_files /state.json =404;\n  }\n }\n}\n");
+
+        if (! process.start (juce::StringArray { binary.getFullPathName(), "-p", root, "-c", config.getFullPathName(), "-e", root + "/error.log" }))
+            return;
+
+        for (int i = 0; i < 100 && ! running; ++i)
         {
-            const auto binary = juce::File ("/usr/sbin/nginx");
+            juce::StreamingSocket probe;
+            running = probe.connect ("127.0.0.1", port, 100);
 
-            if (! binary.existsAsFile())
-                return;
-
-            dir.getFile().createDirectory();
-            dir.getFile().getChildFile ("state.json").replaceWithText (document);
-            config = dir.getFile().getChildFile ("nginx.conf");
-            const auto root = dir.getFile().getFullPathName();
-            config.replaceWithText ("daemon off;\nworker_processes auto;\npid " + root + "/nginx.pid;\n"
-                                    "error_log " + root + "/error.log;\nevents { worker_connections 1024; }\n"
-                                    "http {\n access_log off;\n keepalive_timeout 0;\n"
-                                    " client_body_temp_path " + root + "/body;\n proxy_temp_path " + root + "/proxy;\n"
-                                    " fastcgi_temp_path " + root + "/fastcgi;\n uwsgi_temp_path " + root + "/uwsgi;\n"
-                                    " scgi_temp_path " + root + "/scgi;\n"
-                                    " server {\n  listen 127.0.0.1:" + juce::String (port) + ";\n  root " + root + ";\n"
-                                    "  location = /state {\n   default_type \"application/json; charset=utf-8\";\n"
-                                    "   add_header Cache-Control no-store;\n   try_files /state.json =404;\n  }\n }\n}\n");
-
-            if (! process.start (juce::StringArray { binary.getFullPathName(), "-p", root, "-c", config.getFullPathName(), "-e", root + "/error.log" }))
-                return;
-
-            for (int i = 0; i < 100 && ! running; ++i)
-            {
-                juce::StreamingSocket probe;
-                running = probe.connect ("127.0.0.1", port, 100);
-
-                if (! running)
-                    juce::Thread::sleep (20);
-            }
+            if (! running)
+                juce::Thread::sleep (20);
         }
+    }
 
-        ~Nginx()
+    ~Nginx()
+    {
+        if (process.isRunning())
         {
-            if (process.isRunning())
-            {
-                juce::ChildProcess stopper;
+            juce::ChildProcess stopper;
 
-                if (stopper.start (juce::StringArray { "/usr/sbin/nginx", "-p", dir.getFile().getFullPathName(), "-c",
-                                                       config.getFullPathName(), "-e", dir.getFile().getFullPathName() + "/error.log", "-s", "stop" }))
-                    stopper.waitForProcessToFinish (5000);
+            if (stopper.start (juce::StringArray { "/usr/sbin/nginx", "-p", dir.getFile().getFullPathName(), "-c", config.getFullPathName(), "-e", dir.getFile().getFullPathName() + "/error.log", "-s", "stop" }))
+                stopper.waitForProcessToFinish (5000);
 
-                if (! process.waitForProcessToFinish (5000))
-                    process.kill();
-            }
+            if (! process.waitForProcessToFinish (5000))
+                process.kill();
         }
+    }
 
-        juce::TemporaryFile dir;
-        juce::File config;
-        juce::ChildProcess process;
-        bool running = false;
-    };
-}
+    juce::TemporaryFile dir;
+    juce::File config;
+    juce::ChildProcess process;
+    bool running = false;
+};
+} // namespace
 
 static void stateVersusNginx (benchmark::State& state)
 {

@@ -63,8 +63,14 @@ void paintOnce (benchmark::State& state, bool zoomed)
     }
 }
 
-void BM_PaintZoomedOut (benchmark::State& state) { paintOnce (state, false); }
-void BM_PaintZoomedIn (benchmark::State& state) { paintOnce (state, true); }
+void BM_PaintZoomedOut (benchmark::State& state)
+{
+    paintOnce (state, false);
+}
+void BM_PaintZoomedIn (benchmark::State& state)
+{
+    paintOnce (state, true);
+}
 } // namespace
 
 BENCHMARK (BM_PaintZoomedOut)->Unit (benchmark::kMillisecond);

@@ -1,7 +1,7 @@
-#include "common/input/AudioReaders.h"
-#include "common/util/AudioWriter.h"
 #include "TestSupport.h"
+#include "common/input/AudioReaders.h"
 #include "common/input/HostileAudioFixtures.h"
+#include "common/util/AudioWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +96,7 @@ TEST (AudioReaders, DecodesMp3AndRefusesDamagedOnes)
     // encoded one (the encoder's delay and padding are dropped) and the tone is there.
     const auto tone = temp / "tone.mp3";
     int exitCode = -1;
-    tra::test::runTool ({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=44100:d=1",
-                          "-c:a", "libmp3lame", "-b:a", "192k", tone.getFullPathName() }, &exitCode);
+    tra::test::runTool ({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=44100:d=1", "-c:a", "libmp3lame", "-b:a", "192k", tone.getFullPathName() }, &exitCode);
     ASSERT_EQ (exitCode, 0);
 
     auto reader = common::openAudioReader (formats.manager, tone);

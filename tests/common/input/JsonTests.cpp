@@ -28,9 +28,7 @@ TEST (Json, RefusesNestingPastTheLimitWhateverHidesIt)
     EXPECT_TRUE (common::parseJson (nested (common::jsonDepthLimit), out).wasOk());
     EXPECT_TRUE (out.isArray());
 
-    for (const auto& text : { nested (common::jsonDepthLimit + 1), nested (70000), "{\"a\":" + nested (70000) + "}",
-                              quoteSwallowingPayload(), quoteSwallowingPayload() + juce::String::repeatedString ("]", 60000),
-                              "['\"'," + nested (60000), "{\"a\":[1]}" + nested (60000) })
+    for (const auto& text : { nested (common::jsonDepthLimit + 1), nested (70000), "{\"a\":" + nested (70000) + "}", quoteSwallowingPayload(), quoteSwallowingPayload() + juce::String::repeatedString ("]", 60000), "['\"'," + nested (60000), "{\"a\":[1]}" + nested (60000) })
     {
         SCOPED_TRACE (text.substring (0, 12));
         out = 1;
@@ -199,7 +197,11 @@ TEST (Json, EventsStopWhenTheReaderSaysSo)
         bool endObject() override { return true; }
         bool startArray() override { return count(); }
         bool endArray() override { return true; }
-        bool restart() override { values = 0; return true; }
+        bool restart() override
+        {
+            values = 0;
+            return true;
+        }
     };
 
     Counter all;

@@ -1,24 +1,30 @@
-#include "common/input/SavedFiles.h"
 #include "TestSupport.h"
+#include "common/input/SavedFiles.h"
 
 #include <gtest/gtest.h>
 
 TEST (SavedFiles, NamesOfSaveTemporaries)
 {
     // Names as juce::TemporaryFile makes them for "library.json" and "Meu ritmo.groovana".
-    struct Case { const char* name; const char* extension; const char* base; bool temporary; };
+    struct Case
+    {
+        const char* name;
+        const char* extension;
+        const char* base;
+        bool temporary;
+    };
     const Case cases[] = {
         { ".library_temp1f2e3d4c.json", ".json", "library", true },
         { ".library_temp1f2e3d4c (2).json", ".json", "library", true },
         { ".library_temp1f2e3d4c.json", ".json", "", true },
         { ".Meu ritmo_tempABCDEF01.groovana", ".groovana", "", true },
-        { ".maquina_temp9.json", ".json", "library", false },   // another file's
-        { "library_temp1f2e3d4c.json", ".json", "", false },    // not hidden
-        { ".library_temp.json", ".json", "", false },           // no digits
+        { ".maquina_temp9.json", ".json", "library", false }, // another file's
+        { "library_temp1f2e3d4c.json", ".json", "", false },  // not hidden
+        { ".library_temp.json", ".json", "", false },         // no digits
         { ".library_tempxyz.json", ".json", "", false },
         { ".library_temp12 (a).json", ".json", "", false },
         { ".library_temp12.json.bak", ".json", "", false },
-        { "._temp12.json", ".json", "", false },                // no base name
+        { "._temp12.json", ".json", "", false }, // no base name
         { ".library.json", ".json", "", false },
     };
 

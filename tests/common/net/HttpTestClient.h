@@ -12,9 +12,9 @@ namespace common::test
 
 struct HttpReply
 {
-    bool closed = false;    ///< the server closed the connection within the time
+    bool closed = false; ///< the server closed the connection within the time
     juce::MemoryBlock raw;
-    juce::String head;      ///< status line and headers, without the blank line
+    juce::String head; ///< status line and headers, without the blank line
     juce::String body;
     int status = 0;
 
@@ -98,7 +98,8 @@ inline HttpReply get (int port, const juce::String& target)
 inline HttpReply post (int port, const juce::String& target, const std::string& body)
 {
     const auto head = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                      "Content-Length: " + juce::String ((int) body.size()) + "\r\n\r\n";
+                                         "Content-Length: " +
+                      juce::String ((int) body.size()) + "\r\n\r\n";
     juce::MemoryBlock request (head.toRawUTF8(), head.getNumBytesAsUTF8());
     request.append (body.data(), body.size());
     return exchange (port, request);

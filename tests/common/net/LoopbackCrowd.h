@@ -105,8 +105,9 @@ inline HttpReply getFrom (const char* source, int port, const juce::String& targ
 class Crowd
 {
 public:
-    Crowd (int port, std::vector<std::string> sources, int perAddress, juce::String head, int trickleMs = 0)
-        : thread ([=] { run (port, sources, perAddress, head, trickleMs); })
+    Crowd (int port, std::vector<std::string> sources, int perAddress, juce::String head, int trickleMs = 0) :
+        thread ([=]
+                { run (port, sources, perAddress, head, trickleMs); })
     {
     }
 
@@ -128,7 +129,8 @@ private:
         {
             for (size_t s = 0; s < sources.size(); ++s)
             {
-                auto count = std::count_if (open.begin(), open.end(), [s] (auto& o) { return o.first == s; });
+                auto count = std::count_if (open.begin(), open.end(), [s] (auto& o)
+                                            { return o.first == s; });
 
                 for (; count < perAddress; ++count)
                 {
@@ -175,8 +177,7 @@ private:
 
 /** A known phone at source: it asks target (with a valid code) once before the crowd comes,
     then count times; how many of those were answered 200. */
-inline int answeredPolls (const char* source, int port, const juce::String& target, int count,
-                          const std::function<void()>& crowdArrives)
+inline int answeredPolls (const char* source, int port, const juce::String& target, int count, const std::function<void()>& crowdArrives)
 {
     if (getFrom (source, port, target).status != 200)
         return -1;

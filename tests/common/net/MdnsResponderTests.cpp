@@ -18,48 +18,47 @@ using namespace tra::test;
 
 namespace
 {
-    int mdnsTestPort (int slot)
-    {
-        return 25500 + slot * 4;
-    }
-
-    const juce::StringArray lanAddresses { "10.0.0.5", "192.168.1.20" };
-
-    std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block)
-    {
-        auto* p = static_cast<const uint8_t*> (block.getData());
-        return std::vector<uint8_t> (p, p + block.getSize());
-    }
-
-    std::vector<uint8_t> nameBytes (const juce::String& name)
-    {
-        juce::MemoryBlock out;
-        common::MdnsResponder::writeName (out, name);
-        return bytesOf (out);
-    }
-
-    /** A query of one or more questions (name, type, unicast bit). */
-    juce::MemoryBlock query (int id, std::vector<std::tuple<juce::String, int, bool>> questions, int flags = 0)
-    {
-        std::vector<uint8_t> p { (uint8_t) (id >> 8), (uint8_t) id, (uint8_t) (flags >> 8), (uint8_t) flags,
-                                 0, (uint8_t) questions.size(), 0, 0, 0, 0, 0, 0 };
-
-        for (auto& [name, type, unicast] : questions)
-        {
-            auto n = nameBytes (name);
-            p.insert (p.end(), n.begin(), n.end());
-            p.insert (p.end(), { (uint8_t) (type >> 8), (uint8_t) type, (uint8_t) (unicast ? 0x80 : 0), 1 });
-        }
-
-        return juce::MemoryBlock (p.data(), p.size());
-    }
-
-    int shortAt (const juce::MemoryBlock& b, size_t offset)
-    {
-        auto* p = static_cast<const uint8_t*> (b.getData());
-        return (p[offset] << 8) | p[offset + 1];
-    }
+int mdnsTestPort (int slot)
+{
+    return 25500 + slot * 4;
 }
+
+const juce::StringArray lanAddresses { "10.0.0.5", "192.168.1.20" };
+
+std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block)
+{
+    auto* p = static_cast<const uint8_t*> (block.getData());
+    return std::vector<uint8_t> (p, p + block.getSize());
+}
+
+std::vector<uint8_t> nameBytes (const juce::String& name)
+{
+    juce::MemoryBlock out;
+    common::MdnsResponder::writeName (out, name);
+    return bytesOf (out);
+}
+
+/** A query of one or more questions (name, type, unicast bit). */
+juce::MemoryBlock query (int id, std::vector<std::tuple<juce::String, int, bool>> questions, int flags = 0)
+{
+    std::vector<uint8_t> p { (uint8_t) (id >> 8), (uint8_t) id, (uint8_t) (flags >> 8), (uint8_t) flags, 0, (uint8_t) questions.size(), 0, 0, 0, 0, 0, 0 };
+
+    for (auto& [name, type, unicast] : questions)
+    {
+        auto n = nameBytes (name);
+        p.insert (p.end(), n.begin(), n.end());
+        p.insert (p.end(), { (uint8_t) (type >> 8), (uint8_t) type, (uint8_t) (unicast ? 0x80 : 0), 1 });
+    }
+
+    return juce::MemoryBlock (p.data(), p.size());
+}
+
+int shortAt (const juce::MemoryBlock& b, size_t offset)
+{
+    auto* p = static_cast<const uint8_t*> (b.getData());
+    return (p[offset] << 8) | p[offset + 1];
+}
+} // namespace
 
 TEST (Mdns, AnswerLayout)
 {
@@ -77,10 +76,10 @@ TEST (Mdns, AnswerLayout)
     EXPECT_EQ (shortAt (legacy, 0), 0x1234);
     EXPECT_EQ (shortAt (legacy, 4), 1);
     EXPECT_EQ (shortAt (legacy, 6), 1);
-    EXPECT_EQ (shortAt (legacy, 28), 1);        // question type A
-    EXPECT_EQ (shortAt (legacy, 30), 1);        // question class IN
-    EXPECT_EQ (shortAt (legacy, 48), 1);        // answer type A
-    EXPECT_EQ (shortAt (legacy, 50), 0x0001);   // class IN, no cache-flush bit
+    EXPECT_EQ (shortAt (legacy, 28), 1);      // question type A
+    EXPECT_EQ (shortAt (legacy, 30), 1);      // question class IN
+    EXPECT_EQ (shortAt (legacy, 48), 1);      // answer type A
+    EXPECT_EQ (shortAt (legacy, 50), 0x0001); // class IN, no cache-flush bit
     EXPECT_EQ (shortAt (legacy, 54), 120);
 
     // A client reads it back; only for the asked name.
@@ -105,7 +104,7 @@ TEST (Mdns, WhatEachQueryGets)
         juce::MemoryBlock packet;
         int senderPort;
         juce::String sender;
-        std::vector<std::pair<bool, size_t>> replies;   // multicast?, size
+        std::vector<std::pair<bool, size_t>> replies; // multicast?, size
         juce::String address;
     };
 
@@ -155,7 +154,7 @@ TEST (Mdns, NamesAndCompression)
     int offset = 28;
     ASSERT_TRUE (common::MdnsResponder::readName (p.data(), (int) p.size(), offset, name));
     EXPECT_EQ (name, "x.trilhora.local");
-    EXPECT_EQ (offset, 32);   // past the pointer, not past the name it points to
+    EXPECT_EQ (offset, 32); // past the pointer, not past the name it points to
 
     // A pointer to itself loops: refused after 16 pointers.
     std::vector<uint8_t> loop (12, 0);
@@ -189,8 +188,7 @@ TEST (Mdns, NamesAndCompression)
     EXPECT_FALSE (common::MdnsResponder::readName (bad.data(), (int) bad.size(), offset, name));
 
     // Out of the packet: a pointer past the end, a label past the end, no end at all.
-    for (auto broken : { std::vector<uint8_t> { 0xc0, 200 }, std::vector<uint8_t> { 5, 'a', 'b' }, std::vector<uint8_t> { 1, 'a' },
-                         std::vector<uint8_t> { 0xc0 } })
+    for (auto broken : { std::vector<uint8_t> { 0xc0, 200 }, std::vector<uint8_t> { 5, 'a', 'b' }, std::vector<uint8_t> { 1, 'a' }, std::vector<uint8_t> { 0xc0 } })
     {
         offset = 0;
         EXPECT_FALSE (common::MdnsResponder::readName (broken.data(), (int) broken.size(), offset, name));
@@ -218,8 +216,7 @@ TEST (Mdns, NamesAndCompression)
 
 TEST (Mdns, LanAddressOrder)
 {
-    EXPECT_EQ (common::orderLocalAddresses ({ "10.0.0.5", "127.0.0.1", "192.168.56.1", "169.254.7.7", "192.168.1.20",
-                                                    "0.0.0.0", "172.20.10.3", "10.0.0.5", "8.8.4.4" }),
+    EXPECT_EQ (common::orderLocalAddresses ({ "10.0.0.5", "127.0.0.1", "192.168.56.1", "169.254.7.7", "192.168.1.20", "0.0.0.0", "172.20.10.3", "10.0.0.5", "8.8.4.4" }),
                juce::StringArray ("172.20.10.3", "192.168.1.20", "10.0.0.5", "192.168.56.1", "8.8.4.4"));
 
     for (auto& a : common::getLocalAddresses())
@@ -237,7 +234,8 @@ TEST (Mdns, DigFindsTheName)
     options.port = mdnsTestPort (0);
     options.groupAddress = "127.0.0.1";
     options.groupPort = mdnsTestPort (0) + 1;
-    options.addresses = [] { return lanAddresses; };
+    options.addresses = []
+    { return lanAddresses; };
     common::MdnsResponder responder ("trilhora", options);
     ASSERT_TRUE (responder.start());
     EXPECT_EQ (responder.localHostName(), "trilhora.local");
@@ -295,9 +293,11 @@ TEST (Mdns, AnnouncementsAndMulticastAnswersOnLoopback)
     options.port = mdnsTestPort (1);
     options.groupAddress = "127.0.0.1";
     options.groupPort = groupPort;
-    options.addresses = [] { return juce::StringArray ("127.0.0.1", "10.0.0.5"); };
+    options.addresses = []
+    { return juce::StringArray ("127.0.0.1", "10.0.0.5"); };
     std::atomic<juce::uint32> clockMs { 1000000 };
-    options.clock = [&clockMs] { return clockMs.load(); };
+    options.clock = [&clockMs]
+    { return clockMs.load(); };
     common::MdnsResponder responder ("groovana", options);
     ASSERT_TRUE (responder.start());
 

@@ -32,9 +32,10 @@ struct BareDesktop
         if (withXdgOpen)
         {
             const auto script = bin.getChildFile ("xdg-open");
-            script.replaceWithText ("#!/bin/sh\n/usr/bin/printf '%s\\n' \"$#\" \"$@\" > '" + record.getFullPathName() + "'\nexit "
-                                         + juce::String (xdgOpenExitCode) + "\n",
-                                     false, false, "\n");
+            script.replaceWithText ("#!/bin/sh\n/usr/bin/printf '%s\\n' \"$#\" \"$@\" > '" + record.getFullPathName() + "'\nexit " + juce::String (xdgOpenExitCode) + "\n",
+                                    false,
+                                    false,
+                                    "\n");
             script.setExecutePermission (true);
         }
 
@@ -88,7 +89,12 @@ TEST (PlatformDesktopOpen, ReportsFailureWhenNothingCanOpenIt)
 
 TEST (PlatformQrImage, DecodesBackToTheTextAtTheAskedSize)
 {
-    struct Case { juce::String text; int moduleSize; int quietZone; };
+    struct Case
+    {
+        juce::String text;
+        int moduleSize;
+        int quietZone;
+    };
     const Case cases[] = {
         { "http://192.168.1.20:8080/?c=4821", 4, 4 },
         { "http://trilhora.local:8080/banda?c=0007&nome=Se", 3, 2 },

@@ -18,7 +18,6 @@ extern "C"
     void __libc_free (void*);
 }
 
-
 extern "C"
 {
     void* malloc (size_t size)

@@ -4,20 +4,21 @@
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define GROOVANA_ALLOCATION_HOOK 0
+    #define GROOVANA_ALLOCATION_HOOK 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define GROOVANA_ALLOCATION_HOOK 0
- #endif
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+        #define GROOVANA_ALLOCATION_HOOK 0
+    #endif
 #endif
 
 #ifndef GROOVANA_ALLOCATION_HOOK
- #define GROOVANA_ALLOCATION_HOOK 1
+    #define GROOVANA_ALLOCATION_HOOK 1
 #endif
 
 /** Skips the calling test when allocations cannot be counted in this build. */
 #define GROOVANA_NEEDS_ALLOCATION_HOOK() \
-    if (! GROOVANA_ALLOCATION_HOOK) GTEST_SKIP() << "a sanitizer owns the allocator in this build"
+    if (! GROOVANA_ALLOCATION_HOOK)      \
+    GTEST_SKIP() << "a sanitizer owns the allocator in this build"
 
 namespace groovana::test
 {

@@ -17,7 +17,6 @@ struct GroovanaDrumEngineMidi : ::testing::Test
         engine.prepare (48000.0, 512);
         engine.setKit (makeKitForAllPads (makeConstantLayer (0.5f, 48000)));
         renderSilence (engine, 480000); // ten seconds in
-
     }
 
     void send (const juce::MidiMessage& m) { engine.handleMidi (m); }

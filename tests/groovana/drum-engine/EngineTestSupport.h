@@ -71,7 +71,8 @@ inline Kit::Ptr makeKitForAllPads (const SampleLayerPtr& layer)
     samples and land in the block that holds them. Returns the output (channels × total). */
 struct OfflineRender
 {
-    explicit OfflineRender (DrumEngine& engineToRender, int numChannels = 2) : engine (engineToRender), channels (numChannels) {}
+    explicit OfflineRender (DrumEngine& engineToRender, int numChannels = 2) :
+        engine (engineToRender), channels (numChannels) {}
 
     DrumEngine& engine;
     int channels = 2;

@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <functional>
 #include <typeinfo>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+    #include <dlfcn.h>
 #endif
 
 namespace groovana::test
@@ -62,7 +62,9 @@ inline void closeAlerts()
     while (auto* alert = findAlert())
     {
         alert->exitModalState (0);
-        tra::test::pumpUntil ([alert] { return findAlert() != alert; }, 1000);
+        tra::test::pumpUntil ([alert]
+                              { return findAlert() != alert; },
+                              1000);
     }
 }
 
@@ -145,8 +147,7 @@ inline juce::StringArray cutControls (juce::Component& page)
             if (! c->isVisible() || c->getBounds().isEmpty())
                 continue;
             const auto area = page.getLocalArea (c, c->getLocalBounds());
-            if (! page.getLocalBounds().contains (area) && dynamic_cast<juce::ScrollBar*> (c) == nullptr
-                && c->getChildren().isEmpty())
+            if (! page.getLocalBounds().contains (area) && dynamic_cast<juce::ScrollBar*> (c) == nullptr && c->getChildren().isEmpty())
             {
                 auto name = c->getName().isNotEmpty() ? c->getName() : juce::String (typeid (*c).name());
                 if (auto* button = dynamic_cast<juce::Button*> (c))
@@ -166,7 +167,9 @@ inline void expectDeviceSettingsWhole (MainComponent& editor, const juce::String
 {
     const auto title = juce::String::fromUTF8 (u8"Configurações de Áudio e MIDI");
     editor.getAudioMidiButton().triggerClick();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return findDialog (title) != nullptr; }, 2000));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return findDialog (title) != nullptr; },
+                                       2000));
     tra::test::pumpFor (200);
     auto* page = findDialog (title)->getContentComponent();
     ASSERT_NE (page, nullptr);
@@ -252,7 +255,8 @@ struct EditorFixture : public ::testing::Test
 
     static void waitForKit (GroovanaProcessor& p)
     {
-        EXPECT_TRUE (tra::test::pumpUntil ([&] { return ! p.getSession().isLoading() && ! p.getSession().isKitThreadBusy(); }));
+        EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                           { return ! p.getSession().isLoading() && ! p.getSession().isKitThreadBusy(); }));
     }
 
     TempHome home;

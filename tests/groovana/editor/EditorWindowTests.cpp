@@ -10,8 +10,14 @@ using namespace groovana::test;
 TEST (GroovanaEditorNoteLabel, NumberAndSharpNameWithOctave)
 {
     const std::pair<int, const char*> cases[] = {
-        { 38, "38 (D1)" }, { 62, "62 (D3)" }, { 0, "0 (C-2)" }, { 127, "127 (G8)" },
-        { 60, "60 (C3)" }, { 49, "49 (C#2)" }, { 128, "128 ()" }, { -1, "-1 ()" },
+        { 38, "38 (D1)" },
+        { 62, "62 (D3)" },
+        { 0, "0 (C-2)" },
+        { 127, "127 (G8)" },
+        { 60, "60 (C3)" },
+        { 49, "49 (C#2)" },
+        { 128, "128 ()" },
+        { -1, "-1 ()" },
     };
 
     for (const auto& [note, text] : cases)
@@ -96,7 +102,8 @@ TEST_F (GroovanaEditorWindow, SectionsAndTheLoopTabSwitchTheViews)
     auto& session = processor->getSession();
 
     editor.getLoopButton().triggerClick();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return editor.isLoopTabShown(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return editor.isLoopTabShown(); }));
     EXPECT_TRUE (editor.getLoopPanel().isVisible());
     EXPECT_FALSE (editor.getPadEditor().isVisible());
     EXPECT_FALSE (editor.getHiHatButton().isVisible());
@@ -113,7 +120,8 @@ TEST_F (GroovanaEditorWindow, SectionsAndTheLoopTabSwitchTheViews)
 
     // Another section goes through the Session; its change message switches the view.
     editor.handleInstrumentMenu (2);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return editor.getCategoryBox().isVisible(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return editor.getCategoryBox().isVisible(); }));
     EXPECT_EQ (session.getSection(), PieceGroup::percussion);
     EXPECT_EQ (processor->getEngine().section.load(), PieceGroup::percussion);
     EXPECT_FALSE (editor.getHiHatButton().isVisible());
@@ -142,7 +150,8 @@ TEST_F (GroovanaEditorWindow, SpacePlaysTheSelectedPartWhenStoppedAndStopsOtherw
     processor->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    const auto block = [&] { buffer.clear(); midi.clear(); processor->processBlock (buffer, midi); };
+    const auto block = [&]
+    { buffer.clear(); midi.clear(); processor->processBlock (buffer, midi); };
     block();
 
     MainComponent editor (*processor);
@@ -290,7 +299,6 @@ TEST (GroovanaLevelMeter, ScaleAndColours)
             EXPECT_EQ (image.getPixelAt (filled + 3, 10).getARGB(), 0xff2e343eu) << level;
         }
     }
-
 }
 
 TEST_F (GroovanaEditorWindow, ClosingTheWindowClosesItsToolWindows)
@@ -316,7 +324,6 @@ TEST_F (GroovanaEditorWindow, AudioStatusWhileAKitLoads)
     EXPECT_EQ (editor.getAudioStatusLabel().findColour (juce::Label::textColourId).getARGB(), 0xff8a93a0u);
     waitForKit (*processor);
 }
-
 
 TEST (GroovanaEditorStandaloneStatus, DeviceTypeRateAndLatencyWithTheWarningAbove12ms)
 {

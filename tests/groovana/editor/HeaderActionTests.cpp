@@ -12,7 +12,10 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 struct GroovanaHeader : public EditorFixture
 {
@@ -38,7 +41,11 @@ struct GroovanaHeader : public EditorFixture
 /** Shows which folders the desktop was asked to open. */
 struct OpenedFolders
 {
-    OpenedFolders() { common::setDesktopOpener ([this] (const juce::String& p) { paths.add (p); return true; }); }
+    OpenedFolders()
+    {
+        common::setDesktopOpener ([this] (const juce::String& p)
+                                  { paths.add (p); return true; });
+    }
     ~OpenedFolders() { common::setDesktopOpener ({}); }
     juce::StringArray paths;
 };
@@ -193,7 +200,8 @@ TEST_F (GroovanaHeader, HiHatPanelLearnsAndReports)
     auto& engine = processor->getEngine();
     HiHatPanel panel (engine);
     int changes = 0;
-    panel.onChange = [&] { ++changes; };
+    panel.onChange = [&]
+    { ++changes; };
 
     const std::tuple<juce::MidiMessage, const char*> learns[] = {
         { juce::MidiMessage::controllerEvent (1, 64, 100), "CC 64  (sustain)" },

@@ -21,9 +21,7 @@ struct GroovanaLookAndFeelImages : public ::testing::Test
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const auto p = image.getPixelAt (x, y);
-                if (p.getAlpha() > 128 && std::abs (p.getRed() - colour.getRed()) < tolerance
-                    && std::abs (p.getGreen() - colour.getGreen()) < tolerance
-                    && std::abs (p.getBlue() - colour.getBlue()) < tolerance)
+                if (p.getAlpha() > 128 && std::abs (p.getRed() - colour.getRed()) < tolerance && std::abs (p.getGreen() - colour.getGreen()) < tolerance && std::abs (p.getBlue() - colour.getBlue()) < tolerance)
                     ++n;
             }
         return n;
@@ -133,12 +131,18 @@ TEST (GroovanaLookAndFeel, ComponentColoursOverrideTheScheme)
 {
     GroovanaLookAndFeel lf;
     const std::pair<int, juce::uint32> colours[] = {
-        { juce::ResizableWindow::backgroundColourId, 0xff111317 }, { juce::TextButton::buttonOnColourId, 0xffff7a1a },
-        { juce::TextButton::textColourOnId, 0xff000000 },         { juce::ComboBox::arrowColourId, 0xff8a93a0 },
-        { juce::PopupMenu::backgroundColourId, 0xff1a1d23 },       { juce::PopupMenu::highlightedTextColourId, 0xff000000 },
-        { juce::Slider::textBoxOutlineColourId, 0x00000000 },      { juce::Slider::textBoxHighlightColourId, 0x66ff7a1a },
-        { juce::TextEditor::focusedOutlineColourId, 0xffff7a1a },  { juce::ListBox::backgroundColourId, 0xff242931 },
-        { juce::AlertWindow::backgroundColourId, 0xff1a1d23 },     { juce::ToggleButton::tickColourId, 0xffff7a1a },
+        { juce::ResizableWindow::backgroundColourId, 0xff111317 },
+        { juce::TextButton::buttonOnColourId, 0xffff7a1a },
+        { juce::TextButton::textColourOnId, 0xff000000 },
+        { juce::ComboBox::arrowColourId, 0xff8a93a0 },
+        { juce::PopupMenu::backgroundColourId, 0xff1a1d23 },
+        { juce::PopupMenu::highlightedTextColourId, 0xff000000 },
+        { juce::Slider::textBoxOutlineColourId, 0x00000000 },
+        { juce::Slider::textBoxHighlightColourId, 0x66ff7a1a },
+        { juce::TextEditor::focusedOutlineColourId, 0xffff7a1a },
+        { juce::ListBox::backgroundColourId, 0xff242931 },
+        { juce::AlertWindow::backgroundColourId, 0xff1a1d23 },
+        { juce::ToggleButton::tickColourId, 0xffff7a1a },
     };
 
     for (const auto& [id, argb] : colours)
@@ -152,4 +156,3 @@ TEST (GroovanaLookAndFeel, ComponentColoursOverrideTheScheme)
     EXPECT_FLOAT_EQ (box->getFont().getHeight(), 13.0f);
     EXPECT_EQ (box->findColour (juce::Label::textColourId).getARGB(), 0xff8a93a0u);
 }
-

@@ -10,7 +10,10 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 const int caixa = pieceIndexForId ("caixa");
 
@@ -190,7 +193,8 @@ TEST_F (GroovanaLoopDialogs, OpeningTheExportFolderHandsItOverAsOneValue)
     tra::test::TempFolder out;
 
     juce::StringArray opened;
-    common::setDesktopOpener ([&] (const juce::String& path) { opened.add (path); return true; });
+    common::setDesktopOpener ([&] (const juce::String& path)
+                              { opened.add (path); return true; });
     panel->exportIntoFolder (loops().loopFilePath(), -1, 2, 0, out.folder);
     tra::test::pumpFor (20);
     auto* alert = findAlert();
@@ -202,7 +206,9 @@ TEST_F (GroovanaLoopDialogs, OpeningTheExportFolderHandsItOverAsOneValue)
             open = button;
     ASSERT_NE (open, nullptr);
     open->triggerClick();
-    tra::test::pumpUntil ([] { return findAlert() == nullptr; }, 2000);
+    tra::test::pumpUntil ([]
+                          { return findAlert() == nullptr; },
+                          2000);
     common::setDesktopOpener ({});
 
     const auto destination = out.folder.getChildFile ("x$(touch pwned) (100 BPM)");

@@ -12,12 +12,19 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 const int bumbo = pieceIndexForId ("bumbo");
 const int caixa = pieceIndexForId ("caixa");
 
-enum GridIndex { eighths = 0, sixteenths = 1 };
+enum GridIndex
+{
+    eighths = 0,
+    sixteenths = 1
+};
 
 struct GroovanaLoopGrid : public EditorFixture
 {
@@ -51,8 +58,7 @@ struct GroovanaLoopGrid : public EditorFixture
     juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> downAt, int clicks = 1)
     {
         auto& grid = editor->getGrid();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &grid, &grid, juce::Time::getCurrentTime(), downAt, juce::Time::getCurrentTime(), clicks, at != downAt);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &grid, &grid, juce::Time::getCurrentTime(), downAt, juce::Time::getCurrentTime(), clicks, at != downAt);
     }
 
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
@@ -205,7 +211,8 @@ TEST_F (GroovanaLoopGrid, SoundsToAddAreThePadsThatHaveASound)
     for (int i = 0; i < (int) categories.size(); ++i)
         if (categories[(size_t) i].name == "Baque")
             session.selectPercussionCategory (i);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session.getCurrentSelection().categoryName == "Baque" && ! session.isLoading(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session.getCurrentSelection().categoryName == "Baque" && ! session.isLoading(); }));
     waitForKit (*processor);
 
     auto& grid = open ({ { 0.0, bumbo, 100 } });

@@ -12,7 +12,10 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 const int caixa = pieceIndexForId ("caixa");
 
@@ -263,7 +266,8 @@ TEST_F (GroovanaLoopPanel, NoTextOverlapsAnotherWithoutALoopAMidiFolderOrARecord
 
     const std::tuple<const char*, std::function<void()>> faces[] = {
         { "empty", [] {} },
-        { "midi", [&] { loops().loadLoop ("Forro/Baiao"); } },
+        { "midi", [&]
+          { loops().loadLoop ("Forro/Baiao"); } },
         { "recorded", [&]
           {
               ASSERT_TRUE (loops().createLoop ("Rock", "Teste"));
@@ -475,7 +479,11 @@ TEST_F (GroovanaLoopPanel, RecordingRowActsOnTheSelectedPart)
 TEST_F (GroovanaLoopPanel, TypedTempoWithoutANumberLeavesTheTempo)
 {
     const std::tuple<const char*, double, double> cases[] = {
-        { "120 BPM", 100.0, 120.0 }, { "  95", 100.0, 95.0 }, { "BPM", 100.0, 100.0 }, { "", 88.0, 88.0 }, { "abc 120", 100.0, 100.0 },
+        { "120 BPM", 100.0, 120.0 },
+        { "  95", 100.0, 95.0 },
+        { "BPM", 100.0, 100.0 },
+        { "", 88.0, 88.0 },
+        { "abc 120", 100.0, 100.0 },
     };
     for (const auto& [text, current, expected] : cases)
         EXPECT_DOUBLE_EQ (LoopPanel::tempoFromText (text, current), expected) << text;
@@ -516,7 +524,9 @@ TEST_F (GroovanaLoopPanel, VolumesFollowThePadsTheLoopUses)
     const auto file = loops().currentLoopPath();
     slider.setValue (slider.getValueFromText ("+3"), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (loops().getRhythm().volumesPads[(size_t) caixa], 3.0f);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return loops().getSaveCountdown() < 0; }, 3000));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return loops().getSaveCountdown() < 0; },
+                                       3000));
     Rhythm saved;
     ASSERT_TRUE (loadRhythmFile (file, saved));
     EXPECT_FLOAT_EQ (saved.volumesPads[(size_t) caixa], 3.0f);
@@ -537,7 +547,8 @@ TEST_F (GroovanaLoopPanel, DeleteActsOnlyOnTheLoopItAskedAbout)
 
     int asked = -1;
     juce::String askedLoop;
-    panel->onDeleteQuestion = [&] (int part, const juce::String& loop) { asked = part; askedLoop = loop; };
+    panel->onDeleteQuestion = [&] (int part, const juce::String& loop)
+    { asked = part; askedLoop = loop; };
     loops().selectPart (0);
     panel->getDeleteButton().triggerClick();
     settle();

@@ -12,7 +12,10 @@ namespace
 const int bumbo = pieceIndexForId ("bumbo");
 const int caixa = pieceIndexForId ("caixa");
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 /** A short tone made by sox, the independent tool. */
 void soxTone (const juce::File& file, double seconds = 0.05)
@@ -27,8 +30,7 @@ void click (juce::Component& c, juce::ModifierKeys mods = juce::ModifierKeys::le
 {
     const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at ((float) c.getWidth() / 2.0f, (float) c.getHeight() - 10.0f);
-    const juce::MouseEvent event (source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at,
-                                  juce::Time::getCurrentTime(), 1, false);
+    const juce::MouseEvent event (source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
     c.mouseDown (event);
 }
 
@@ -50,7 +52,8 @@ struct GroovanaPads : public EditorFixture
         for (int i = 0; i < (int) kits.size(); ++i)
             if (kits[(size_t) i].name == name)
                 session().selectKit (i);
-        ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().getCurrentSelection().kitName == name && ! session().isLoading(); }));
+        ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                           { return session().getCurrentSelection().kitName == name && ! session().isLoading(); }));
         tra::test::pumpFor (20);
     }
 
@@ -62,13 +65,20 @@ struct GroovanaPads : public EditorFixture
 TEST (GroovanaPadEditorTexts, KnobValueTexts)
 {
     const std::tuple<juce::String (*) (double), double, const char*> cases[] = {
-        { &PadKnobText::pan, -0.5, "E 50" },       { &PadKnobText::pan, 0.25, "D 25" },
-        { &PadKnobText::pan, 0.004, "Centro" },    { &PadKnobText::decay, 1.0, "Natural" },
-        { &PadKnobText::decay, 0.999, "Natural" }, { &PadKnobText::decay, 0.998, "2.97 s" },
-        { &PadKnobText::decay, 0.77, "1.04 s" },   { &PadKnobText::decay, 0.76, "993 ms" },
-        { &PadKnobText::decay, 0.0, "30 ms" },     { &PadKnobText::dynamics, 0.04, "Fixa" },
-        { &PadKnobText::dynamics, 0.05, "0.05" },  { &PadKnobText::volume, 3.0, "+3.0 dB" },
-        { &PadKnobText::volume, -12.5, "-12.5 dB" }, { &PadKnobText::volume, 0.0, "0.0 dB" },
+        { &PadKnobText::pan, -0.5, "E 50" },
+        { &PadKnobText::pan, 0.25, "D 25" },
+        { &PadKnobText::pan, 0.004, "Centro" },
+        { &PadKnobText::decay, 1.0, "Natural" },
+        { &PadKnobText::decay, 0.999, "Natural" },
+        { &PadKnobText::decay, 0.998, "2.97 s" },
+        { &PadKnobText::decay, 0.77, "1.04 s" },
+        { &PadKnobText::decay, 0.76, "993 ms" },
+        { &PadKnobText::decay, 0.0, "30 ms" },
+        { &PadKnobText::dynamics, 0.04, "Fixa" },
+        { &PadKnobText::dynamics, 0.05, "0.05" },
+        { &PadKnobText::volume, 3.0, "+3.0 dB" },
+        { &PadKnobText::volume, -12.5, "-12.5 dB" },
+        { &PadKnobText::volume, 0.0, "0.0 dB" },
         { &PadKnobText::pitch, 2.5, "+2.5 st" },
     };
 
@@ -85,7 +95,8 @@ TEST_F (GroovanaPads, PadEditorShowsAndEditsTheSelectedPad)
     EXPECT_EQ (padEditor().getKnob (PadEditor::volumeKnob).getTextFromValue (0.0), "0.0 dB");
 
     int changes = 0;
-    padEditor().onChange = [&] { ++changes; };
+    padEditor().onChange = [&]
+    { ++changes; };
     auto& channel = engine().pads[(size_t) bumbo];
 
     channel.note.store (127);
@@ -263,8 +274,7 @@ TEST_F (GroovanaPads, LearnTakesTheNextNoteThatReachesThePads)
     engine().pedalNumber.store (44);
     padEditor().getLearnButton().triggerClick();
     tra::test::pumpFor (10);
-    for (const auto& m : { juce::MidiMessage::noteOff (1, 70), juce::MidiMessage::noteOn (1, 71, (juce::uint8) 0),
-                           juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 44, (juce::uint8) 100) })
+    for (const auto& m : { juce::MidiMessage::noteOff (1, 70), juce::MidiMessage::noteOn (1, 71, (juce::uint8) 0), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 44, (juce::uint8) 100) })
     {
         midi (m);
         editor->timerCallback();
@@ -366,7 +376,8 @@ TEST_F (GroovanaPads, SampleListsOfTheSelectedPad)
     soxTone (snare.getChildFile ("forte.wav"));
     soxTone (home.audioFolder().getChildFile ("Acustico/caixa solta.wav")); // a kit candidate outside the folder
     session().rescanAndReload();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return ! session().isLoading(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return ! session().isLoading(); }));
     editor->selectPad (caixa);
 
     const auto& files = editor->getSampleFiles();
@@ -383,18 +394,22 @@ TEST_F (GroovanaPads, SampleListsOfTheSelectedPad)
     const int hits = engine().pads[(size_t) caixa].triggerCount.load();
     const int last = files.size() - 1;
     editor->chooseSample (last);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().hasPadCustomLayer (caixa); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session().hasPadCustomLayer (caixa); }));
     tra::test::pumpFor (30);
     EXPECT_EQ (engine().pads[(size_t) caixa].triggerCount.load(), hits + 1);
     editor->stepSample (1);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().getPadCustomSamplePath (caixa) == files[0] && session().hasPadCustomLayer (caixa); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session().getPadCustomSamplePath (caixa) == files[0] && session().hasPadCustomLayer (caixa); }));
     editor->stepSample (-1);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().getPadCustomSamplePath (caixa) == files[last] && session().hasPadCustomLayer (caixa); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session().getPadCustomSamplePath (caixa) == files[last] && session().hasPadCustomLayer (caixa); }));
 
     const int forte = files.indexOf (snare.getChildFile ("forte.wav").getFullPathName());
     ASSERT_GE (forte, 0);
     editor->chooseSample (forte);
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return padEditor().getSampleInfo().getText().startsWith ("forte.wav"); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return padEditor().getSampleInfo().getText().startsWith ("forte.wav"); }));
     EXPECT_EQ (padEditor().getSampleInfo().getText(),
                u (u8"forte.wav  \u00b7  ") + juce::String (forte + 1) + " de 13");
     EXPECT_TRUE (padEditor().getKitSoundButton().isEnabled());
@@ -426,18 +441,21 @@ TEST_F (GroovanaPads, KitSoundsWithLayersAndFilesThatDoNotDecode)
     const auto files = editor->getSampleFiles();
     ASSERT_EQ (files.size(), 4);
     padEditor().getNextButton().triggerClick();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().getPadCustomSamplePath (bumbo) == files[0]; }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session().getPadCustomSamplePath (bumbo) == files[0]; }));
     editor->clearPadSample();
     editor->selectPad (bumbo);
     padEditor().getPreviousButton().triggerClick();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().getPadCustomSamplePath (bumbo) == files[3]; }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session().getPadCustomSamplePath (bumbo) == files[3]; }));
     editor->clearPadSample();
 
     // A file that does not decode: the message names it and the pad keeps the kit's sound.
     const auto broken = rock.getChildFile ("Bumbo/quebrado.wav");
     broken.replaceWithText ("isto nao e audio");
     editor->sampleFileChosen (bumbo, broken);
-    ASSERT_TRUE (tra::test::pumpUntil ([] { return findAlert() != nullptr; }));
+    ASSERT_TRUE (tra::test::pumpUntil ([]
+                                       { return findAlert() != nullptr; }));
     auto* alert = findAlert();
     EXPECT_EQ (alert->getName(), "Sample");
     EXPECT_TRUE (alertMessage (*alert).startsWith (u (u8"Não foi possível abrir o arquivo de áudio: "))) << alertMessage (*alert);
@@ -453,12 +471,13 @@ TEST_F (GroovanaPads, AFileFromAnotherFolderMovesThePadsFolder)
     soxTone (elsewhere.getChildFile ("a.wav"));
     soxTone (elsewhere.getChildFile ("b.wav"));
 
-    editor->sampleFileChosen (caixa, {}); // cancelled
+    editor->sampleFileChosen (caixa, {});        // cancelled
     editor->sampleFileChosen (caixa, elsewhere); // a folder
     EXPECT_EQ (session().getPadCustomSamplePath (caixa), juce::String());
 
     editor->sampleFileChosen (caixa, elsewhere.getChildFile ("b.wav"));
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return session().hasPadCustomLayer (caixa); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return session().hasPadCustomLayer (caixa); }));
     tra::test::pumpFor (20);
     editor->selectPad (caixa);
     EXPECT_EQ (session().getPadSampleFolder (caixa), elsewhere.getFullPathName());
@@ -491,7 +510,8 @@ TEST_F (GroovanaPads, TheTimerNoticesNewFilesInThePadsFolderAndNewEffects)
     editor->stopTimer(); // ticked by hand
     editor->selectPad (caixa);
     const int before = editor->getSampleFiles().size();
-    const auto tick30 = [&] { for (int i = 0; i < MainComponent::pollEveryTicks; ++i) editor->timerCallback(); };
+    const auto tick30 = [&]
+    { for (int i = 0; i < MainComponent::pollEveryTicks; ++i) editor->timerCallback(); };
     tick30(); // the first poll only records what it sees
 
     // Folder times may count whole seconds: move them on explicitly.

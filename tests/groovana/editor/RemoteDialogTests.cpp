@@ -11,7 +11,10 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 /** What zbarimg reads from the QR view. */
 juce::String decodeQr (QrView& view)
@@ -37,8 +40,10 @@ juce::String curlStatus (const juce::String& url)
 TEST (GroovanaRemoteDialog, StatusTexts)
 {
     const std::tuple<bool, int, int, const char*> cases[] = {
-        { false, 2, 0, "Desligado" },          { true, 0, 0, "Sem rede local" },
-        { true, 2, 0, "Aguardando o celular..." }, { true, 2, 1, "1 celular conectado" },
+        { false, 2, 0, "Desligado" },
+        { true, 0, 0, "Sem rede local" },
+        { true, 2, 0, "Aguardando o celular..." },
+        { true, 2, 1, "1 celular conectado" },
         { true, 2, 3, "3 celulares conectados" },
     };
     for (const auto& [running, addresses, phones, text] : cases)
@@ -51,7 +56,8 @@ TEST (GroovanaRemoteDialog, OffThenOnWithTheQrCodeOfTheFixedName)
     RemoteFixture fixture (30);
     auto& remote = fixture.make();
     RemoteDialog dialog (remote);
-    dialog.localAddresses = [] { return juce::StringArray ({ "192.168.1.20", "10.0.0.5" }); };
+    dialog.localAddresses = []
+    { return juce::StringArray ({ "192.168.1.20", "10.0.0.5" }); };
     dialog.refresh();
 
     EXPECT_EQ (dialog.getQrView().getMessage(), "Ligue para mostrar o QR Code");
@@ -70,7 +76,8 @@ TEST (GroovanaRemoteDialog, OffThenOnWithTheQrCodeOfTheFixedName)
     EXPECT_EQ (dialog.getNewCodeButton().getBounds(), juce::Rectangle<int> (344, 448, 240, 32));
 
     dialog.getOnOffButton().triggerClick();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return remote.isRunning() && remote.isHostNameAnswered(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return remote.isRunning() && remote.isHostNameAnswered(); }));
 
     // Opened with the remote on: the fixed name first, and chosen.
     RemoteDialog opened (remote);
@@ -122,7 +129,8 @@ TEST (GroovanaRemoteDialog, WithoutANetworkTheCodeGivesWayToTheMessage)
     RemoteFixture fixture (31);
     auto& remote = fixture.make();
     RemoteDialog dialog (remote);
-    dialog.localAddresses = [] { return juce::StringArray(); };
+    dialog.localAddresses = []
+    { return juce::StringArray(); };
     ASSERT_TRUE (remote.setEnabled (true));
     dialog.refresh();
     EXPECT_EQ (dialog.getStatusLabel().getText(), "Sem rede local");

@@ -13,7 +13,10 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 /** A new manager's types: a stand-in "ALSA" that lists a device (as on a machine with a sound
     card) and the framework's JACK type, in the framework's order. */
@@ -42,16 +45,16 @@ bool reachJack (juce::String& problem)
 } // namespace
 
 /** Ends the case skipped without a JACK server (failed under CI). */
-#define GROOVANA_REACH_JACK_OR_SKIP()          \
-    do                                         \
-    {                                          \
-        juce::String jackProblem;              \
-        if (! reachJack (jackProblem))         \
-        {                                      \
-            if (tra::test::jackRequired())     \
-                FAIL() << jackProblem;         \
-            GTEST_SKIP() << jackProblem;       \
-        }                                      \
+#define GROOVANA_REACH_JACK_OR_SKIP()      \
+    do                                     \
+    {                                      \
+        juce::String jackProblem;          \
+        if (! reachJack (jackProblem))     \
+        {                                  \
+            if (tra::test::jackRequired()) \
+                FAIL() << jackProblem;     \
+            GTEST_SKIP() << jackProblem;   \
+        }                                  \
     } while (false)
 
 TEST (GroovanaStandaloneJack, WithoutAServerTheTypeIsAlsa)

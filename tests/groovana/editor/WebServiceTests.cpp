@@ -14,12 +14,16 @@ using namespace groovana::test;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 /** Answers every request with one JSON text, or holds it until released. */
 struct StubService : public common::HttpServer
 {
-    StubService() : common::HttpServer ("servico de teste")
+    StubService() :
+        common::HttpServer ("servico de teste")
     {
         setBindAddress ("127.0.0.1");
         EXPECT_TRUE (start (38700));
@@ -45,7 +49,8 @@ struct StubService : public common::HttpServer
         {
             std::unique_lock<std::mutex> lock (mutex);
             requests.add (request.path + "?" + request.query);
-            wake.wait (lock, [this] { return ! hold; });
+            wake.wait (lock, [this]
+                       { return ! hold; });
         }
         sendText (connection, 200, "OK", "application/json; charset=utf-8", answer);
     }
@@ -60,7 +65,8 @@ struct StubService : public common::HttpServer
 /** Waits for the next change message of a broadcaster. */
 struct ChangeCounter : public juce::ChangeListener
 {
-    explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    explicit ChangeCounter (juce::ChangeBroadcaster& b) :
+        broadcaster (b) { broadcaster.addChangeListener (this); }
     ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     juce::ChangeBroadcaster& broadcaster;
@@ -76,7 +82,8 @@ TEST (GroovanaWebService, VersionAnswersFillOrClearTheLatestVersion)
 
     stub.answer = R"({"ok":true,"atualizar":true,"ultima":{"versao":"1.1.0","url":"https://127.0.0.1/baixar"},"obrigatoria":true})";
     service.checkForUpdate();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return changes.count == 1; }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return changes.count == 1; }));
     EXPECT_EQ (stub.requests[0], "/versao?atual=1.0.1");
     EXPECT_EQ (service.latestVersion, "1.1.0");
     EXPECT_EQ (service.downloadUrl, "https://127.0.0.1/baixar");
@@ -87,12 +94,14 @@ TEST (GroovanaWebService, VersionAnswersFillOrClearTheLatestVersion)
     // Without "ok" nothing changes, but listeners still hear of the answer.
     stub.answer = R"({"atualizar":false})";
     service.checkForUpdate();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return changes.count == 2; }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return changes.count == 2; }));
     EXPECT_EQ (service.latestVersion, "1.1.0");
 
     stub.answer = R"({"ok":true,"atualizar":false})";
     service.checkForUpdate();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return changes.count == 3; }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return changes.count == 3; }));
     EXPECT_EQ (service.latestVersion, juce::String());
     EXPECT_FALSE (service.mandatory);
 }
@@ -110,8 +119,13 @@ TEST (GroovanaWebService, AnswersPastTheCeilingAreNotRead)
         stub.answer = head + juce::String::repeatedString ("x", (int) (total - (size_t) head.length() - 2)) + "\"}";
         bool answered = false;
         Resposta got;
-        service.request ("/versao", {}, [&] (const Resposta& r) { got = r; answered = true; }, false);
-        ASSERT_TRUE (tra::test::pumpUntil ([&] { return answered; }, 20000));
+        service.request (
+            "/versao", {}, [&] (const Resposta& r)
+            { got = r; answered = true; },
+            false);
+        ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                           { return answered; },
+                                           20000));
         EXPECT_EQ (got.status, 200);
         EXPECT_EQ (got.valid, total < common::maxServiceAnswerBytes);
     }
@@ -138,7 +152,10 @@ TEST (GroovanaWebService, DownloadPagesStayOnTheServicesSite)
 
     WebService none ({});
     int opened = 0;
-    none.request ("/versao", {}, [&] (const Resposta&) { ++opened; }, false);
+    none.request (
+        "/versao", {}, [&] (const Resposta&)
+        { ++opened; },
+        false);
     tra::test::pumpFor (100);
     EXPECT_EQ (opened, 0) << "no service address, no request";
 }
@@ -150,9 +167,13 @@ TEST (GroovanaWebService, DestroyedWhileARequestHangs)
     bool answered = false;
     {
         WebService service (stub.address());
-        service.request ("/versao", {}, [&] (const Resposta&) { answered = true; }, true);
+        service.request (
+            "/versao", {}, [&] (const Resposta&)
+            { answered = true; },
+            true);
         EXPECT_TRUE (service.isBusy());
-        ASSERT_TRUE (tra::test::pumpUntil ([&] { return stub.requests.size() == 1; }));
+        ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                           { return stub.requests.size() == 1; }));
     }
     stub.release();
     tra::test::pumpFor (100);
@@ -171,13 +192,15 @@ TEST (GroovanaUpdateButton, ShownExactlyWhileANewerVersionIsNamed)
     unsetenv (WebService::addressVariable);
     MainComponent editor (*processor);
 
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return editor.getUpdateButton().isVisible(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return editor.getUpdateButton().isVisible(); }));
     EXPECT_EQ (editor.getUpdateButton().getButtonText(), u (u8"Versão nova 1.1.0: baixar"));
     EXPECT_GT (editor.getUpdateButton().getWidth(), 0);
 
     stub.answer = R"({"ok":true,"atualizar":false})";
     processor->getWebService().checkForUpdate();
-    ASSERT_TRUE (tra::test::pumpUntil ([&] { return ! editor.getUpdateButton().isVisible(); }));
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return ! editor.getUpdateButton().isVisible(); }));
 }
 
 TEST (GroovanaUpdateButton, AServiceThatDoesNotAnswerLeavesItHidden)

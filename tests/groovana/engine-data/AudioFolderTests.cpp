@@ -11,41 +11,41 @@ using namespace groovana;
 
 namespace
 {
-    /** The configured audio folder points into a temporary folder for the test's lifetime. */
-    struct ConfiguredFolder
-    {
-        ConfiguredFolder() { setConfiguredAudioFolder (root().getFullPathName()); }
-        ~ConfiguredFolder() { setConfiguredAudioFolder ({}); }
+/** The configured audio folder points into a temporary folder for the test's lifetime. */
+struct ConfiguredFolder
+{
+    ConfiguredFolder() { setConfiguredAudioFolder (root().getFullPathName()); }
+    ~ConfiguredFolder() { setConfiguredAudioFolder ({}); }
 
-        juce::File root() const { return tmp / "Audios"; }
+    juce::File root() const { return tmp / "Audios"; }
 
-        tra::test::TempFolder tmp;
-    };
+    tra::test::TempFolder tmp;
+};
 
-    juce::StringArray names (const std::vector<FolderEntry>& entries)
-    {
-        juce::StringArray result;
-        for (auto& e : entries)
-            result.add (e.name);
-        return result;
-    }
-
-    juce::StringArray relativeNames (const juce::Array<juce::File>& files, const juce::File& base)
-    {
-        juce::StringArray result;
-        for (auto& f : files)
-            result.add (f.getRelativePathFrom (base));
-        return result;
-    }
-
-    std::map<juce::String, juce::int64> snapshotTree (const juce::File& root)
-    {
-        std::map<juce::String, juce::int64> result;
-        for (const auto& e : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
-            result[e.getFile().getRelativePathFrom (root)] = e.getModificationTime().toMilliseconds() * 1000 + e.getFileSize();
-        return result;
-    }
+juce::StringArray names (const std::vector<FolderEntry>& entries)
+{
+    juce::StringArray result;
+    for (auto& e : entries)
+        result.add (e.name);
+    return result;
 }
+
+juce::StringArray relativeNames (const juce::Array<juce::File>& files, const juce::File& base)
+{
+    juce::StringArray result;
+    for (auto& f : files)
+        result.add (f.getRelativePathFrom (base));
+    return result;
+}
+
+std::map<juce::String, juce::int64> snapshotTree (const juce::File& root)
+{
+    std::map<juce::String, juce::int64> result;
+    for (const auto& e : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+        result[e.getFile().getRelativePathFrom (root)] = e.getModificationTime().toMilliseconds() * 1000 + e.getFileSize();
+    return result;
+}
+} // namespace
 
 TEST (GroovanaAudioFolder, DefaultLocationIsDocumentsGroovanaAudiosAndPrepareBuildsTheTree)
 {
@@ -84,9 +84,7 @@ TEST (GroovanaAudioFolder, DefaultLocationIsDocumentsGroovanaAudiosAndPrepareBui
     const auto text = composeReadMe();
     EXPECT_TRUE (text.startsWith ("PASTA DE AUDIOS DO GROOVANA\n=========================\n"));
     int last = -1;
-    for (auto* heading : { "KITS DE BATERIA", "PERCUSSAO (CATEGORIAS)", "EFEITOS", "LOOPS (ABA LOOP)",
-                           "AUDIOS MISTURADOS (BATERIA)", "KIT.JSON (opcional, para kits gravados em estudio)",
-                           "\nPastas das pecas (dentro de cada kit):\n" })
+    for (auto* heading : { "KITS DE BATERIA", "PERCUSSAO (CATEGORIAS)", "EFEITOS", "LOOPS (ABA LOOP)", "AUDIOS MISTURADOS (BATERIA)", "KIT.JSON (opcional, para kits gravados em estudio)", "\nPastas das pecas (dentro de cada kit):\n" })
     {
         const auto at = text.indexOf (heading);
         EXPECT_GT (at, last) << heading;
@@ -131,16 +129,14 @@ TEST (GroovanaAudioFolder, KitsAndCategoriesInNaturalOrderWithCaseSensitiveExclu
 TEST (GroovanaAudioFolder, AudioFilesInDepthThenNaturalOrder)
 {
     tra::test::TempFolder tmp;
-    for (auto* name : { "2 Agogo.wav", "01 Zabumba.wav", "Sub/1 Apito.wav", "10 Surdo.WAV", "a.mp3", "b.flac", "c.ogg",
-                        "d.aif", "e.aiff", "notas.txt", "Sub/Fundo/0 x.wav", "Sub/B.wav" })
+    for (auto* name : { "2 Agogo.wav", "01 Zabumba.wav", "Sub/1 Apito.wav", "10 Surdo.WAV", "a.mp3", "b.flac", "c.ogg", "d.aif", "e.aiff", "notas.txt", "Sub/Fundo/0 x.wav", "Sub/B.wav" })
     {
         tmp.folder.getChildFile (name).getParentDirectory().createDirectory();
         tmp.folder.getChildFile (name).create();
     }
 
     EXPECT_EQ (relativeNames (listAudioFiles (tmp.folder, 5000), tmp.folder),
-               juce::StringArray ({ "01 Zabumba.wav", "2 Agogo.wav", "10 Surdo.WAV", "a.mp3", "b.flac", "c.ogg", "d.aif",
-                                    "e.aiff", "Sub/1 Apito.wav", "Sub/B.wav", "Sub/Fundo/0 x.wav" }));
+               juce::StringArray ({ "01 Zabumba.wav", "2 Agogo.wav", "10 Surdo.WAV", "a.mp3", "b.flac", "c.ogg", "d.aif", "e.aiff", "Sub/1 Apito.wav", "Sub/B.wav", "Sub/Fundo/0 x.wav" }));
     EXPECT_EQ (listAudioFiles (tmp.folder, 3).size(), 3);
 
     // A big folder: the limit holds and the result is sorted.
@@ -157,20 +153,45 @@ TEST (GroovanaAudioFolder, AudioFilesInDepthThenNaturalOrder)
 
 TEST (GroovanaAudioFolder, DisplayNamesAndPieceMatching)
 {
-    const struct { const char* path; const char* expected; } names[] {
-        { "/a/01 Zabumba.wav", "Zabumba" }, { "/a/02-Triangulo.wav", "Triangulo" }, { "/a/07.wav", "07" },
-        { "/a/12Pandeiro.wav", "12Pandeiro" }, { "/a/01 ) .wav", "01 )" }, { "/a/3_-. Ganza .wav", "Ganza" },
-        { "/a/ Agogo .mp3", "Agogo" }, { "/a/10) Cuica.wav", "Cuica" }, { "Caixa\\05 Aro.wav", "Aro" },
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } names[] {
+        { "/a/01 Zabumba.wav", "Zabumba" },
+        { "/a/02-Triangulo.wav", "Triangulo" },
+        { "/a/07.wav", "07" },
+        { "/a/12Pandeiro.wav", "12Pandeiro" },
+        { "/a/01 ) .wav", "01 )" },
+        { "/a/3_-. Ganza .wav", "Ganza" },
+        { "/a/ Agogo .mp3", "Agogo" },
+        { "/a/10) Cuica.wav", "Cuica" },
+        { "Caixa\\05 Aro.wav", "Aro" },
     };
     for (auto& c : names)
         EXPECT_EQ (sampleDisplayName (c.path), juce::String (c.expected)) << c.path;
 
-    const struct { const char* file; const char* piece; bool matches; } matches[] {
-        { "Kick_02.wav", "bumbo", true }, { "sd1.wav", "caixa", true }, { "sdx.wav", "caixa", false },
-        { "snareroll.wav", "caixa", true }, { "Bumbo Forte.wav", "bumbo", true }, { "BD-3.wav", "bumbo", true },
-        { "hh12.wav", "chimbal", true }, { "hhx.wav", "chimbal", false }, { "ride_bell.wav", "prato_conducao", true },
-        { "crashy.wav", "prato_ataque", true }, { "cry.wav", "prato_ataque", false }, { "kick.wav", "caixa", false },
-        { "tom.wav", "tom1", true }, { "tom.wav", "tom2", true }, { "kick.wav", "perc1", false },
+    const struct
+    {
+        const char* file;
+        const char* piece;
+        bool matches;
+    } matches[] {
+        { "Kick_02.wav", "bumbo", true },
+        { "sd1.wav", "caixa", true },
+        { "sdx.wav", "caixa", false },
+        { "snareroll.wav", "caixa", true },
+        { "Bumbo Forte.wav", "bumbo", true },
+        { "BD-3.wav", "bumbo", true },
+        { "hh12.wav", "chimbal", true },
+        { "hhx.wav", "chimbal", false },
+        { "ride_bell.wav", "prato_conducao", true },
+        { "crashy.wav", "prato_ataque", true },
+        { "cry.wav", "prato_ataque", false },
+        { "kick.wav", "caixa", false },
+        { "tom.wav", "tom1", true },
+        { "tom.wav", "tom2", true },
+        { "kick.wav", "perc1", false },
     };
     for (auto& c : matches)
         EXPECT_EQ (fileMatchesPiece (juce::File ("/x/" + juce::String (c.file)), pieceIndexForId (c.piece)), c.matches)
@@ -202,8 +223,7 @@ TEST (GroovanaAudioFolder, PadSamplesListLooseFilesNamedAfterThePieceFirst)
 {
     ConfiguredFolder cf;
     const auto root = cf.root();
-    for (auto* name : { "Rock/Bumbo/kick 1.wav", "Rock/Caixa/snare.wav", "Rock/Extras/Kick_02.wav", "Rock/zz snare.wav",
-                        "Rock/a pad.wav", "bumbo solto.wav", "Z loose.wav", "Outro/kick.wav", "Rock/Extras/Fundo/kik.mp3" })
+    for (auto* name : { "Rock/Bumbo/kick 1.wav", "Rock/Caixa/snare.wav", "Rock/Extras/Kick_02.wav", "Rock/zz snare.wav", "Rock/a pad.wav", "bumbo solto.wav", "Z loose.wav", "Outro/kick.wav", "Rock/Extras/Fundo/kik.mp3" })
     {
         root.getChildFile (name).getParentDirectory().createDirectory();
         root.getChildFile (name).create();
@@ -211,11 +231,9 @@ TEST (GroovanaAudioFolder, PadSamplesListLooseFilesNamedAfterThePieceFirst)
 
     KitSelection sel { "Rock", root.getChildFile ("Rock").getFullPathName(), {}, {} };
     EXPECT_EQ (relativeNames (listPadSamples (0, sel, 2000), root),
-               juce::StringArray ({ "bumbo solto.wav", "Rock/Extras/Fundo/kik.mp3", "Rock/Extras/Kick_02.wav",
-                                    "Rock/a pad.wav", "Rock/zz snare.wav", "Z loose.wav" }));
+               juce::StringArray ({ "bumbo solto.wav", "Rock/Extras/Fundo/kik.mp3", "Rock/Extras/Kick_02.wav", "Rock/a pad.wav", "Rock/zz snare.wav", "Z loose.wav" }));
     EXPECT_EQ (relativeNames (listPadSamples (1, sel, 2000), root),
-               juce::StringArray ({ "Rock/zz snare.wav", "bumbo solto.wav", "Rock/a pad.wav", "Rock/Extras/Fundo/kik.mp3",
-                                    "Rock/Extras/Kick_02.wav", "Z loose.wav" }));
+               juce::StringArray ({ "Rock/zz snare.wav", "bumbo solto.wav", "Rock/a pad.wav", "Rock/Extras/Fundo/kik.mp3", "Rock/Extras/Kick_02.wav", "Z loose.wav" }));
     EXPECT_EQ (listPadSamples (0, sel, 2).size(), 2);
     EXPECT_TRUE (listPadSamples (12, sel, 2000).isEmpty()) << "only drum-kit pads";
 }

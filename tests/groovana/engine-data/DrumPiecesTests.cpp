@@ -6,10 +6,25 @@ using namespace groovana;
 
 TEST (GroovanaDrumPieces, IdLookups)
 {
-    const struct { const char* id; int expected; } cases[] {
-        { "bumbo", 0 }, { "caixa_aro", 2 }, { "prato_conducao", 11 }, { "perc1", 12 }, { "fx12", 35 },
-        { "zabumba", 12 }, { "zabumba_bacalhau", 13 }, { "zabumba_abafado", 14 }, { "cowbell", 15 }, { "cowbell2", 16 },
-        { "Bumbo", -1 }, { "", -1 }, { "perc13", -1 }, { " bumbo", -1 },
+    const struct
+    {
+        const char* id;
+        int expected;
+    } cases[] {
+        { "bumbo", 0 },
+        { "caixa_aro", 2 },
+        { "prato_conducao", 11 },
+        { "perc1", 12 },
+        { "fx12", 35 },
+        { "zabumba", 12 },
+        { "zabumba_bacalhau", 13 },
+        { "zabumba_abafado", 14 },
+        { "cowbell", 15 },
+        { "cowbell2", 16 },
+        { "Bumbo", -1 },
+        { "", -1 },
+        { "perc13", -1 },
+        { " bumbo", -1 },
     };
 
     for (auto& c : cases)
@@ -38,8 +53,10 @@ TEST (GroovanaDrumPieces, LegacyNumbersAndPartLabels)
 TEST (GroovanaDrumPieces, TableShapeAndGroups)
 {
     std::vector<int> perc, fx;
-    for (int i = 12; i < 24; ++i) perc.push_back (i);
-    for (int i = 24; i < 36; ++i) fx.push_back (i);
+    for (int i = 12; i < 24; ++i)
+        perc.push_back (i);
+    for (int i = 24; i < 36; ++i)
+        fx.push_back (i);
 
     EXPECT_EQ (piecesInGroup (1), perc);
     EXPECT_EQ (piecesInGroup (2), fx);

@@ -12,70 +12,70 @@ using namespace groovana;
 
 namespace
 {
-    PresetState sampleState()
+PresetState sampleState()
+{
+    PresetState s;
+    s.presetName = "Show de sexta";
+    s.kit = juce::String::fromUTF8 (u8"Acústico Ção");
+    s.categoria = "Pagode";
+    s.ritmo = "Forro/Baiao 1.ritmo";
+    s.section = 2;
+    s.masterDb = -3.5f;
+
+    for (int i = 0; i < numPieces; ++i)
     {
-        PresetState s;
-        s.presetName = "Show de sexta";
-        s.kit = juce::String::fromUTF8 (u8"Acústico Ção");
-        s.categoria = "Pagode";
-        s.ritmo = "Forro/Baiao 1.ritmo";
-        s.section = 2;
-        s.masterDb = -3.5f;
-
-        for (int i = 0; i < numPieces; ++i)
-        {
-            auto& p = s.pads[(size_t) i];
-            p.note = (i * 7) % 128;
-            p.chokeNote = i % 3 == 0 ? -1 : 40 + i;
-            p.volumeDb = -0.1f * (float) i;
-            p.pan = 0.3f - 0.02f * (float) i;
-            p.pitch = 0.5f * (float) (i - 18) / 3.0f;
-            p.decay = 0.013f * (float) i;
-            p.dynamics = 0.07f * (float) i;
-            p.mute = i % 4 == 1;
-            p.solo = i % 5 == 2;
-            p.customSample = i == 3 ? "/home/u/sons/chimbal.wav" : "";
-            p.sampleFolder = i == 20 ? juce::String::fromUTF8 (u8"/home/u/Percussão/Forró") : "";
-        }
-
-        return s;
+        auto& p = s.pads[(size_t) i];
+        p.note = (i * 7) % 128;
+        p.chokeNote = i % 3 == 0 ? -1 : 40 + i;
+        p.volumeDb = -0.1f * (float) i;
+        p.pan = 0.3f - 0.02f * (float) i;
+        p.pitch = 0.5f * (float) (i - 18) / 3.0f;
+        p.decay = 0.013f * (float) i;
+        p.dynamics = 0.07f * (float) i;
+        p.mute = i % 4 == 1;
+        p.solo = i % 5 == 2;
+        p.customSample = i == 3 ? "/home/u/sons/chimbal.wav" : "";
+        p.sampleFolder = i == 20 ? juce::String::fromUTF8 (u8"/home/u/Percussão/Forró") : "";
     }
 
-    void expectSameValues (const PresetState& a, const PresetState& b)
-    {
-        EXPECT_EQ (a.presetName, b.presetName);
-        EXPECT_EQ (a.kit, b.kit);
-        EXPECT_EQ (a.categoria, b.categoria);
-        EXPECT_EQ (a.ritmo, b.ritmo);
-        EXPECT_EQ (a.section, b.section);
-        EXPECT_EQ (a.masterDb, b.masterDb);
+    return s;
+}
 
-        for (size_t i = 0; i < a.pads.size(); ++i)
-        {
-            SCOPED_TRACE (i);
-            const auto& p = a.pads[i];
-            const auto& q = b.pads[i];
-            EXPECT_EQ (p.note, q.note);
-            EXPECT_EQ (p.chokeNote, q.chokeNote);
-            EXPECT_EQ (p.volumeDb, q.volumeDb); // exact: floats travel as the double of the float
-            EXPECT_EQ (p.pan, q.pan);
-            EXPECT_EQ (p.pitch, q.pitch);
-            EXPECT_EQ (p.decay, q.decay);
-            EXPECT_EQ (p.dynamics, q.dynamics);
-            EXPECT_EQ (p.mute, q.mute);
-            EXPECT_EQ (p.solo, q.solo);
-            EXPECT_EQ (p.customSample, q.customSample);
-            EXPECT_EQ (p.sampleFolder, q.sampleFolder);
-        }
-    }
+void expectSameValues (const PresetState& a, const PresetState& b)
+{
+    EXPECT_EQ (a.presetName, b.presetName);
+    EXPECT_EQ (a.kit, b.kit);
+    EXPECT_EQ (a.categoria, b.categoria);
+    EXPECT_EQ (a.ritmo, b.ritmo);
+    EXPECT_EQ (a.section, b.section);
+    EXPECT_EQ (a.masterDb, b.masterDb);
 
-    PresetState read (const juce::String& json)
+    for (size_t i = 0; i < a.pads.size(); ++i)
     {
-        PresetState s;
-        EXPECT_TRUE (presetFromJson (json, s)) << json;
-        return s;
+        SCOPED_TRACE (i);
+        const auto& p = a.pads[i];
+        const auto& q = b.pads[i];
+        EXPECT_EQ (p.note, q.note);
+        EXPECT_EQ (p.chokeNote, q.chokeNote);
+        EXPECT_EQ (p.volumeDb, q.volumeDb); // exact: floats travel as the double of the float
+        EXPECT_EQ (p.pan, q.pan);
+        EXPECT_EQ (p.pitch, q.pitch);
+        EXPECT_EQ (p.decay, q.decay);
+        EXPECT_EQ (p.dynamics, q.dynamics);
+        EXPECT_EQ (p.mute, q.mute);
+        EXPECT_EQ (p.solo, q.solo);
+        EXPECT_EQ (p.customSample, q.customSample);
+        EXPECT_EQ (p.sampleFolder, q.sampleFolder);
     }
 }
+
+PresetState read (const juce::String& json)
+{
+    PresetState s;
+    EXPECT_TRUE (presetFromJson (json, s)) << json;
+    return s;
+}
+} // namespace
 
 TEST (GroovanaPresetState, DefaultDocumentFileHasEveryKeyCrlfAndNoBom)
 {
@@ -270,8 +270,7 @@ TEST (GroovanaPresetState, LevelsFromFilesAreClampedToSaneRanges)
     for (auto& p : s.pads)
     {
         EXPECT_TRUE (std::isfinite (p.volumeDb) && std::isfinite (p.dynamics) && std::isfinite (p.pitch));
-        const auto gain = std::pow (10.0f, p.volumeDb / 20.0f) * std::pow (1.0f / 127.0f, p.dynamics)
-                        * std::pow (2.0f, p.pitch / 12.0f);
+        const auto gain = std::pow (10.0f, p.volumeDb / 20.0f) * std::pow (1.0f / 127.0f, p.dynamics) * std::pow (2.0f, p.pitch / 12.0f);
         EXPECT_TRUE (std::isfinite (gain)) << gain;
     }
     EXPECT_TRUE (std::isfinite (std::pow (10.0f, s.masterDb / 20.0f)));

@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 #include "common/input/HostileAudioFixtures.h"
 
-#include <sys/stat.h>
 #include "groovana/engine-data/WavFixtures.h"
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -15,49 +15,49 @@ using groovana::test::writeWav;
 
 namespace
 {
-    juce::String cannotOpen (const juce::String& name)
-    {
-        return juce::String::fromUTF8 (u8"Não foi possível abrir o arquivo de áudio: ") + name;
-    }
-
-    /** An audio folder with one kit "Estudio" (a file in every piece folder), a category and effects. */
-    struct KitFixture
-    {
-        KitFixture()
-        {
-            setConfiguredAudioFolder (root.getFullPathName());
-            for (int p = 0; p < numKitPieces; ++p)
-            {
-                const auto folder = kitFolder.getChildFile (pieceTable[(size_t) p].folder);
-                writeShortWav (folder.getChildFile ("2 segundo.wav"));
-                writeShortWav (folder.getChildFile ("1 primeiro.wav"));
-            }
-            for (auto* name : { "03 Ganza.wav", "01 Zabumba.wav", "Sub/02 Triangulo.wav" })
-                writeShortWav (category.getChildFile (name));
-            writeShortWav (root.getChildFile ("Efeitos/01 Explosao.wav"));
-        }
-
-        ~KitFixture() { setConfiguredAudioFolder ({}); }
-
-        KitSelection selection() const
-        {
-            return { "Estudio", kitFolder.getFullPathName(), "Samba", category.getFullPathName() };
-        }
-
-        void writeDescription (const juce::String& text) const { kitFolder.getChildFile ("kit.json").replaceWithText (text); }
-
-        tra::test::TempFolder tmp;
-        juce::File root { tmp / "Audios" };
-        juce::File kitFolder { root.getChildFile ("Estudio") };
-        juce::File category { root.getChildFile ("Percussao/Samba") };
-    };
-
-    juce::String layerName (const Kit& kit, int pad, size_t layer = 0)
-    {
-        const auto& layers = kit.piece (pad).layers;
-        return layer < layers.size() ? layers[layer]->name : juce::String ("<none>");
-    }
+juce::String cannotOpen (const juce::String& name)
+{
+    return juce::String::fromUTF8 (u8"Não foi possível abrir o arquivo de áudio: ") + name;
 }
+
+/** An audio folder with one kit "Estudio" (a file in every piece folder), a category and effects. */
+struct KitFixture
+{
+    KitFixture()
+    {
+        setConfiguredAudioFolder (root.getFullPathName());
+        for (int p = 0; p < numKitPieces; ++p)
+        {
+            const auto folder = kitFolder.getChildFile (pieceTable[(size_t) p].folder);
+            writeShortWav (folder.getChildFile ("2 segundo.wav"));
+            writeShortWav (folder.getChildFile ("1 primeiro.wav"));
+        }
+        for (auto* name : { "03 Ganza.wav", "01 Zabumba.wav", "Sub/02 Triangulo.wav" })
+            writeShortWav (category.getChildFile (name));
+        writeShortWav (root.getChildFile ("Efeitos/01 Explosao.wav"));
+    }
+
+    ~KitFixture() { setConfiguredAudioFolder ({}); }
+
+    KitSelection selection() const
+    {
+        return { "Estudio", kitFolder.getFullPathName(), "Samba", category.getFullPathName() };
+    }
+
+    void writeDescription (const juce::String& text) const { kitFolder.getChildFile ("kit.json").replaceWithText (text); }
+
+    tra::test::TempFolder tmp;
+    juce::File root { tmp / "Audios" };
+    juce::File kitFolder { root.getChildFile ("Estudio") };
+    juce::File category { root.getChildFile ("Percussao/Samba") };
+};
+
+juce::String layerName (const Kit& kit, int pad, size_t layer = 0)
+{
+    const auto& layers = kit.piece (pad).layers;
+    return layer < layers.size() ? layers[layer]->name : juce::String ("<none>");
+}
+} // namespace
 
 TEST (GroovanaSampleLayer, LongFilesAreCutToSixtySecondsAndChannelsToTwo)
 {
@@ -110,8 +110,7 @@ TEST (GroovanaSampleLayer, UnreadableFilesGiveTheMessage)
     (tmp / "largo.wav").replaceWithData (wide.getData(), wide.getSize());
     ASSERT_EQ (mkfifo ((tmp / "cano.wav").getFullPathName().toRawUTF8(), 0600), 0);
 
-    for (const auto& path : { text.getFullPathName(), (tmp / "sumiu.wav").getFullPathName(), tmp.folder.getFullPathName(),
-                              juce::String ("relativo.wav"), (tmp / "largo.wav").getFullPathName(), (tmp / "cano.wav").getFullPathName() })
+    for (const auto& path : { text.getFullPathName(), (tmp / "sumiu.wav").getFullPathName(), tmp.folder.getFullPathName(), juce::String ("relativo.wav"), (tmp / "largo.wav").getFullPathName(), (tmp / "cano.wav").getFullPathName() })
     {
         SCOPED_TRACE (path);
         juce::String error;
@@ -269,8 +268,7 @@ TEST (GroovanaKitLoader, BadOrMissingDescriptionFallsBackToTheFolders)
     const auto invalid = juce::String::fromUTF8 (u8"O kit.json do kit \"Estudio\" está inválido: usando o primeiro som de cada pasta.");
 
     // The nested one crashed JUCE's recursive parser.
-    for (const auto& text : { juce::String ("{ isto nao e json"), juce::String ("{\"pads\": {}}"), juce::String ("[1,2]"),
-                              "{\"pads\":" + juce::String::repeatedString ("[", 70000), tra::test::quoteSwallowingJson ("{\"pads\":") })
+    for (const auto& text : { juce::String ("{ isto nao e json"), juce::String ("{\"pads\": {}}"), juce::String ("[1,2]"), "{\"pads\":" + juce::String::repeatedString ("[", 70000), tra::test::quoteSwallowingJson ("{\"pads\":") })
     {
         SCOPED_TRACE (text.substring (0, 40));
         f.writeDescription (text);

@@ -1,8 +1,8 @@
 // Audio fixtures for the drum machine's tests, written at run time with JUCE's WAV writer.
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include "common/util/AudioWriter.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace groovana::test
 {
@@ -19,8 +19,7 @@ inline bool writeWav (const juce::File& file, juce::int64 numSamples, int numCha
         return false;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, (unsigned int) numChannels,
-                                                                          16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, stream.get(), sampleRate, (unsigned int) numChannels, 16, {}, 0));
     if (writer == nullptr)
         return false;
 
@@ -42,6 +41,9 @@ inline bool writeWav (const juce::File& file, juce::int64 numSamples, int numCha
 }
 
 /** A short mono click, enough to be a playable layer. */
-inline bool writeShortWav (const juce::File& file) { return writeWav (file, 441, 1, 44100.0); }
+inline bool writeShortWav (const juce::File& file)
+{
+    return writeWav (file, 441, 1, 44100.0);
+}
 
 } // namespace groovana::test

@@ -9,34 +9,37 @@ namespace groovana
 {
 namespace
 {
-    Rhythm oneBarLoop()
+Rhythm oneBarLoop()
+{
+    Rhythm r;
+    r.name = "Meu Loop";
+    r.compasso = 4;
+    r.tempo = 120.0;
+    r.padroes[0].compassos = 1;
+    r.padroes[0].notas = { { 0.0, 0, 100 }, { 1.0, 1, 110 }, { 2.0, 0, 100 }, { 3.0, 1, 90 }, { 2.5, 12, 80 } };
+    r.padroes[8].compassos = 1;
+    r.padroes[8].notas = { { 3.99, 1, 127 } };
+    r.volumesPads.fill (0.0f);
+    return r;
+}
+
+juce::String tool (const juce::StringArray& args)
+{
+    return tra::test::runTool (args).trim();
+}
+
+struct LoopExport : ::testing::Test
+{
+    LoopExport()
     {
-        Rhythm r;
-        r.name = "Meu Loop";
-        r.compasso = 4;
-        r.tempo = 120.0;
-        r.padroes[0].compassos = 1;
-        r.padroes[0].notas = { { 0.0, 0, 100 }, { 1.0, 1, 110 }, { 2.0, 0, 100 }, { 3.0, 1, 90 }, { 2.5, 12, 80 } };
-        r.padroes[8].compassos = 1;
-        r.padroes[8].notas = { { 3.99, 1, 127 } };
-        r.volumesPads.fill (0.0f);
-        return r;
+        kit = test::makeKitForAllPads (test::makeConstantLayer (0.5f, 2400));
+        engine.prepare (48000.0, 512);
     }
 
-    juce::String tool (const juce::StringArray& args) { return tra::test::runTool (args).trim(); }
-
-    struct LoopExport : ::testing::Test
-    {
-        LoopExport()
-        {
-            kit = test::makeKitForAllPads (test::makeConstantLayer (0.5f, 2400));
-            engine.prepare (48000.0, 512);
-        }
-
-        DrumEngine engine;
-        Kit::Ptr kit;
-        tra::test::TempFolder temp;
-    };
+    DrumEngine engine;
+    Kit::Ptr kit;
+    tra::test::TempFolder temp;
+};
 } // namespace
 
 TEST_F (LoopExport, NamesAndPartsWithHits)
@@ -70,7 +73,8 @@ TEST_F (LoopExport, ErrorTexts)
     EXPECT_EQ (exportLoop (options, oneBarLoop(), 120, engine, nullptr, temp / "midi-only", written), "") << "MIDI needs no kit";
     options.parts = { -1, 13, 99 };
     EXPECT_EQ (exportLoop (options, oneBarLoop(), 120, engine, nullptr, temp.folder, written),
-               juce::String::fromUTF8 (u8"Nenhuma parte com batidas para exportar.")) << "indexes out of range do nothing";
+               juce::String::fromUTF8 (u8"Nenhuma parte com batidas para exportar."))
+        << "indexes out of range do nothing";
 
     const auto blocker = temp / "file";
     blocker.replaceWithText ("x");

@@ -245,9 +245,7 @@ TEST (GroovanaRhythmFile, LoadingSomethingThatIsNotALoopChangesNothing)
 {
     tra::test::TempFolder temp;
     const auto deep = "{\"bpm\":" + juce::String::repeatedString ("[", 70000);
-    const std::pair<const char*, juce::String> cases[] = { { "array.ritmo", "[]" }, { "bad.ritmo", "{ nope" }, { "empty.ritmo", "" },
-                                                            { "number.ritmo", "42" }, { "deep.ritmo", deep },
-                                                            { "quote.ritmo", tra::test::quoteSwallowingJson ("{\"partes\":") } };
+    const std::pair<const char*, juce::String> cases[] = { { "array.ritmo", "[]" }, { "bad.ritmo", "{ nope" }, { "empty.ritmo", "" }, { "number.ritmo", "42" }, { "deep.ritmo", deep }, { "quote.ritmo", tra::test::quoteSwallowingJson ("{\"partes\":") } };
     Rhythm r;
     r.name = "Original";
     r.tempo = 77.0;

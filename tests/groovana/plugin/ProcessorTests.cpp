@@ -261,15 +261,16 @@ TEST_F (GroovanaPluginProcessor, BuiltOnAHostThreadOnlyWhileTheMessageThreadIsHe
     std::thread host ([&]
                       {
                           built = std::make_unique<GroovanaProcessor>();
-                          done = true;
-                      });
+                          done = true; });
 
     // This is the message thread, and it is busy: nothing may be built meanwhile.
     for (int waited = 0; waited < 3000 && ! done; waited += 10)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     EXPECT_FALSE (done) << "built while the message thread ran something else";
-    const auto finished = tra::test::pumpUntil ([&] { return done.load(); }, 20000);
+    const auto finished = tra::test::pumpUntil ([&]
+                                                { return done.load(); },
+                                                20000);
     host.join();
     ASSERT_TRUE (finished);
     settle (*built);

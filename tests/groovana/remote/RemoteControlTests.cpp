@@ -12,7 +12,13 @@ using namespace groovana::test;
 
 TEST (GroovanaRemoteControl, SettingsFileValues)
 {
-    struct Case { juce::String json; bool enabled; int port; bool codeKept; };
+    struct Case
+    {
+        juce::String json;
+        bool enabled;
+        int port;
+        bool codeKept;
+    };
     const Case cases[] = {
         { "{\"ligado\":false,\"codigo\":\"codigo2345\",\"porta\":80}", false, 1024, true },
         { "{\"ligado\":false,\"codigo\":\"codigo2345\",\"porta\":70000}", false, 65000, true },
@@ -50,14 +56,16 @@ TEST (GroovanaRemoteControl, SettingsFileValues)
             const auto text = RemoteControl::settingsFile().loadFileAsString();
             EXPECT_TRUE (text.contains ("\r\n"));
             EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
-            EXPECT_EQ (text.indexOf ("\"ligado\""), text.indexOf ("\"") );
+            EXPECT_EQ (text.indexOf ("\"ligado\""), text.indexOf ("\""));
             EXPECT_LT (text.indexOf ("\"codigo\""), text.indexOf ("\"porta\""));
             const auto onDisk = settingsOnDisk();
             EXPECT_EQ (onDisk["codigo"].toString(), remote.getAccessCode());
             EXPECT_EQ ((int) onDisk["porta"], c.port);
             EXPECT_FALSE ((bool) onDisk["ligado"]);
 
-            struct stat info {};
+            struct stat info
+            {
+            };
             ASSERT_EQ (stat (RemoteControl::settingsFile().getFullPathName().toRawUTF8(), &info), 0);
             EXPECT_EQ (info.st_mode & 0777, 0600u);
         }
@@ -86,8 +94,10 @@ TEST (GroovanaRemoteControl, SwitchingOnTakesTheNextFreePortAndStoresIt)
 
     auto& remote = f.make();
     int statusCalls = 0;
-    remote.onStatusChanged = [&] { ++statusCalls; };
-    EXPECT_TRUE (tra::test::pumpUntil ([&] { return statusCalls == 1; })); // the first tick tells the editor
+    remote.onStatusChanged = [&]
+    { ++statusCalls; };
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return statusCalls == 1; })); // the first tick tells the editor
     statusCalls = 0;
 
     ASSERT_TRUE (remote.setEnabled (true));
@@ -108,7 +118,8 @@ TEST (GroovanaRemoteControl, SwitchingOnTakesTheNextFreePortAndStoresIt)
     {
         EventStream phone (remote.getPort(), f.withCode ("/events"));
         ASSERT_TRUE (phone.waitFor ("data: {\"on\":true"));
-        EXPECT_TRUE (tra::test::pumpUntil ([&] { return statusCalls == 2; }));
+        EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                           { return statusCalls == 2; }));
         EXPECT_EQ (remote.connectedPhones(), 1);
 
         // Switching off: the phone hears it, then its stream ends.
@@ -172,7 +183,8 @@ TEST (GroovanaRemoteControl, ANewCodeCutsEveryPhoneOffAndClearsBlocks)
     juce::int64 now = 1700000000000;
     RemoteFixture f (5, true);
     auto options = loopbackOptions (5);
-    options.lockoutClock = [&now] { return now; };
+    options.lockoutClock = [&now]
+    { return now; };
     f.remote = std::make_unique<RemoteControl> (f.engine, f.loops, options);
     auto& remote = *f.remote;
     ASSERT_TRUE (remote.isRunning());
@@ -212,7 +224,8 @@ TEST (GroovanaRemoteControl, CommandsTravelToTheMessageThreadWhileTheRemoteLives
     ASSERT_TRUE (phone.waitFor ("\"nome\":\"Balada\""));
 
     EXPECT_EQ (request (remote.getPort(), "POST", f.withCode ("/cmd"), "{\"c\":\"tempo\",\"d\":5}").status, 200);
-    EXPECT_TRUE (tra::test::pumpUntil ([&] { return common::exactlyEqual (f.loops.getRhythm().tempo, 105.0); }));
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return common::exactlyEqual (f.loops.getRhythm().tempo, 105.0); }));
 
     // A command posted just before the remote goes is dropped with it.
     EXPECT_EQ (request (remote.getPort(), "POST", f.withCode ("/cmd"), "{\"c\":\"tempo\",\"d\":5}").status, 200);
@@ -230,8 +243,7 @@ TEST (GroovanaRemoteControl, TheResponderAnswersForGroovanaLocal)
     ASSERT_TRUE (remote.isHostNameAnswered());
     EXPECT_EQ (remote.localHostName(), "groovana.local");
 
-    const auto out = tra::test::runTool ({ "dig", "-p", juce::String (mdnsPort (7)), "@127.0.0.1", "groovana.local", "A",
-                                           "+tries=1", "+time=1" });
+    const auto out = tra::test::runTool ({ "dig", "-p", juce::String (mdnsPort (7)), "@127.0.0.1", "groovana.local", "A", "+tries=1", "+time=1" });
     EXPECT_TRUE (out.contains ("ANSWER: 1")) << out;
     EXPECT_TRUE (out.contains ("192.168.1.20")) << out;
 

@@ -20,10 +20,9 @@ TEST (GroovanaRemoteCrowd, APhoneIsServedWhileSixAddressesHoldSlowBodies)
     const std::string head = "POST /cmd?k=abc2345678 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\n";
 
     const auto answered = common::test::answeredPolls ("127.0.0.9", server.getPort(), "/ping?k=abc2345678", 100, [&]
-    {
+                                                       {
         crowd = std::make_unique<common::test::Crowd> (server.getPort(), common::test::sixAttackers(), 10, juce::String (head), 200);
-        juce::Thread::sleep (500);
-    });
+        juce::Thread::sleep (500); });
 
     EXPECT_GE (answered, 90);
     EXPECT_GT (crowd->opened.load(), 32);

@@ -25,7 +25,8 @@ inline RemoteControl::Options loopbackOptions (int slot)
     options.mdns.port = mdnsPort (slot);
     options.mdns.groupAddress = "127.0.0.1";
     options.mdns.groupPort = mdnsPort (slot) + 1;
-    options.mdns.addresses = [] { return juce::StringArray ("192.168.1.20"); };
+    options.mdns.addresses = []
+    { return juce::StringArray ("192.168.1.20"); };
     return options;
 }
 
@@ -39,8 +40,7 @@ inline void writeSettingsText (const juce::String& json)
 /** "celular.json" with the given switch and the case's first port. */
 inline void writeSettings (bool on, int port, const juce::String& code = "codigo2345")
 {
-    writeSettingsText ("{\"ligado\":" + juce::String (on ? "true" : "false") + ",\"codigo\":\"" + code
-                       + "\",\"porta\":" + juce::String (port) + "}");
+    writeSettingsText ("{\"ligado\":" + juce::String (on ? "true" : "false") + ",\"codigo\":\"" + code + "\",\"porta\":" + juce::String (port) + "}");
 }
 
 inline juce::var settingsOnDisk()
@@ -81,8 +81,8 @@ struct LoopLibrary
 /** The library, the engine, the loop session and the remote, in that order of construction. */
 struct RemoteFixture
 {
-    explicit RemoteFixture (int slotToUse, bool on = false)
-        : slot (slotToUse)
+    explicit RemoteFixture (int slotToUse, bool on = false) :
+        slot (slotToUse)
     {
         writeSettings (on, testPort (slot));
         loops.stopTimer();

@@ -24,7 +24,8 @@ struct ServerFixture
     explicit ServerFixture (int slot)
     {
         server.setBindAddress ("127.0.0.1");
-        server.setClock ([this] { return clockMs.load(); });
+        server.setClock ([this]
+                         { return clockMs.load(); });
         server.setAccessCode (code);
         server.setContent (juce::MemoryBlock ("<html>pagina</html>", 19), juce::MemoryBlock ("PNGDATA", 7));
         server.onCommand = [this] (const juce::var& command)
@@ -65,7 +66,14 @@ TEST (GroovanaRemoteServer, RoutesAndAnswers)
     ASSERT_TRUE (f.started);
     f.server.setCatalog ("{\"v\":1,\"cats\":[]}");
 
-    struct Case { const char* method; juce::String target; int status; const char* type; juce::String body; };
+    struct Case
+    {
+        const char* method;
+        juce::String target;
+        int status;
+        const char* type;
+        juce::String body;
+    };
     const Case cases[] = {
         { "GET", "/", 200, "text/html; charset=utf-8", "<html>pagina</html>" },
         { "GET", "/index.html?x=1", 200, "text/html; charset=utf-8", "<html>pagina</html>" },
@@ -112,7 +120,11 @@ TEST (GroovanaRemoteServer, CommandsReachTheHandlerOnlyAsObjects)
     ASSERT_TRUE (f.started);
     const auto deep = juce::String::repeatedString ("[", 5000) + juce::String::repeatedString ("]", 5000);
 
-    struct Case { std::string body; int status; };
+    struct Case
+    {
+        std::string body;
+        int status;
+    };
     const Case cases[] = {
         { "[1]", 400 },
         { "nao e json", 400 },
@@ -231,8 +243,7 @@ TEST (GroovanaRemoteServer, ABlockedAddressStaysBlockedWhileManyOthersFail)
         ::inet_pton (AF_INET, source.c_str(), &local.sin_addr);
         ::inet_pton (AF_INET, "127.0.0.1", &remote.sin_addr);
         remote.sin_port = htons ((uint16_t) f.port);
-        const bool connected = ::bind (fd, (sockaddr*) &local, sizeof (local)) == 0
-                            && ::connect (fd, (sockaddr*) &remote, sizeof (remote)) == 0;
+        const bool connected = ::bind (fd, (sockaddr*) &local, sizeof (local)) == 0 && ::connect (fd, (sockaddr*) &remote, sizeof (remote)) == 0;
         const std::string request = "GET /ping?k=errado2345 HTTP/1.1\r\n\r\n";
         char reply[512] = {};
 
@@ -322,7 +333,9 @@ TEST (GroovanaRemoteServer, EventStreamSendsTheStateAtOnceThenChangesThenEveryFi
 
     // A phone that goes away lowers the count.
     phone.socket.close();
-    EXPECT_TRUE (tra::test::pumpUntil ([&] { return f.server.getOpenStreams() == 0; }, 3000));
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return f.server.getOpenStreams() == 0; },
+                                       3000));
 }
 
 TEST (GroovanaRemoteServer, StopEndsOpenStreamsPromptly)
@@ -376,14 +389,15 @@ TEST (GroovanaRemoteServer, OneAddressCannotTakeEverySlot)
     EXPECT_FALSE (oneTooMany.received.contains ("200 OK"));
 
     phones.pop_back();
-    EXPECT_TRUE (tra::test::pumpUntil ([&] { return f.server.getOpenStreams() == perAddress - 1; }, 3000));
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return f.server.getOpenStreams() == perAddress - 1; },
+                                       3000));
     EXPECT_EQ (get (f.port, f.withCode ("/ping")).status, 200);
 }
 
 TEST (GroovanaRemoteServer, LocalAddressOrder)
 {
-    const juce::StringArray found { "127.0.0.1", "10.1.2.3", "192.168.56.1", "169.254.3.4", "0.0.0.0", "192.168.0.10",
-                                    "172.20.10.2", "224.0.0.251", "8.8.4.4", "192.168.0.10", "10.1.2.3" };
+    const juce::StringArray found { "127.0.0.1", "10.1.2.3", "192.168.56.1", "169.254.3.4", "0.0.0.0", "192.168.0.10", "172.20.10.2", "224.0.0.251", "8.8.4.4", "192.168.0.10", "10.1.2.3" };
     EXPECT_EQ (RemoteServer::orderLocalAddresses (found),
                juce::StringArray ({ "172.20.10.2", "192.168.0.10", "10.1.2.3", "192.168.56.1", "8.8.4.4" }));
 
@@ -441,15 +455,12 @@ TEST (GroovanaRemoteServer, AnotherSitesPageNeitherCountsCodesNorRunsCommands)
     ASSERT_TRUE (f.started);
     const auto own = "127.0.0.1:" + std::to_string (f.port);
 
-    const auto send = [&] (const std::string& method, const juce::String& target, const std::string& headers,
-                           const std::string& body = {})
+    const auto send = [&] (const std::string& method, const juce::String& target, const std::string& headers, const std::string& body = {})
     {
-        return sendRaw (f.port, method + " " + target.toStdString() + " HTTP/1.1\r\nHost: " + own + "\r\n" + headers
-                                    + "Content-Type: text/plain\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
+        return sendRaw (f.port, method + " " + target.toStdString() + " HTTP/1.1\r\nHost: " + own + "\r\n" + headers + "Content-Type: text/plain\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
     };
 
-    for (const std::string headers : { "Sec-Fetch-Site: cross-site\r\n", "Sec-Fetch-Site: same-site\r\n",
-                                       "Origin: http://10.0.0.9:8080\r\n", "Origin: null\r\n" })
+    for (const std::string headers : { "Sec-Fetch-Site: cross-site\r\n", "Sec-Fetch-Site: same-site\r\n", "Origin: http://10.0.0.9:8080\r\n", "Origin: null\r\n" })
     {
         SCOPED_TRACE (headers);
 

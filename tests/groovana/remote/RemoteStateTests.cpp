@@ -12,8 +12,7 @@ juce::String partsText (const juce::var& state)
     juce::StringArray parts;
 
     for (auto& p : *state["partes"].getArray())
-        parts.add (p["s"].toString() + " " + p["t"].toString() + " [" + p["sub"].toString() + "] " + p["tipo"].toString()
-                   + ((bool) p["vazio"] ? " vazio" : ""));
+        parts.add (p["s"].toString() + " " + p["t"].toString() + " [" + p["sub"].toString() + "] " + p["tipo"].toString() + ((bool) p["vazio"] ? " vazio" : ""));
 
     return parts.joinIntoString (" | ");
 }
@@ -61,8 +60,7 @@ TEST (GroovanaRemoteState, WithoutALoop)
     EXPECT_FALSE (f.remote->getServer().getState().contains ("\n"));
 
     // Commands that need a loop do nothing, but still publish (a dropped tempo step publishes nothing).
-    for (auto* command : { "{\"c\":\"press\",\"s\":1}", "{\"c\":\"metro\",\"on\":true}",
-                           "{\"c\":\"tocar\",\"v\":1}", "{\"c\":\"nada\"}" })
+    for (auto* command : { "{\"c\":\"press\",\"s\":1}", "{\"c\":\"metro\",\"on\":true}", "{\"c\":\"tocar\",\"v\":1}", "{\"c\":\"nada\"}" })
     {
         f.remote->getServer().setState ("{}");
         f.remote->handleCommand (juce::JSON::parse (command));
@@ -133,7 +131,15 @@ TEST (GroovanaRemoteState, EngineValuesAsPhonesSeeThem)
     f.make();
     f.loops.loadLoop (f.library.add (LoopLibrary::recorded ("Rock", "Balada")));
 
-    struct Case { float tempo; float beat; int phase; int expectedTempo; double expectedBeat; const char* fase; };
+    struct Case
+    {
+        float tempo;
+        float beat;
+        int phase;
+        int expectedTempo;
+        double expectedBeat;
+        const char* fase;
+    };
     const Case cases[] = {
         { 120.5f, 1.2345f, DrumEngine::statePlaying, 120, 1.25, "tocando" },
         { 121.5f, 0.024f, DrumEngine::stateCountIn, 122, 0.0, "contagem" },
@@ -178,9 +184,14 @@ TEST (GroovanaRemoteState, Commands)
     const auto xote = f.library.add (LoopLibrary::recorded (juce::String::fromUTF8 (u8"Forró"), "Xote", 90.0));
     f.loops.loadLoop (balada);
 
-    const auto run = [&] (const juce::String& json) { remote.handleCommand (juce::JSON::parse (json)); };
+    const auto run = [&] (const juce::String& json)
+    { remote.handleCommand (juce::JSON::parse (json)); };
 
-    struct TempoCase { const char* command; double before, after; };
+    struct TempoCase
+    {
+        const char* command;
+        double before, after;
+    };
     const TempoCase tempoCases[] = {
         { "{\"c\":\"tempo\",\"d\":50}", 100.0, 120.0 },
         { "{\"c\":\"tempo\",\"d\":-1}", 100.4, 99.0 },

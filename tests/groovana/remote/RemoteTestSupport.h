@@ -36,7 +36,10 @@ inline Reply request (int port, const juce::String& method, const juce::String& 
     return sendRaw (port, text + "\r\n" + body);
 }
 
-inline Reply get (int port, const juce::String& target) { return request (port, "GET", target); }
+inline Reply get (int port, const juce::String& target)
+{
+    return request (port, "GET", target);
+}
 
 /** An open "/events" stream read piece by piece. */
 struct EventStream
@@ -71,8 +74,7 @@ struct EventStream
 
                 received += juce::String::fromUTF8 (chunk, got);
             }
-        }
-        while (juce::Time::getMillisecondCounter() < end);
+        } while (juce::Time::getMillisecondCounter() < end);
     }
 
     /** Reads until the text received so far holds needle count times. */

@@ -12,17 +12,24 @@ using namespace groovana;
 
 namespace
 {
-    /** HOME points into a temporary folder for this test's process: configuration and Documents
+/** HOME points into a temporary folder for this test's process: configuration and Documents
         folders are then ~/.config/Groovana and ~/Documents. */
-    struct FreshHome
+struct FreshHome
+{
+    FreshHome()
     {
-        FreshHome() { ::setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1); setPresetsFolderOverride ({}); }
-        ~FreshHome() { setPresetsFolderOverride ({}); }
-        tra::test::TempFolder home;
-    };
+        ::setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+        setPresetsFolderOverride ({});
+    }
+    ~FreshHome() { setPresetsFolderOverride ({}); }
+    tra::test::TempFolder home;
+};
 
-    juce::var readJson (const juce::File& f) { return juce::JSON::parse (f.loadFileAsString()); }
+juce::var readJson (const juce::File& f)
+{
+    return juce::JSON::parse (f.loadFileAsString());
 }
+} // namespace
 
 TEST (GroovanaMachineSettings, FirstStartWritesTheDefaults)
 {

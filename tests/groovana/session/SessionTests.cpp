@@ -11,85 +11,88 @@ using groovana::test::writeShortWav;
 
 namespace
 {
-    /** An audio folder with three kits that have sounds, one that has none, two categories and
+/** An audio folder with three kits that have sounds, one that has none, two categories and
         effects, plus a folder of sounds outside it. */
-    struct GroovanaSession : public ::testing::Test
+struct GroovanaSession : public ::testing::Test
+{
+    GroovanaSession()
     {
-        GroovanaSession()
-        {
-            setConfiguredAudioFolder (root.getFullPathName());
+        setConfiguredAudioFolder (root.getFullPathName());
 
-            for (auto* kit : { "Acustico", "Eletronico", "Rock" })
-                for (int p = 0; p < numKitPieces; ++p)
-                    writeShortWav (root.getChildFile (kit).getChildFile (pieceTable[(size_t) p].folder).getChildFile (juce::String (kit) + ".wav"));
-
+        for (auto* kit : { "Acustico", "Eletronico", "Rock" })
             for (int p = 0; p < numKitPieces; ++p)
-                root.getChildFile ("Vazio").getChildFile (pieceTable[(size_t) p].folder).createDirectory();
+                writeShortWav (root.getChildFile (kit).getChildFile (pieceTable[(size_t) p].folder).getChildFile (juce::String (kit) + ".wav"));
 
-            writeShortWav (root.getChildFile ("Percussao/Samba/01 Pandeiro.wav"));
-            writeShortWav (root.getChildFile ("Percussao/Samba/02 Tamborim.wav"));
-            writeShortWav (root.getChildFile ("Percussao/Forro/01 Zabumba.wav"));
-            writeShortWav (root.getChildFile ("Efeitos/01 Explosao.wav"));
-            writeShortWav (elsewhere.getChildFile ("01 Meu Som.wav"));
-            elsewhere.getChildFile ("texto.wav").replaceWithText ("nao e audio");
+        for (int p = 0; p < numKitPieces; ++p)
+            root.getChildFile ("Vazio").getChildFile (pieceTable[(size_t) p].folder).createDirectory();
 
-            session = std::make_unique<Session> (engine);
-            session->onStatusMessage = [this] (const juce::String& m) { messages.add (m); };
-        }
+        writeShortWav (root.getChildFile ("Percussao/Samba/01 Pandeiro.wav"));
+        writeShortWav (root.getChildFile ("Percussao/Samba/02 Tamborim.wav"));
+        writeShortWav (root.getChildFile ("Percussao/Forro/01 Zabumba.wav"));
+        writeShortWav (root.getChildFile ("Efeitos/01 Explosao.wav"));
+        writeShortWav (elsewhere.getChildFile ("01 Meu Som.wav"));
+        elsewhere.getChildFile ("texto.wav").replaceWithText ("nao e audio");
 
-        ~GroovanaSession() override
-        {
-            session.reset();
-            tra::test::pumpFor (20);
-            setConfiguredAudioFolder ({});
-        }
-
-        /** Waits until the kit thread is idle and its results have been applied. */
-        void settle()
-        {
-            ASSERT_TRUE (tra::test::pumpUntil ([this] { return ! session->isLoading() && ! session->isKitThreadBusy(); }, 20000));
-            tra::test::pumpFor (30);
-        }
-
-        static int indexOf (const std::vector<FolderEntry>& list, const juce::String& name)
-        {
-            for (size_t i = 0; i < list.size(); ++i)
-                if (list[i].name == name)
-                    return (int) i;
-            return -1;
-        }
-
-        int kitIndex (const juce::String& name) const { return indexOf (session->getKits(), name); }
-        int categoryIndex (const juce::String& name) const { return indexOf (session->getCategories(), name); }
-
-        void startWith (const juce::String& kit, const juce::String& category = "Samba")
-        {
-            PresetState s;
-            s.kit = kit;
-            s.categoria = category;
-            session->applyState (s, true);
-            settle();
-            ASSERT_EQ (session->getCurrentSelection().kitName, kit);
-        }
-
-        juce::String kitFile (const juce::String& kit, int pad) const
-        {
-            return root.getChildFile (kit).getChildFile (pieceTable[(size_t) pad].folder).getChildFile (kit + ".wav").getFullPathName();
-        }
-
-        tra::test::TempFolder tmp;
-        juce::File root { tmp / "Audios" };
-        juce::File elsewhere { tmp / "Outros Sons" };
-        DrumEngine engine;
-        std::unique_ptr<Session> session;
-        juce::StringArray messages;
-    };
-
-    juce::String firstLayerPath (const Kit::Ptr& kit, int pad)
-    {
-        return kit != nullptr && kit->hasLayers (pad) ? kit->piece (pad).layers.front()->path : juce::String ("<none>");
+        session = std::make_unique<Session> (engine);
+        session->onStatusMessage = [this] (const juce::String& m)
+        { messages.add (m); };
     }
+
+    ~GroovanaSession() override
+    {
+        session.reset();
+        tra::test::pumpFor (20);
+        setConfiguredAudioFolder ({});
+    }
+
+    /** Waits until the kit thread is idle and its results have been applied. */
+    void settle()
+    {
+        ASSERT_TRUE (tra::test::pumpUntil ([this]
+                                           { return ! session->isLoading() && ! session->isKitThreadBusy(); },
+                                           20000));
+        tra::test::pumpFor (30);
+    }
+
+    static int indexOf (const std::vector<FolderEntry>& list, const juce::String& name)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == name)
+                return (int) i;
+        return -1;
+    }
+
+    int kitIndex (const juce::String& name) const { return indexOf (session->getKits(), name); }
+    int categoryIndex (const juce::String& name) const { return indexOf (session->getCategories(), name); }
+
+    void startWith (const juce::String& kit, const juce::String& category = "Samba")
+    {
+        PresetState s;
+        s.kit = kit;
+        s.categoria = category;
+        session->applyState (s, true);
+        settle();
+        ASSERT_EQ (session->getCurrentSelection().kitName, kit);
+    }
+
+    juce::String kitFile (const juce::String& kit, int pad) const
+    {
+        return root.getChildFile (kit).getChildFile (pieceTable[(size_t) pad].folder).getChildFile (kit + ".wav").getFullPathName();
+    }
+
+    tra::test::TempFolder tmp;
+    juce::File root { tmp / "Audios" };
+    juce::File elsewhere { tmp / "Outros Sons" };
+    DrumEngine engine;
+    std::unique_ptr<Session> session;
+    juce::StringArray messages;
+};
+
+juce::String firstLayerPath (const Kit::Ptr& kit, int pad)
+{
+    return kit != nullptr && kit->hasLayers (pad) ? kit->piece (pad).layers.front()->path : juce::String ("<none>");
 }
+} // namespace
 
 TEST (GroovanaKitThread, RunsJobsInOrderOnItsNamedThread)
 {
@@ -102,13 +105,12 @@ TEST (GroovanaKitThread, RunsJobsInOrderOnItsNamedThread)
         KitThread thread;
         for (int i = 0; i < 5; ++i)
             thread.addJob ([&, i]
-            {
+                           {
                 const juce::ScopedLock sl (lock);
                 order.push_back (i);
                 names.add (juce::Thread::getCurrentThread()->getThreadName());
                 if (i == 4)
-                    done.signal();
-            });
+                    done.signal(); });
 
         ASSERT_TRUE (done.wait (10000));
     }
@@ -209,7 +211,7 @@ TEST_F (GroovanaSession, KitChangeDropsCustomSamplesFromTheOldKitOnly)
     startWith ("Acustico");
 
     juce::String error;
-    const auto inside = kitFile ("Acustico", 7);                      // a sound of the old kit
+    const auto inside = kitFile ("Acustico", 7); // a sound of the old kit
     const auto outside = elsewhere.getChildFile ("01 Meu Som.wav").getFullPathName();
     ASSERT_TRUE (session->setPadCustomSample (1, inside, error)) << error;
     ASSERT_TRUE (session->setPadCustomSample (0, outside, error)) << error;
@@ -253,8 +255,7 @@ TEST_F (GroovanaSession, CustomSampleErrorsChangeNothing)
     startWith ("Acustico");
     const auto before = session->getCachedState();
 
-    for (const auto& path : { juce::String ("relativo.wav"), elsewhere.getChildFile ("sumiu.wav").getFullPathName(),
-                              elsewhere.getFullPathName() })
+    for (const auto& path : { juce::String ("relativo.wav"), elsewhere.getChildFile ("sumiu.wav").getFullPathName(), elsewhere.getFullPathName() })
     {
         SCOPED_TRACE (path);
         juce::String error;
@@ -284,9 +285,9 @@ TEST_F (GroovanaSession, ApplyStateDecodesOnTheKitThreadAndKeepsPathsMeanwhile)
     s.ritmo = "Forro/Xote.ritmo";
     s.section = 1;
     s.masterDb = -4.0f;
-    s.pads[0].customSample = "relativo/kick.wav";                                     // ignored
+    s.pads[0].customSample = "relativo/kick.wav"; // ignored
     s.pads[1].customSample = elsewhere.getChildFile ("01 Meu Som.wav").getFullPathName();
-    s.pads[2].customSample = elsewhere.getChildFile ("texto.wav").getFullPathName();   // does not decode
+    s.pads[2].customSample = elsewhere.getChildFile ("texto.wav").getFullPathName(); // does not decode
     s.pads[15].customSample = elsewhere.getChildFile ("01 Meu Som.wav").getFullPathName();
     s.pads[15].sampleFolder = root.getChildFile ("Percussao/Forro").getFullPathName();
     s.pads[16].sampleFolder = "/nao/existe";
@@ -295,7 +296,8 @@ TEST_F (GroovanaSession, ApplyStateDecodesOnTheKitThreadAndKeepsPathsMeanwhile)
     s.pads[4].mute = true;
 
     juce::String rhythm;
-    session->onRhythmApplied = [&rhythm] (const juce::String& r) { rhythm = r; };
+    session->onRhythmApplied = [&rhythm] (const juce::String& r)
+    { rhythm = r; };
     session->applyState (s, false);
 
     EXPECT_EQ (rhythm, "Forro/Xote.ritmo");
@@ -338,7 +340,8 @@ TEST_F (GroovanaSession, CachedStateIsThePresetTextOfTheSnapshot)
 {
     startWith ("Eletronico");
     int changes = 0;
-    session->onStateChanged = [&changes] { ++changes; };
+    session->onStateChanged = [&changes]
+    { ++changes; };
 
     session->setPresetName ("Noite");
     session->setSection (2);

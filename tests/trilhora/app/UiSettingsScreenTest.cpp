@@ -5,11 +5,11 @@
 #include "trilhora/ui/UiTestSupport.h"
 
 #include "common/platform/FrameworkTexts.h"
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/app/SettingsScreen.h"
-#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/SettingsKeys.h"
+#include "trilhora/update/UpdateCheck.h"
 
 namespace tra
 {
@@ -28,7 +28,8 @@ void closeAlert()
     if (auto* alert = findAlert())
         alert->exitModalState (0);
 
-    pumpUntil ([] { return findAlert() == nullptr; });
+    pumpUntil ([]
+               { return findAlert() == nullptr; });
 }
 
 /** An engine on a pretend device, a library file in a temporary folder and a settings store. */
@@ -111,13 +112,15 @@ TEST_F (SettingsFixture, UiSettingsTwoOutputsStartWithTheMonitorOff)
 
     // The tone of "Testar fone" needs a monitor output: a message instead.
     screen->getTestMonitorButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findAlert() != nullptr; }));
     EXPECT_EQ (findAlert()->getName(), "Testar fone");
     EXPECT_EQ (engine.getTestToneKind(), 0);
     closeAlert();
 
     screen->getTestPaButton().triggerClick();
-    pumpUntil ([&] { return engine.getTestToneKind() == 1; });
+    pumpUntil ([&]
+               { return engine.getTestToneKind() == 1; });
     EXPECT_EQ (engine.getTestToneKind(), 1);
 }
 
@@ -135,7 +138,8 @@ TEST_F (SettingsFixture, UiSettingsFourOutputsUseThreeFourForTheMonitor)
     EXPECT_EQ (screen->getMonitorOutBox().getText(), utf8 (u8"Saídas 3/4  (Out 3 / Out 4)"));
 
     screen->getTestMonitorButton().triggerClick();
-    pumpUntil ([&] { return engine.getTestToneKind() == 2; });
+    pumpUntil ([&]
+               { return engine.getTestToneKind() == 2; });
     EXPECT_EQ (engine.getTestToneKind(), 2);
     EXPECT_EQ (findAlert(), nullptr);
 
@@ -164,10 +168,9 @@ TEST_F (SettingsFixture, UiSettingsMonitorOffEnablesNoExtraChannel)
 {
     // PA on 3/4 and the monitor off: channel 0 (click + 1) must stay off.
     start (4, [] (juce::PropertiesFile& s)
-    {
+           {
         s.setValue (keys::mainOut, 2);
-        s.setValue (keys::clickOut, -1);
-    });
+        s.setValue (keys::clickOut, -1); });
 
     auto& manager = engine.getDeviceManager();
     auto setup = manager.getAudioDeviceSetup();
@@ -190,15 +193,13 @@ TEST_F (SettingsFixture, UiSettingsMonitorOffEnablesNoExtraChannel)
 TEST_F (SettingsFixture, UiSettingsLevelsAndOffsets)
 {
     start (4, [] (juce::PropertiesFile& s)
-    {
+           {
         s.setValue (keys::recOffsetMs, -20);
-        s.setValue (keys::recInputChannel, 1);
-    });
+        s.setValue (keys::recInputChannel, 1); });
 
     auto& voice = screen->getVoiceVolumeSlider();
     EXPECT_DOUBLE_EQ (voice.getValue(), 1.0);
-    const std::pair<double, const char*> voiceTexts[] = { { 0.0, "mudo" }, { 1.0, "0.0 dB" }, { 2.0, "6.0 dB" },
-                                                          { 0.5, "-6.0 dB" }, { 0.0004, "mudo" } };
+    const std::pair<double, const char*> voiceTexts[] = { { 0.0, "mudo" }, { 1.0, "0.0 dB" }, { 2.0, "6.0 dB" }, { 0.5, "-6.0 dB" }, { 0.0004, "mudo" } };
 
     for (const auto& [gain, text] : voiceTexts)
         EXPECT_EQ (voice.getTextFromValue (gain), juce::String (text)) << gain;
@@ -246,7 +247,8 @@ TEST_F (SettingsFixture, UiSettingsSpokenCueToggle)
     start (4);
     int rebuilt = 0;
     juce::String rebuiltId;
-    context.rebuildCues = [&] (const Song& song) { ++rebuilt; rebuiltId = song.id; };
+    context.rebuildCues = [&] (const Song& song)
+    { ++rebuilt; rebuiltId = song.id; };
 
     // Nothing loaded: only the setting.
     EXPECT_FALSE (screen->getAutoCueToggle().getToggleState());
@@ -276,7 +278,8 @@ TEST_F (SettingsFixture, UiSettingsDeviceChangeIsStoredAtOnce)
     auto setup = manager.getAudioDeviceSetup();
     setup.bufferSize = 512;
     manager.setAudioDeviceSetup (setup, true);
-    ASSERT_TRUE (pumpUntil ([&] { return settings().containsKey (keys::audioDevice); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return settings().containsKey (keys::audioDevice); }));
 
     auto xml = settings().getXmlValue (keys::audioDevice);
     ASSERT_NE (xml, nullptr);
@@ -288,7 +291,8 @@ TEST_F (SettingsFixture, UiSettingsDeviceChangeIsStoredAtOnce)
 
 TEST_F (SettingsFixture, UiSettingsInterfaceSize)
 {
-    start (2, [] (juce::PropertiesFile& s) { s.setValue (keys::uiScale, 50); });
+    start (2, [] (juce::PropertiesFile& s)
+           { s.setValue (keys::uiScale, 50); });
     EXPECT_EQ (screen->getSizeBox().getSelectedId(), SettingsScreen::automaticSizeId);
     EXPECT_EQ (screen->getSizeBox().getItemText (1), "100%");
     EXPECT_EQ (screen->getSizeBox().getNumItems(), 6);
@@ -300,7 +304,8 @@ TEST_F (SettingsFixture, UiSettingsInterfaceSize)
     choose (screen->getSizeBox(), 80);
     EXPECT_EQ (settings().getIntValue (keys::uiScale), 80);
     EXPECT_TRUE (settings().getFile().existsAsFile());
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (desktop.getGlobalScaleFactor() - 0.8f) < 1e-6f; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return std::abs (desktop.getGlobalScaleFactor() - 0.8f) < 1e-6f; }));
 
     choose (screen->getSizeBox(), SettingsScreen::automaticSizeId);
     EXPECT_EQ (settings().getIntValue (keys::uiScale, -1), 0);
@@ -324,7 +329,8 @@ TEST_F (SettingsFixture, UiSettingsInterfaceSizeBringsTheWindowBack)
     ASSERT_FALSE (area.contains (window.getScreenBounds()));
 
     choose (screen->getSizeBox(), 100);
-    EXPECT_TRUE (pumpUntil ([&] { return area.contains (window.getScreenBounds()); }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return area.contains (window.getScreenBounds()); }));
     EXPECT_EQ (window.getWidth(), area.getWidth());
     EXPECT_EQ (window.getHeight(), 300);
     window.clearContentComponent();
@@ -348,11 +354,11 @@ TEST (UiSettingsText, RoutingHelp)
     EXPECT_TRUE (lines[0].startsWith (utf8 (u8"O metrônomo e as sub-faixas de retorno do VS (CLICK, REGÊNCIA, GUIA, "
                                             u8"marcadas com \"F\")")));
     EXPECT_TRUE (lines[4].isEmpty());
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     EXPECT_TRUE (lines[5].contains ("ASIO"));
-   #else
+#else
     EXPECT_EQ (lines[5], "Dica para show: use ALSA ou JACK com buffer de 256 ou 512 amostras.");
-   #endif
+#endif
 }
 
 TEST_F (SettingsFixture, UiSettingsLayoutAndScreenshot)
@@ -404,8 +410,7 @@ TEST_F (SettingsFixture, UiSettingsOffsetBeingTypedIsKeptWhenTheScreenCloses)
     ASSERT_TRUE (pumpUntil ([&offset]
                             {
                                 offset.grabKeyboardFocus();
-                                return offset.hasKeyboardFocus (false);
-                            }));
+                                return offset.hasKeyboardFocus (false); }));
     offset.setText ("-35", false);
     EXPECT_FALSE (settings().containsKey (keys::recOffsetMs));
 
@@ -421,7 +426,11 @@ TEST_F (SettingsFixture, UiSettingsDataFolderIsOpenedWithoutAShell)
 
     struct Capture
     {
-        Capture() { common::setDesktopOpener ([this] (const juce::String& a) { opened.add (a); return true; }); }
+        Capture()
+        {
+            common::setDesktopOpener ([this] (const juce::String& a)
+                                      { opened.add (a); return true; });
+        }
         ~Capture() { common::setDesktopOpener ({}); }
         juce::StringArray opened;
     } capture;
@@ -454,7 +463,8 @@ TEST (UiSettingsNoDevice, StatusIsRed)
     // A device type with no device: nothing opens.
     struct EmptyType : juce::AudioIODeviceType
     {
-        EmptyType() : juce::AudioIODeviceType ("Vazio") {}
+        EmptyType() :
+            juce::AudioIODeviceType ("Vazio") {}
         void scanForDevices() override {}
         juce::StringArray getDeviceNames (bool) const override { return {}; }
         int getDefaultDeviceIndex (bool) const override { return -1; }

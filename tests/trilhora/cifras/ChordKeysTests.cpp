@@ -81,8 +81,17 @@ TEST (ChordKeys, SuggestChords)
 TEST (ChordKeys, TransposeKeyAndInterval)
 {
     const std::tuple<const char*, int, const char*> keys[] = {
-        { "E", -1, "Eb" }, { "E", 8, "C" }, { "Am", 1, "Bbm" }, { "Em", 4, "G#m" }, { "x", 3, "" }, { "E7", 1, "F" },
-        { "C#", 0, "Db" }, { "F#", 12, "F#" }, { "Gb", 0, "F#" }, { "Ebm", -2, "C#m" }, { " D ", 2, "E" },
+        { "E", -1, "Eb" },
+        { "E", 8, "C" },
+        { "Am", 1, "Bbm" },
+        { "Em", 4, "G#m" },
+        { "x", 3, "" },
+        { "E7", 1, "F" },
+        { "C#", 0, "Db" },
+        { "F#", 12, "F#" },
+        { "Gb", 0, "F#" },
+        { "Ebm", -2, "C#m" },
+        { " D ", 2, "E" },
     };
 
     for (const auto& [key, n, expected] : keys)
@@ -196,7 +205,8 @@ TEST (ChordKeys, MapChords)
     EXPECT_EQ (tra::transposeChartWith (there, -1, false, nullptr, true), "E    B   C#m");
 
     // A mapper that drops everything leaves the bars, at their columns when keeping columns.
-    const tra::ChordMapper drop = [] (const juce::String&) { return juce::String(); };
+    const tra::ChordMapper drop = [] (const juce::String&)
+    { return juce::String(); };
     EXPECT_EQ (tra::mapChords ("E | B  |  C", drop, true), "  |    |");
     EXPECT_EQ (tra::mapChords ("E | B  |  C", drop, false), "  |  |");
 

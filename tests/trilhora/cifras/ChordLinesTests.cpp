@@ -18,9 +18,17 @@ TEST (ChordLines, CleanPastedText)
 TEST (ChordLines, IsChordLine)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "E    B   C#m  (2x)", true }, { "| E | B |", true }, { "E  B  (repete)", true }, { "E agora", false },
-        { "A lua quando brilha", false }, { " |  | ", false }, { "Cmaj7  Bdim  x2", true }, { u8"E\u00a0\u00a0B", true },
-        { "", false }, { "- / %", false }, { "||: E  A :||", true },
+        { "E    B   C#m  (2x)", true },
+        { "| E | B |", true },
+        { "E  B  (repete)", true },
+        { "E agora", false },
+        { "A lua quando brilha", false },
+        { " |  | ", false },
+        { "Cmaj7  Bdim  x2", true },
+        { u8"E\u00a0\u00a0B", true },
+        { "", false },
+        { "- / %", false },
+        { "||: E  A :||", true },
     };
 
     for (const auto& [line, expected] : cases)
@@ -32,9 +40,7 @@ TEST (ChordLines, IsChordLine)
 
 TEST (ChordLines, IsTabLine)
 {
-    const std::pair<const char*, bool> cases[] = { { "E|--5--|", true }, { "e|-----0---|", true }, { "  B|-3-", true },
-                                                   { "F#|---", true }, { "Bb|", true }, { "E B", false }, { "Em|", false },
-                                                   { "---", true }, { "E|", false }, { "Na noite", false } };
+    const std::pair<const char*, bool> cases[] = { { "E|--5--|", true }, { "e|-----0---|", true }, { "  B|-3-", true }, { "F#|---", true }, { "Bb|", true }, { "E B", false }, { "Em|", false }, { "---", true }, { "E|", false }, { "Na noite", false } };
 
     for (const auto& [line, expected] : cases)
     {
@@ -71,11 +77,28 @@ TEST (ChordLines, NormaliseForMatchAndFoldAccents)
 TEST (ChordLines, SectionKey)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "Intro", "intro" }, { u8"Refrão 2", "refrao" }, { "Coro", "refrao" }, { "Chorus", "refrao" },
-        { u8"Pré-refrão", "pre" }, { "Verso 1", "verso" }, { "Primeira Parte", "verso" }, { "Estrofe", "verso" },
-        { "Ponte", "ponte" }, { "Bridge", "ponte" }, { "Solo", "solo" }, { "Final", "final" }, { "Fim", "final" },
-        { "Outro", "final" }, { "Riff", "instrumental" }, { "Base", "instrumental" }, { "Instrumental", "instrumental" },
-        { "Break 2", "break" }, { u8"Preparação", "preparacao" }, { "", "" }, { "!!", "" }, { "  [INTRO]  ", "intro" },
+        { "Intro", "intro" },
+        { u8"Refrão 2", "refrao" },
+        { "Coro", "refrao" },
+        { "Chorus", "refrao" },
+        { u8"Pré-refrão", "pre" },
+        { "Verso 1", "verso" },
+        { "Primeira Parte", "verso" },
+        { "Estrofe", "verso" },
+        { "Ponte", "ponte" },
+        { "Bridge", "ponte" },
+        { "Solo", "solo" },
+        { "Final", "final" },
+        { "Fim", "final" },
+        { "Outro", "final" },
+        { "Riff", "instrumental" },
+        { "Base", "instrumental" },
+        { "Instrumental", "instrumental" },
+        { "Break 2", "break" },
+        { u8"Preparação", "preparacao" },
+        { "", "" },
+        { "!!", "" },
+        { "  [INTRO]  ", "intro" },
     };
 
     for (const auto& [name, expected] : cases)
@@ -138,8 +161,7 @@ TEST (ChordLines, SplitColumnsWordsAndTokenSpan)
         int caret, start, end;
     };
 
-    const Case spans[] = { { 0, 0, 3 }, { 2, 0, 3 }, { 3, 0, 3 }, { 4, 0, 0 }, { 5, 5, 6 }, { 7, 7, 8 }, { 8, 7, 8 },
-                           { 99, 7, 8 }, { -4, 0, 3 } };
+    const Case spans[] = { { 0, 0, 3 }, { 2, 0, 3 }, { 3, 0, 3 }, { 4, 0, 0 }, { 5, 5, 6 }, { 7, 7, 8 }, { 8, 7, 8 }, { 99, 7, 8 }, { -4, 0, 3 } };
 
     for (const auto& c : spans)
     {
@@ -163,19 +185,19 @@ TEST (ChordLines, KeepChordColumns)
     };
 
     const Case cases[] = {
-        { "C     G", "C#     G", 2, "C#    G" },       // typed: the G stays at column 6
-        { "C#    G", "C    G", 1, "C     G" },        // deleted: the G stays at column 6
-        { "C G", "C# G", 2, "C# G" },                // one space is always kept before the next chord
-        { "C   ", "C#   ", 2, "C#  " },              // trailing spaces at the end may all go
-        { "C#m   G", "C   G", 1, "C     G" },        // two characters removed, two spaces put back
-        { "C#m", "C", 1, "C" },                      // nothing follows: nothing to keep
-        { "C  G", "C  G", 1, "C  G" },               // no change in length
-        { u8"B°   E", u8"B°7   E", 3, u8"B°7  E" },   // "°" is one character
-        { "E    B", "E    bB", 6, "E    b" },        // a letter typed on a chord's column takes its place
-        { "E    B", "eE    B", 1, "e    B" },          // also at the start of the row
-        { "E    C#m", "E    aC#m", 6, "E    a#m" },    // only the first letter is replaced
-        { "E    B", "E    #B", 6, "E    #B" },        // not a note letter: typed in front as before
-        { "EB", "EcB", 2, "EcB" },                   // inside a token: no chord starts there
+        { "C     G", "C#     G", 2, "C#    G" },    // typed: the G stays at column 6
+        { "C#    G", "C    G", 1, "C     G" },      // deleted: the G stays at column 6
+        { "C G", "C# G", 2, "C# G" },               // one space is always kept before the next chord
+        { "C   ", "C#   ", 2, "C#  " },             // trailing spaces at the end may all go
+        { "C#m   G", "C   G", 1, "C     G" },       // two characters removed, two spaces put back
+        { "C#m", "C", 1, "C" },                     // nothing follows: nothing to keep
+        { "C  G", "C  G", 1, "C  G" },              // no change in length
+        { u8"B°   E", u8"B°7   E", 3, u8"B°7  E" }, // "°" is one character
+        { "E    B", "E    bB", 6, "E    b" },       // a letter typed on a chord's column takes its place
+        { "E    B", "eE    B", 1, "e    B" },       // also at the start of the row
+        { "E    C#m", "E    aC#m", 6, "E    a#m" }, // only the first letter is replaced
+        { "E    B", "E    #B", 6, "E    #B" },      // not a note letter: typed in front as before
+        { "EB", "EcB", 2, "EcB" },                  // inside a token: no chord starts there
     };
 
     for (const auto& c : cases)
@@ -199,12 +221,12 @@ TEST (ChordLines, SetChordAtColumn)
     const Case cases[] = {
         { "E          B", 5, "A", "E    A     B", 6 },
         { "E B", 0, "C#m", "C#m B", 3 },
-        { "E", 6, "B", "E     B", 7 },              // past the end: padded
-        { "E  B", 2, "F#m", "E F#m B", 5 },          // column touches no token: pushed one space behind
-        { "E     B", 3, "Am", "E  Am B", 5 },        // fits in the spaces: nothing moves
-        { "E   C#m", 5, "D", "E   D  ", 5 },         // replaces the token under the column
+        { "E", 6, "B", "E     B", 7 },        // past the end: padded
+        { "E  B", 2, "F#m", "E F#m B", 5 },   // column touches no token: pushed one space behind
+        { "E     B", 3, "Am", "E  Am B", 5 }, // fits in the spaces: nothing moves
+        { "E   C#m", 5, "D", "E   D  ", 5 },  // replaces the token under the column
         { "", -3, "G", "G", 1 },
-        { "E    B", 1, "A", "E A  B", 3 },           // right after a chord: that chord stays
+        { "E    B", 1, "A", "E A  B", 3 }, // right after a chord: that chord stays
         { "E", 1, "A", "E A", 3 },
         { u8"E°         B", 5, u8"A⁵", u8"E°   A⁵    B", 7 },
     };

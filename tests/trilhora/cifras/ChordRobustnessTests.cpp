@@ -8,17 +8,17 @@
 
 namespace
 {
-    juce::String randomText (juce::Random& random, int maxLength)
-    {
-        static const auto alphabet = tra::test::u (u8"ABCDEFGabcdefgmMsuadijx#b/-+()|:[]0123456789 \t\r\n°º⁵çãéÔ\u00a0\u200bTom:");
-        juce::String text;
-        const int length = random.nextInt (maxLength + 1);
+juce::String randomText (juce::Random& random, int maxLength)
+{
+    static const auto alphabet = tra::test::u (u8"ABCDEFGabcdefgmMsuadijx#b/-+()|:[]0123456789 \t\r\n°º⁵çãéÔ\u00a0\u200bTom:");
+    juce::String text;
+    const int length = random.nextInt (maxLength + 1);
 
-        for (int i = 0; i < length; ++i)
-            text += juce::String::charToString (alphabet[random.nextInt (alphabet.length())]);
+    for (int i = 0; i < length; ++i)
+        text += juce::String::charToString (alphabet[random.nextInt (alphabet.length())]);
 
-        return text;
-    }
+    return text;
+}
 } // namespace
 
 TEST (ChordRobustness, RandomTextThroughEveryFunction)

@@ -15,8 +15,7 @@ TEST (ChordSymbols, RootPitchClassAndSplit)
     EXPECT_EQ (tra::chordRoot ("bm"), "");
     EXPECT_EQ (tra::chordRoot (""), "");
 
-    const std::pair<const char*, int> classes[] = { { "C", 0 }, { "C#", 1 }, { "Db", 1 }, { "E", 4 }, { "F", 5 },
-                                                    { "Cb", 11 }, { "B#", 0 }, { "A", 9 }, { "Bb", 10 }, { "H", -1 }, { "", -1 } };
+    const std::pair<const char*, int> classes[] = { { "C", 0 }, { "C#", 1 }, { "Db", 1 }, { "E", 4 }, { "F", 5 }, { "Cb", 11 }, { "B#", 0 }, { "A", 9 }, { "Bb", 10 }, { "H", -1 }, { "", -1 } };
 
     for (const auto& [root, expected] : classes)
     {
@@ -56,8 +55,7 @@ TEST (ChordSymbols, RootPitchClassAndSplit)
 
 TEST (ChordSymbols, MinorTest)
 {
-    const std::pair<const char*, bool> cases[] = { { "Cm7", true }, { "Ebm", true }, { " Am ", true }, { "Cmaj7", false },
-                                                   { "CM7", false }, { "C", false }, { "m", false }, { "", false } };
+    const std::pair<const char*, bool> cases[] = { { "Cm7", true }, { "Ebm", true }, { " Am ", true }, { "Cmaj7", false }, { "CM7", false }, { "C", false }, { "m", false }, { "", false } };
 
     for (const auto& [text, expected] : cases)
     {
@@ -111,8 +109,17 @@ TEST (ChordSymbols, FilterChordText)
 TEST (ChordSymbols, IsChordToken)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "", false }, { "C#m7(b5)", false }, { "C 7", false }, { "C+", true }, { "Caug", false },
-        { "Bb", true }, { "bb", false }, { u8"F#m7⁵-", true }, { u8"B°", true }, { "C|D", false }, { "Cm7(b5)", true },
+        { "", false },
+        { "C#m7(b5)", false },
+        { "C 7", false },
+        { "C+", true },
+        { "Caug", false },
+        { "Bb", true },
+        { "bb", false },
+        { u8"F#m7⁵-", true },
+        { u8"B°", true },
+        { "C|D", false },
+        { "Cm7(b5)", true },
     };
 
     for (const auto& [text, expected] : cases)
@@ -172,8 +179,7 @@ TEST (ChordSymbols, CapitalLettersAndCapitalM)
     EXPECT_EQ (tra::capitaliseChordLetters ("c/g"), "C/G");
     EXPECT_EQ (tra::capitaliseChordLetters ("abc"), "Abc");
 
-    const std::pair<const char*, const char*> cases[] = { { "CM7", "Cm7" }, { "C#M", "C#m" }, { "CMaj7", "CMaj7" },
-                                                          { "C7M", "C7M" }, { "EM", "Em" }, { "M", "M" } };
+    const std::pair<const char*, const char*> cases[] = { { "CM7", "Cm7" }, { "C#M", "C#m" }, { "CMaj7", "CMaj7" }, { "C7M", "C7M" }, { "EM", "Em" }, { "M", "M" } };
 
     for (const auto& [token, expected] : cases)
     {
@@ -184,9 +190,7 @@ TEST (ChordSymbols, CapitalLettersAndCapitalM)
 
 TEST (ChordSymbols, RepeatMarkersAndSigns)
 {
-    const std::pair<const char*, bool> cases[] = { { "x2", true }, { "(x2)", true }, { "2X", true }, { "(2x)", true },
-                                                   { "X3", true }, { "x", false }, { "xx", false }, { "2", false },
-                                                   { "x2a", false }, { "()", false } };
+    const std::pair<const char*, bool> cases[] = { { "x2", true }, { "(x2)", true }, { "2X", true }, { "(2x)", true }, { "X3", true }, { "x", false }, { "xx", false }, { "2", false }, { "x2a", false }, { "()", false } };
 
     for (const auto& [token, expected] : cases)
     {
@@ -203,9 +207,7 @@ TEST (ChordSymbols, RepeatMarkersAndSigns)
 
 TEST (ChordSymbols, KeyNameOfChord)
 {
-    const std::pair<const char*, const char*> cases[] = { { "c#M", "C#m" }, { "bb", "Bb" }, { "x1G", "G" },
-                                                          { "Ebm7", "Ebm" }, { "F#mm", "F#m" }, { "EB", "Eb" },
-                                                          { "Hm", "" }, { "", "" }, { u8"Ré menor", "E" } };
+    const std::pair<const char*, const char*> cases[] = { { "c#M", "C#m" }, { "bb", "Bb" }, { "x1G", "G" }, { "Ebm7", "Ebm" }, { "F#mm", "F#m" }, { "EB", "Eb" }, { "Hm", "" }, { "", "" }, { u8"Ré menor", "E" } };
 
     for (const auto& [text, expected] : cases)
     {

@@ -11,44 +11,44 @@ using tra::test::u;
 
 namespace
 {
-    tra::Marker marker (const char* name, const char* lyrics = "", const char* chords = "")
-    {
-        tra::Marker m;
-        m.text = u (name);
-        m.lyrics = u (lyrics);
-        m.chords = u (chords);
-        return m;
-    }
+tra::Marker marker (const char* name, const char* lyrics = "", const char* chords = "")
+{
+    tra::Marker m;
+    m.text = u (name);
+    m.lyrics = u (lyrics);
+    m.chords = u (chords);
+    return m;
+}
 
-    tra::PastedPart part (const char* name, std::vector<std::pair<const char*, const char*>> lines, const char* chords = "")
-    {
-        tra::PastedPart p;
-        p.name = u (name);
-        p.chords = u (chords);
+tra::PastedPart part (const char* name, std::vector<std::pair<const char*, const char*>> lines, const char* chords = "")
+{
+    tra::PastedPart p;
+    p.name = u (name);
+    p.chords = u (chords);
 
-        for (const auto& [lyric, lineChords] : lines)
-            p.lines.push_back ({ u (lyric), u (lineChords) });
+    for (const auto& [lyric, lineChords] : lines)
+        p.lines.push_back ({ u (lyric), u (lineChords) });
 
-        return p;
-    }
+    return p;
+}
 
-    /** A chord line with the given chords at the given columns. */
-    juce::String spaced (std::vector<std::pair<int, const char*>> chords)
-    {
-        juce::String line;
+/** A chord line with the given chords at the given columns. */
+juce::String spaced (std::vector<std::pair<int, const char*>> chords)
+{
+    juce::String line;
 
-        for (const auto& [column, chord] : chords)
-            line = line.paddedRight (' ', column) + u (chord);
+    for (const auto& [column, chord] : chords)
+        line = line.paddedRight (' ', column) + u (chord);
 
-        return line;
-    }
+    return line;
+}
 
-    /** Column of the n-th token of a chord line. */
-    int tokenColumn (const juce::String& chords, int n)
-    {
-        const auto columns = tra::splitChordColumns (chords);
-        return n < (int) columns.size() ? columns[(size_t) n].column : -1;
-    }
+/** Column of the n-th token of a chord line. */
+int tokenColumn (const juce::String& chords, int n)
+{
+    const auto columns = tra::splitChordColumns (chords);
+    return n < (int) columns.size() ? columns[(size_t) n].column : -1;
+}
 } // namespace
 
 TEST (ChordLyricMatching, LineSimilarity)
@@ -142,8 +142,7 @@ TEST (ChordLyricMatching, TransposePastedChart)
 TEST (ChordLyricMatching, FindPastedPart)
 {
     tra::PastedChart chart;
-    chart.parts = { part ("Intro", {}, "D A"), part ("Primeira Parte", { { "la", "D" } }), part (u8"Refrão", { { "lu", "G" } }),
-                    part ("Solo", {}, "G D") };
+    chart.parts = { part ("Intro", {}, "D A"), part ("Primeira Parte", { { "la", "D" } }), part (u8"Refrão", { { "lu", "G" } }), part ("Solo", {}, "G D") };
 
     const std::vector<tra::Marker> markers { marker ("Intro"), marker ("Verso", "NA NOITE"), marker (u8"Refrão"), marker ("Solo") };
     EXPECT_EQ (tra::findPastedPart (markers, chart), (std::vector<int> { 0, tra::PasteChoiceByLyrics, 2, 3 }));
@@ -171,8 +170,7 @@ TEST (ChordLyricMatching, FillMarkersByLyrics)
     const auto chart = tra::parsePastedChart (tra::test::noiteDeEstrelasChart());
 
     // The marker's lyrics as the user typed them: capitals, own punctuation, other spacing.
-    std::vector<tra::Marker> markers { marker ("Verso", u8"NA NOITE CLARA EU VI VOCÊ CHEGAR\nCOM O CÉU  INTEIRO A NOS GUIAR\n\nLINHA QUE NÃO EXISTE\n",
-                                               "\n\n\nE   B"),
+    std::vector<tra::Marker> markers { marker ("Verso", u8"NA NOITE CLARA EU VI VOCÊ CHEGAR\nCOM O CÉU  INTEIRO A NOS GUIAR\n\nLINHA QUE NÃO EXISTE\n", "\n\n\nE   B"),
                                        marker (u8"Refrão", u8"Ô Ô Ô... CORAÇÃO NA MÃO\nCANTA COMIGO ESSA CANÇÃO") };
 
     const auto results = tra::fillMarkersFromPastedChart (markers, chart, tra::findPastedPart (markers, chart));

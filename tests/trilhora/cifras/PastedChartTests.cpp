@@ -12,22 +12,22 @@ using tra::test::u;
 
 namespace
 {
-    /** The column of each chord of a stored chord line. */
-    int chordColumn (const juce::String& chords, const char* chord)
-    {
-        for (auto p = chords.indexOf (u (chord)); p >= 0; p = chords.indexOf (p + 1, u (chord)))
-            if ((p == 0 || chords[p - 1] == ' ') && (p + u (chord).length() == chords.length() || chords[p + u (chord).length()] == ' '))
-                return p;
+/** The column of each chord of a stored chord line. */
+int chordColumn (const juce::String& chords, const char* chord)
+{
+    for (auto p = chords.indexOf (u (chord)); p >= 0; p = chords.indexOf (p + 1, u (chord)))
+        if ((p == 0 || chords[p - 1] == ' ') && (p + u (chord).length() == chords.length() || chords[p + u (chord).length()] == ' '))
+            return p;
 
-        return -1;
-    }
+    return -1;
+}
 
-    void expectChordOver (const tra::PastedLine& line, const char* chord, const char* word)
-    {
-        SCOPED_TRACE (line.lyric + " / " + line.chords);
-        ASSERT_GE (columnOf (line.lyric, word), 0);
-        EXPECT_EQ (chordColumn (line.chords, chord), columnOf (line.lyric, word)) << chord << " over " << word;
-    }
+void expectChordOver (const tra::PastedLine& line, const char* chord, const char* word)
+{
+    SCOPED_TRACE (line.lyric + " / " + line.chords);
+    ASSERT_GE (columnOf (line.lyric, word), 0);
+    EXPECT_EQ (chordColumn (line.chords, chord), columnOf (line.lyric, word)) << chord << " over " << word;
+}
 } // namespace
 
 TEST (ChordPastedChart, WebChartFixture)
@@ -57,7 +57,7 @@ TEST (ChordPastedChart, WebChartFixture)
     expectChordOver (verse.lines[0], "D", "Na");
     expectChordOver (verse.lines[0], "A", "chegar");
     expectChordOver (verse.lines[1], "G7M", "guiar"); // "Gmaj7" in chart notation
-    expectChordOver (verse.lines[2], "A", "sinal");  // after "é": columns are characters
+    expectChordOver (verse.lines[2], "A", "sinal");   // after "é": columns are characters
 
     // The indented lyric line is trimmed and its chords move with it.
     EXPECT_EQ (verse.lines[3].lyric, u (u8"Que o amor não tem final"));
@@ -107,10 +107,7 @@ TEST (ChordPastedChart, WindowsLineEndsAndWebWhitespace)
 
 TEST (ChordPastedChart, ShortWebChart)
 {
-    const auto chart = tra::parsePastedChart (joined ({
-        "Noite de Estrelas", "Banda Teste", "", "Tom: D", "", "[Intro] D  A  Bm  G", "", "[Primeira Parte]", "",
-        "D                  A", u8"Na noite clara eu vi você chegar", "G              A", "Todo o caminho", "",
-        u8"[Refrão]", "", "G   D", "Coro", "", "[Solo] G  D  A  Bm  (2x)" }));
+    const auto chart = tra::parsePastedChart (joined ({ "Noite de Estrelas", "Banda Teste", "", "Tom: D", "", "[Intro] D  A  Bm  G", "", "[Primeira Parte]", "", "D                  A", u8"Na noite clara eu vi você chegar", "G              A", "Todo o caminho", "", u8"[Refrão]", "", "G   D", "Coro", "", "[Solo] G  D  A  Bm  (2x)" }));
 
     EXPECT_EQ (chart.key, "D");
     ASSERT_EQ (chart.parts.size(), 4u);
@@ -230,8 +227,7 @@ TEST (ChordPastedChart, IndentedLyricsAndShortenedChords)
 
 TEST (ChordPastedChart, CapoAndTuningLines)
 {
-    const auto chart = tra::parsePastedChart (joined ({ "E", "Capo 3", u8"afinação meio tom abaixo", "E|---", "la",
-                                                        "capotraste na 5" }));
+    const auto chart = tra::parsePastedChart (joined ({ "E", "Capo 3", u8"afinação meio tom abaixo", "E|---", "la", "capotraste na 5" }));
     EXPECT_EQ (chart.capo, "capotraste na 5");
     ASSERT_EQ (chart.parts.size(), 1u);
     EXPECT_EQ (chart.parts[0].lines[0].chords, "E"); // the pending chord line waits over those lines

@@ -3,19 +3,18 @@
 // written at run time.
 #pragma once
 
-#include "trilhora/ui/UiTestSupport.h"
 #include "common/util/AudioWriter.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/engine/FakeDevice.h"
 #include "trilhora/editor/EditorRows.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/UiTestSupport.h"
 
 namespace tra::test
 {
 
-inline juce::File writeTestWav (const juce::File& file, double seconds, int channels = 1, int bits = 16, double rate = 48000.0,
-                                float level = 0.25f)
+inline juce::File writeTestWav (const juce::File& file, double seconds, int channels = 1, int bits = 16, double rate = 48000.0, float level = 0.25f)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -71,7 +70,8 @@ struct EditorFixture
     {
         screen = std::make_unique<SongEditorScreen> (&context);
         screen->setSize (width, height);
-        screen->clock = [] { return juce::Time (2026, 11, 24, 19, 5, 0, 0, true); };
+        screen->clock = []
+        { return juce::Time (2026, 11, 24, 19, 5, 0, 0, true); };
         return *screen;
     }
 

@@ -1,7 +1,7 @@
 // A spoken cue recorded end to end through a JACK server on its dummy driver (scripts/test.sh
 // starts it): the take replaces only its own stretch of an existing cue.
-#include "JackSupport.h"
 #include "EditorTestSupport.h"
+#include "JackSupport.h"
 
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/editor/MarkerEditor.h"
@@ -49,7 +49,8 @@ TEST (MarkerEditorJack, ATakeReplacesOnlyItsStretchOfTheOldCue)
     f.engine.seek (20.0);
 
     Song changed;
-    MarkerEditor editor (f.context, song, nullptr, {}, [&changed] (const Song& s) { changed = s; });
+    MarkerEditor editor (f.context, song, nullptr, {}, [&changed] (const Song& s)
+                         { changed = s; });
     editor.toggleCueRecording();
     ASSERT_TRUE (editor.recording);
     pumpFor (1500);

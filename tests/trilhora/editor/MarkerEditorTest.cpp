@@ -32,18 +32,17 @@ struct MarkerFixture : EditorFixture
 
     MarkerEditor& make()
     {
-        editor = std::make_unique<MarkerEditor> (context, song, nullptr,
-                                                 [this] (std::vector<Marker> m, juce::String lyrics)
-                                                 {
+        editor = std::make_unique<MarkerEditor> (
+            context, song, nullptr, [this] (std::vector<Marker> m, juce::String lyrics)
+            {
                                                      ++saves;
                                                      saved = std::move (m);
-                                                     savedLyrics = lyrics;
-                                                 },
-                                                 [this] (const Song& changed)
-                                                 {
-                                                     ++songChanges;
-                                                     changedSong = changed;
-                                                 });
+                                                     savedLyrics = lyrics; },
+            [this] (const Song& changed)
+            {
+                ++songChanges;
+                changedSong = changed;
+            });
         return *editor;
     }
 
@@ -151,7 +150,7 @@ TEST (MarkerEditor, AttachingTheSelectedLyrics)
     e.fullLyrics.setHighlightedRegion ({ 0, 27 });
     e.attachSelectedLyrics();
     EXPECT_EQ (e.markers[0].lyrics, juce::String::fromUTF8 (u8"LUZ DA MANHÃ\nVEM ME BUSCAR"));
-    EXPECT_EQ (e.selectedId, "b"); // on to the next
+    EXPECT_EQ (e.selectedId, "b");                                                                               // on to the next
     EXPECT_EQ (e.fullLyrics.getText(), juce::String::fromUTF8 (u8"luz da manhã\nvem me buscar\n\nrefrão aqui")); // the full text is not changed
 
     e.fullLyrics.setHighlightedRegion ({ 28, 39 });
@@ -208,7 +207,9 @@ TEST (MarkerEditor, TheTitleBarCloseIsACancel)
 {
     MarkerFixture f;
     int saves = 0;
-    openMarkerEditor (f.context, f.song, nullptr, [&saves] (std::vector<Marker>, juce::String) { ++saves; }, {});
+    openMarkerEditor (f.context, f.song, nullptr, [&saves] (std::vector<Marker>, juce::String)
+                      { ++saves; },
+                      {});
     auto* window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), juce::String::fromUTF8 (u8"Marcações e letra - HINO"));
@@ -219,7 +220,8 @@ TEST (MarkerEditor, TheTitleBarCloseIsACancel)
     window->closeButtonPressed(); // edits: asks first
     EXPECT_EQ (waitForAlert().message, juce::String::fromUTF8 (u8"Descartar as alterações nas marcações?"));
     ASSERT_TRUE (answerAlert ("Sim"));
-    EXPECT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
     EXPECT_EQ (saves, 0);
 }
 
@@ -254,7 +256,9 @@ TEST (MarkerEditor, APauseInTheStartTickRecordsNothingAndTheOldCueComesBack)
     EXPECT_TRUE (f.engine.isPlaying());
     f.engine.pause(); // before any block was recorded
     const auto scratch = MarkerEditor::takeFile();
-    EXPECT_TRUE (pumpUntil ([&e] { return ! e.recording; }, 2000)); // the editor's timer ends the take
+    EXPECT_TRUE (pumpUntil ([&e]
+                            { return ! e.recording; },
+                            2000)); // the editor's timer ends the take
 
     EXPECT_EQ (e.cueStatus.getText(), juce::String::fromUTF8 (u8"Nada gravado (a música precisa tocar durante a gravação)."));
     EXPECT_FALSE (scratch.exists());
@@ -316,7 +320,7 @@ TEST (MarkerEditor, ATakeOverTenToFifteenSecondsBecomesTheInEarCue)
 TEST (MarkerEditor, AFailedMergeKeepsTheTake)
 {
     MarkerFixture f;
-    f.song.id = "nao-e-um-id";     // writeRecordedCue refuses it
+    f.song.id = "nao-e-um-id"; // writeRecordedCue refuses it
     f.engine.loadSong (f.song);
     auto& e = f.make();
     e.toggleCueRecording();
@@ -369,7 +373,9 @@ TEST (MarkerEditor, WithoutAMonitorPairTheTakeStartsOnceTheWarningIsClosed)
     EXPECT_FALSE (f.engine.isRecording());
 
     closeAllAlerts();
-    EXPECT_TRUE (pumpUntil ([&e] { return e.recording; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&e]
+                            { return e.recording; },
+                            2000));
     EXPECT_TRUE (f.engine.isRecording());
     EXPECT_TRUE (f.engine.isPlaying());
     f.render (0.5);

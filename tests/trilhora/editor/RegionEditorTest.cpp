@@ -36,8 +36,7 @@ struct RegionFixture : EditorFixture
     juce::MouseEvent event (float x, float downX, juce::ModifierKeys mods = {}, int clicks = 1)
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 100.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &editor().wave, &editor().wave, now, { downX, 100.0f }, now, clicks, ! common::exactlyEqual (x, downX));
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 100.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor().wave, &editor().wave, now, { downX, 100.0f }, now, clicks, ! common::exactlyEqual (x, downX));
     }
 
     /** Press at x0, drag through the given pixels, release at the last. */
@@ -219,7 +218,7 @@ TEST (RegionEditor, RegionsReachTheLoadedSongAtOnce)
     EXPECT_GT (f.renderPeak(), 0.05f);
 
     f.editor().snapButton.setToggleState (false, juce::dontSendNotification);
-    f.drag (0, { 500, 1000 }); // one region over the whole file
+    f.drag (0, { 500, 1000 });                                          // one region over the whole file
     f.editor().gainSlider.setValue (-30.0, juce::sendNotificationSync); // "Mudo"
     EXPECT_LT (f.renderPeak (8), 0.001f);
 }
@@ -229,7 +228,7 @@ TEST (RegionEditor, MissingFileShortFileAndZoomLimits)
     {
         RegionFixture f ({}, 0.0);
         EXPECT_DOUBLE_EQ (f.editor().getTotalLength(), 1.0); // never below 1 s
-        f.wheel (500, 5.0f, true);                            // zooming a 1 s file never inverts the range
+        f.wheel (500, 5.0f, true);                           // zooming a 1 s file never inverts the range
         EXPECT_DOUBLE_EQ (f.editor().wave.visibleLength, 1.0);
 
         f.editor().togglePreview();
@@ -300,7 +299,8 @@ TEST (RegionEditor, KeysAndPreview)
     EXPECT_TRUE (f.regions().empty());
 
     int closed = 0;
-    editor.onClose = [&closed] { ++closed; };
+    editor.onClose = [&closed]
+    { ++closed; };
     EXPECT_TRUE (editor.keyPressed (escape));
     EXPECT_FALSE (editor.isVisible());
     EXPECT_EQ (closed, 1);
@@ -320,7 +320,9 @@ TEST (RegionEditor, Snapshot)
     editor.selectRegion (1);
     editor.setBounds (0, 0, 1280, 800);
     editor.resized();
-    ASSERT_TRUE (pumpUntil ([&editor] { return editor.thumbnail.isFullyLoaded() && editor.thumbnail.getTotalLength() > 0.0; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&editor]
+                            { return editor.thumbnail.isFullyLoaded() && editor.thumbnail.getTotalLength() > 0.0; },
+                            10000));
     pumpFor (50);
     editor.showAll();
     EXPECT_TRUE (savePng (snapshot (editor), "editor-regions-nominal").existsAsFile());

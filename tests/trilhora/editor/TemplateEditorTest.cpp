@@ -187,7 +187,8 @@ TEST (TemplateEditor, LeavingANewEmptySongAsksNothingAndWritesNothing)
 
     auto& screen = f.makeScreen();
     int left = 0;
-    screen.onLeaveConfirmed = [&left] { ++left; };
+    screen.onLeaveConfirmed = [&left]
+    { ++left; };
     screen.openSong ({});
     screen.markChanged();
     click (screen.backButton);
@@ -202,7 +203,8 @@ TEST (TemplateEditor, LeavingADirtySongThatCannotBeSavedAsksAndNoStays)
     EditorFixture f;
     auto& screen = f.makeScreen();
     int left = 0;
-    screen.onLeaveConfirmed = [&left] { ++left; };
+    screen.onLeaveConfirmed = [&left]
+    { ++left; };
     screen.openSong ({});
     typeInto (screen.nameEditor, "HINO");
     typeInto (screen.bpmField, "10");
@@ -227,7 +229,8 @@ TEST (TemplateEditor, DiscardRemovesTheNewSongAndItsRecordings)
     EditorFixture f;
     auto& screen = f.makeScreen();
     int left = 0;
-    screen.onLeaveConfirmed = [&left] { ++left; };
+    screen.onLeaveConfirmed = [&left]
+    { ++left; };
     screen.openSong ({});
     EXPECT_TRUE (screen.discardButton.isVisible());
     typeInto (screen.nameEditor, "X");

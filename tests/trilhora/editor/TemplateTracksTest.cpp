@@ -46,16 +46,14 @@ AlertText waitForCompactionMessage()
     EXPECT_TRUE (pumpUntil ([]
                             {
                                 auto* alert = findOnDesktop<juce::AlertWindow>();
-                                return alert != nullptr && alert->getName() == "Compactar VS";
-                            },
+                                return alert != nullptr && alert->getName() == "Compactar VS"; },
                             30000));
     return waitForAlert();
 }
 
 juce::String probe (const juce::File& file, const juce::String& entries)
 {
-    return runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", entries, "-of", "default=nw=1:nk=1",
-                      file.getFullPathName() })
+    return runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", entries, "-of", "default=nw=1:nk=1", file.getFullPathName() })
         .trim();
 }
 } // namespace
@@ -67,8 +65,7 @@ TEST (TemplateTracks, AddingFilesToATrackSkipsOtherFilesAndNamesTheSong)
     screen.openSong ({});
     screen.editedSong.tracks.push_back (track ("BAIXO", "Baixo", {}));
     const auto folder = f.temp / "Ensaio de Natal";
-    const juce::Array<juce::File> chosen { folder.getChildFile ("Baixo.wav"), folder.getChildFile ("Click.mp3"),
-                                           folder.getChildFile ("notes.txt") };
+    const juce::Array<juce::File> chosen { folder.getChildFile ("Baixo.wav"), folder.getChildFile ("Click.mp3"), folder.getChildFile ("notes.txt") };
 
     screen.addChosenFiles (0, chosen);
     pumpFor (30);
@@ -92,8 +89,7 @@ TEST (TemplateTracks, MovingSubTracks)
     auto& tracks = screen.editedSong.tracks;
 
     // The only sub-track of a track moved into another: the emptied track goes.
-    tracks = { track ("BAIXO", "Baixo", { sub ("BAIXO") }), track ("GUITARRAS", "Guitarra", { sub ("Guitarra 1 - Solo"), sub ("Base") }),
-               track ("VOZ", "Vozes", { sub ("Voz") }) };
+    tracks = { track ("BAIXO", "Baixo", { sub ("BAIXO") }), track ("GUITARRAS", "Guitarra", { sub ("Guitarra 1 - Solo"), sub ("Base") }), track ("VOZ", "Vozes", { sub ("Voz") }) };
     screen.moveSub (0, 0, 2, {});
     EXPECT_EQ (trackNames (screen.editedSong), juce::StringArray ({ "GUITARRAS", "VOZ" }));
     EXPECT_EQ (tracks[1].subs.size(), 2u);
@@ -133,8 +129,7 @@ TEST (TemplateTracks, OrganiseMergesByInstrumentAndKeepsEverySubTracksSettings)
     auto drums = track ("MINHA BATERIA", "Bateria", { plain });
     drums.volume = 0.5f;
     drums.solo = true;
-    screen.editedSong.tracks = { track ("Misturado", "Outros", { click, solo, untitled }), track ("Vazia", "Teclado", {}), drums,
-                                 track ("Guitarra 2", "Guitarra", { sub ("Guitarra base", "/musica/gb.wav") }) };
+    screen.editedSong.tracks = { track ("Misturado", "Outros", { click, solo, untitled }), track ("Vazia", "Teclado", {}), drums, track ("Guitarra 2", "Guitarra", { sub ("Guitarra base", "/musica/gb.wav") }) };
     screen.organiseTracks();
 
     const auto& tracks = screen.editedSong.tracks;
@@ -254,8 +249,7 @@ TEST (TemplateTracks, ChordsAndStudioGoThroughTheContext)
     EditorFixture f;
     juce::String passedTitle, passedKey;
     std::function<void (std::vector<Marker>)> chordsDone;
-    f.context.openChordEditor = [&] (const juce::String& title, const juce::String& key, const std::vector<Marker>&,
-                                     std::function<void (std::vector<Marker>)> done)
+    f.context.openChordEditor = [&] (const juce::String& title, const juce::String& key, const std::vector<Marker>&, std::function<void (std::vector<Marker>)> done)
     {
         passedTitle = title;
         passedKey = key;
@@ -376,8 +370,7 @@ TEST (TemplateTracks, CompactingConvertsOnceNamesFreshFilesAndTrashesOnlyUnusedO
 
     auto other = EditorFixture::songWith ("OUTRA", { usedElsewhere.getFullPathName() });
     auto song = EditorFixture::songWith ("HINO", {});
-    song.tracks = { track ("BAIXO", "Baixo", { sub ("B1", shared.getFullPathName()), sub ("B2", shared.getFullPathName()),
-                                              sub ("B3", second.getFullPathName()) }),
+    song.tracks = { track ("BAIXO", "Baixo", { sub ("B1", shared.getFullPathName()), sub ("B2", shared.getFullPathName()), sub ("B3", second.getFullPathName()) }),
                     track ("VOZ", "Vozes", { sub ("V", usedElsewhere.getFullPathName()), sub ("G", outside.getFullPathName()) }) };
     f.library.songs = { other, song };
     auto& screen = f.makeScreen();
@@ -425,8 +418,7 @@ TEST (TemplateTracks, CompactingComparesFilesNotPathTexts)
     ASSERT_TRUE (voz.createSymbolicLink (vs.getChildFile ("Voz.wav"), true));
 
     // The same files written as the stored paths of an older library or a package may be.
-    const juce::StringArray stored { vs.getFullPathName() + "//Baixo.wav", vs.getFullPathName() + "/sub/../Teclado.wav",
-                                     f.vsFolder.getFullPathName() + "/link/Guitarra.wav", vs.getFullPathName() + "/Voz.wav" };
+    const juce::StringArray stored { vs.getFullPathName() + "//Baixo.wav", vs.getFullPathName() + "/sub/../Teclado.wav", f.vsFolder.getFullPathName() + "/link/Guitarra.wav", vs.getFullPathName() + "/Voz.wav" };
     auto other = EditorFixture::songWith ("OUTRA", { baixo.getFullPathName() });
     auto song = EditorFixture::songWith ("HINO", stored);
     song.tracks[0].subs.push_back (sub ("B2", baixo.getFullPathName()));
@@ -474,7 +466,9 @@ TEST (TemplateTracks, CompactionDialogShowsTheDeleteTextOnce)
     auto& screen = f.makeScreen();
     screen.openSong (song.id);
     screen.compactButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::AlertWindow>() != nullptr; },
+                            2000));
     auto* dialog = findOnDesktop<juce::AlertWindow>();
     ASSERT_EQ (dialog->getNumCustomComponents(), 1);
     auto* toggle = dynamic_cast<juce::ToggleButton*> (dialog->getCustomComponent (0));
@@ -518,22 +512,25 @@ TEST (TemplateTracks, ProgressTaskCancelHandsOverWhatWasDoneAndFreesItself)
     int delivered = -1;
     std::atomic<int> done { 0 };
 
-    auto* task = new ProgressTask<int> ("Compactando o VS...",
-                                        [&done] (ProgressTask<int>& self)
-                                        {
-                                            // Ten "files"; the cancel is noticed between them.
-                                            for (int i = 0; i < 10 && ! self.threadShouldExit(); ++i)
-                                            {
-                                                self.setProgress (i / 10.0);
-                                                juce::Thread::sleep (i < 3 ? 1 : 200);
-                                                done = i + 1;
-                                            }
+    auto* task = new ProgressTask<int> (
+        "Compactando o VS...",
+        [&done] (ProgressTask<int>& self)
+        {
+            // Ten "files"; the cancel is noticed between them.
+            for (int i = 0; i < 10 && ! self.threadShouldExit(); ++i)
+            {
+                self.setProgress (i / 10.0);
+                juce::Thread::sleep (i < 3 ? 1 : 200);
+                done = i + 1;
+            }
 
-                                            return done.load();
-                                        },
-                                        [&delivered] (int result) { delivered = result; });
+            return done.load();
+        },
+        [&delivered] (int result)
+        { delivered = result; });
     task->launchThread();
-    ASSERT_TRUE (pumpUntil ([&done] { return done >= 3; }));
+    ASSERT_TRUE (pumpUntil ([&done]
+                            { return done >= 3; }));
     auto* window = findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Compactando o VS...");
@@ -541,7 +538,8 @@ TEST (TemplateTracks, ProgressTaskCancelHandsOverWhatWasDoneAndFreesItself)
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
 
-    ASSERT_TRUE (pumpUntil ([&delivered] { return delivered >= 0; }));
+    ASSERT_TRUE (pumpUntil ([&delivered]
+                            { return delivered >= 0; }));
     EXPECT_GE (delivered, 3);
     EXPECT_LT (delivered, 10);
     pumpFor (50); // the posted message frees the task (the leak detector would tell otherwise)

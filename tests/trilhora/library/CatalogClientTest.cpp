@@ -16,7 +16,11 @@ juce::String u (const char* text)
 TEST (CatalogClient, FormatsPricesInReais)
 {
     const std::vector<std::pair<int, const char*>> cases {
-        { 4990, "R$ 49,90" }, { -1, "Consulte o produtor" }, { 0, "R$ 0,00" }, { 5, "R$ 0,05" }, { 123456, "R$ 1234,56" },
+        { 4990, "R$ 49,90" },
+        { -1, "Consulte o produtor" },
+        { 0, "R$ 0,00" },
+        { 5, "R$ 0,05" },
+        { 123456, "R$ 1234,56" },
     };
 
     for (const auto& [cents, expected] : cases)
@@ -65,7 +69,8 @@ TEST (CatalogClient, ReadsItemsInOrderDroppingThoseWithoutId)
 
 TEST (CatalogClient, SendsTheSearchEncodedAndTheBearerToken)
 {
-    CatalogServer server ([] (const CatalogServer::Request&) { return CatalogServer::Reply { 200, itemsBody ({}) }; });
+    CatalogServer server ([] (const CatalogServer::Request&)
+                          { return CatalogServer::Reply { 200, itemsBody ({}) }; });
 
     EXPECT_TRUE (fetchCatalog (server.base() + "/", "T", "   ").ok);
     EXPECT_TRUE (fetchCatalog (server.base(), "T", u (u8" ação rock ")).ok);
@@ -104,7 +109,8 @@ TEST (CatalogClient, TurnsEveryStatusIntoItsMessage)
 
     for (const auto& c : cases)
     {
-        CatalogServer server ([&c] (const CatalogServer::Request&) { return CatalogServer::Reply { c.status, u (c.body) }; });
+        CatalogServer server ([&c] (const CatalogServer::Request&)
+                              { return CatalogServer::Reply { c.status, u (c.body) }; });
         const auto result = fetchCatalog (server.base(), "T", {});
         SCOPED_TRACE (juce::String (c.status) + " " + u (c.body));
         EXPECT_EQ (result.ok, c.ok);
@@ -120,7 +126,8 @@ TEST (CatalogClient, FailsWithoutConnectionOnAClosedPortOrWithoutAnAddress)
     int closedPort = 0;
 
     {
-        CatalogServer probe ([] (const CatalogServer::Request&) { return CatalogServer::Reply {}; });
+        CatalogServer probe ([] (const CatalogServer::Request&)
+                             { return CatalogServer::Reply {}; });
         closedPort = probe.base().fromLastOccurrenceOf (":", false, false).getIntValue();
     }
 
@@ -159,9 +166,8 @@ TEST (CatalogClient, CountsAnOversizedOrDeeplyNestedAnswerAsNothingToRead)
     const auto deep = juce::String::repeatedString ("[", 200000);
 
     CatalogServer server ([&] (const CatalogServer::Request& r)
-                          { return CatalogServer::Reply { 200, r.target.contains ("grande") ? big
-                                                              : r.target.contains ("aspas") ? tra::test::quoteSwallowingJson ("{\"items\":")
-                                                                                            : "{\"items\":" + deep }; });
+                          { return CatalogServer::Reply { 200, r.target.contains ("grande") ? big : r.target.contains ("aspas") ? tra::test::quoteSwallowingJson ("{\"items\":")
+                                                                                                                                : "{\"items\":" + deep }; });
 
     const auto oversized = fetchCatalog (server.base(), "T", "grande");
     EXPECT_FALSE (oversized.ok);
@@ -178,7 +184,8 @@ TEST (CatalogClient, CountsAnOversizedOrDeeplyNestedAnswerAsNothingToRead)
 
 TEST (CatalogClient, BackgroundJobsStopAtOnceWhenAskedWhileTheServiceIsSlow)
 {
-    CatalogServer server ([] (const CatalogServer::Request&) { return CatalogServer::Reply { 200, itemsBody ({}), 60000 }; });
+    CatalogServer server ([] (const CatalogServer::Request&)
+                          { return CatalogServer::Reply { 200, itemsBody ({}), 60000 }; });
     std::atomic<int> finished { 0 };
 
     for (int i = 0; i < 2; ++i)
@@ -186,10 +193,10 @@ TEST (CatalogClient, BackgroundJobsStopAtOnceWhenAskedWhileTheServiceIsSlow)
                                   {
                                       const auto result = fetchCatalog (server.base(), "T", {}, &cancellation);
                                       EXPECT_FALSE (result.ok);
-                                      ++finished;
-                                  });
+                                      ++finished; });
 
-    ASSERT_TRUE (pumpUntil ([&server] { return server.numRequests() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&server]
+                            { return server.numRequests() == 2; }));
     EXPECT_EQ (catalog::numBackgroundJobs(), 2);
 
     EXPECT_TRUE (catalog::stopBackgroundJobs (5000));

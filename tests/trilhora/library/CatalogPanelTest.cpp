@@ -33,8 +33,7 @@ protected:
         common::setDesktopOpener ([this] (const juce::String& address)
                                   {
                                       opened.add (address);
-                                      return true;
-                                  });
+                                      return true; });
     }
 
     void TearDown() override
@@ -47,7 +46,8 @@ protected:
 
     CatalogPanel& open (const juce::String& base)
     {
-        f.context.apiBaseUrl = [base] { return base; };
+        f.context.apiBaseUrl = [base]
+        { return base; };
         f.context.catalogToken = "T";
         panel = std::make_unique<CatalogPanel> (f.context);
         return *panel;
@@ -55,7 +55,9 @@ protected:
 
     bool waitUntilLoaded()
     {
-        return pumpUntil ([this] { return ! panel->isLoading(); }, 10000);
+        return pumpUntil ([this]
+                          { return ! panel->isLoading(); },
+                          10000);
     }
 
     LibraryFixture f;
@@ -65,7 +67,8 @@ protected:
 
 TEST_F (CatalogPanelTest, SaysLoadingUntilTheAnswerThenWhyTheListIsEmpty)
 {
-    CatalogServer server ([] (const CatalogServer::Request&) { return CatalogServer::Reply { 200, itemsBody ({}), 300 }; });
+    CatalogServer server ([] (const CatalogServer::Request&)
+                          { return CatalogServer::Reply { 200, itemsBody ({}), 300 }; });
     open (server.base());
 
     EXPECT_TRUE (panel->statusLabel.isVisible());
@@ -86,7 +89,8 @@ TEST_F (CatalogPanelTest, SaysLoadingUntilTheAnswerThenWhyTheListIsEmpty)
 
 TEST_F (CatalogPanelTest, ShowsTheFailureMessageOfTheService)
 {
-    CatalogServer server ([] (const CatalogServer::Request&) { return CatalogServer::Reply { 503, {} }; });
+    CatalogServer server ([] (const CatalogServer::Request&)
+                          { return CatalogServer::Reply { 503, {} }; });
     open (server.base());
     ASSERT_TRUE (waitUntilLoaded());
     EXPECT_EQ (panel->statusLabel.getText(), catalog::serverTroubleText());
@@ -98,7 +102,8 @@ TEST_F (CatalogPanelTest, ReadyItemsSelectTheFirstRowAndDropTheFetchInFlight)
     CatalogServer server ([] (const CatalogServer::Request&)
                           { return CatalogServer::Reply { 200, itemsBody ({ R"({"id":"servidor"})" }), 60000 }; });
     open (server.base());
-    ASSERT_TRUE (pumpUntil ([&server] { return server.numRequests() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&server]
+                            { return server.numRequests() == 1; }));
 
     panel->setItems ({ item ("a", "P", "https://wa.me/5511", {}), item ("b", "Q", {}, "https://loja.example/b") });
     EXPECT_EQ (panel->list.getSelectedRow(), 0);
@@ -132,21 +137,22 @@ TEST_F (CatalogPanelTest, AppliesEveryAnswerInTheOrderItArrives)
 {
     // The first search answers last, so its list is the one that stays.
     CatalogServer server ([] (const CatalogServer::Request& r)
-                          {
-                              return r.target.contains ("lenta") ? CatalogServer::Reply { 200, itemsBody ({ R"({"id":"lenta"})" }), 800 }
-                                                                 : CatalogServer::Reply { 200, itemsBody ({ R"({"id":"rapida"})" }) };
-                          });
+                          { return r.target.contains ("lenta") ? CatalogServer::Reply { 200, itemsBody ({ R"({"id":"lenta"})" }), 800 }
+                                                               : CatalogServer::Reply { 200, itemsBody ({ R"({"id":"rapida"})" }) }; });
     open (server.base());
     ASSERT_TRUE (waitUntilLoaded());
 
     panel->searchField.setText ("lenta");
     panel->startSearch();
-    ASSERT_TRUE (pumpUntil ([&server] { return server.numRequests() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&server]
+                            { return server.numRequests() == 2; }));
     panel->searchField.setText ("rapida");
     panel->startSearch();
 
-    ASSERT_TRUE (pumpUntil ([this] { return ! panel->getItems().empty() && panel->getItems()[0].id == "rapida"; }));
-    ASSERT_TRUE (pumpUntil ([this] { return ! panel->getItems().empty() && panel->getItems()[0].id == "lenta"; }));
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return ! panel->getItems().empty() && panel->getItems()[0].id == "rapida"; }));
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return ! panel->getItems().empty() && panel->getItems()[0].id == "lenta"; }));
 }
 
 TEST_F (CatalogPanelTest, ClosingDuringASlowAnswerTouchesNothing)
@@ -154,11 +160,13 @@ TEST_F (CatalogPanelTest, ClosingDuringASlowAnswerTouchesNothing)
     CatalogServer server ([] (const CatalogServer::Request&)
                           { return CatalogServer::Reply { 200, itemsBody ({ R"({"id":"a"})" }), 60000 }; });
     open (server.base());
-    ASSERT_TRUE (pumpUntil ([&server] { return server.numRequests() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&server]
+                            { return server.numRequests() == 1; }));
 
     panel.reset();
     server.releaseDelays();
-    EXPECT_TRUE (pumpUntil ([] { return catalog::numBackgroundJobs() == 0; }));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return catalog::numBackgroundJobs() == 0; }));
     pumpFor (100); // the posted answer, if any, is handled here
 }
 
@@ -193,7 +201,8 @@ TEST_F (CatalogPanelTest, OpensOnlyWebAndMailAddresses)
 
 TEST_F (CatalogPanelTest, ShowsTheAddressWhenNothingCanOpenIt)
 {
-    common::setDesktopOpener ([] (const juce::String&) { return false; });
+    common::setDesktopOpener ([] (const juce::String&)
+                              { return false; });
     open ({});
     panel->setItems ({ item ("a", "P", "https://wa.me/1", {}) });
     click (panel->buyButton);

@@ -240,15 +240,15 @@ TEST_F (LibraryScreenTest, SaysSoWhenTheDeletionCannotBeWritten)
                             {
                                 auto* alert = findOnDesktop<juce::AlertWindow>();
                                 return alert != nullptr && alert->getName() == juce::String::fromUTF8 (u8"Excluir música")
-                                    && alert->getDescription().contains (libraryui::saveFailedText());
-                            }));
+                                    && alert->getDescription().contains (libraryui::saveFailedText()); }));
     EXPECT_TRUE (f.library.songs.empty()); // the change stays in memory
 }
 
 TEST_F (LibraryScreenTest, ImportsAFolderIntoTheEditorWithoutTouchingTheLibrary)
 {
     int opened = 0;
-    f.context.editImportedSong = [&opened] (const juce::String&) { ++opened; };
+    f.context.editImportedSong = [&opened] (const juce::String&)
+    { ++opened; };
     f.addSong ("Asa Branca");
     show();
 
@@ -288,8 +288,7 @@ TEST_F (LibraryScreenTest, StoresTheChosenVsFolderAtOnceAndLeavesSongPathsAlone)
 
     const auto alert = waitForAlert();
     EXPECT_EQ (alert.title, "Pasta dos VS");
-    EXPECT_EQ (alert.message, u (u8"Os VS importados agora serão guardados em:\n") + chosen.getFullPathName()
-                                  + u (u8"\n\nOs VS já importados continuam onde estão."));
+    EXPECT_EQ (alert.message, u (u8"Os VS importados agora serão guardados em:\n") + chosen.getFullPathName() + u (u8"\n\nOs VS já importados continuam onde estão."));
     EXPECT_EQ (getVsFolder(), chosen);
     EXPECT_TRUE (screen->folderButton.getTooltip().endsWith ("\nAtual: " + chosen.getFullPathName()));
     EXPECT_EQ (f.library.songs.front().tracks[0].subs[0].file, audio.getFullPathName());
@@ -309,8 +308,10 @@ TEST_F (LibraryScreenTest, StoresTheChosenVsFolderAtOnceAndLeavesSongPathsAlone)
 TEST_F (LibraryScreenTest, SongButtonsNeedASelectedSongAndCallTheContext)
 {
     juce::StringArray calls;
-    f.context.editSong = [&calls] (const juce::String& id) { calls.add ("edit:" + id); };
-    f.context.playSong = [&calls] (const juce::String& id) { calls.add ("play:" + id); };
+    f.context.editSong = [&calls] (const juce::String& id)
+    { calls.add ("edit:" + id); };
+    f.context.playSong = [&calls] (const juce::String& id)
+    { calls.add ("play:" + id); };
     const auto id = f.addSong ("Asa Branca").id;
     show();
 
@@ -352,11 +353,13 @@ TEST_F (LibraryScreenTest, OpensOneCatalogueWindowPerClick)
     EXPECT_EQ (panel->getHeight(), 640);
 
     // No service address is configured here: the panel says there is no connection.
-    EXPECT_TRUE (pumpUntil ([panel] { return ! panel->isLoading(); }));
+    EXPECT_TRUE (pumpUntil ([panel]
+                            { return ! panel->isLoading(); }));
     EXPECT_EQ (panel->statusLabel.getText(), catalog::noConnectionText());
 
     window->userTriedToCloseWindow();
-    EXPECT_TRUE (pumpUntil ([this] { return screen->getNumCatalogWindows() == 1; }));
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return screen->getNumCatalogWindows() == 1; }));
 }
 
 TEST_F (LibraryScreenTest, Snapshots)

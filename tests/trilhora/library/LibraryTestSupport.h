@@ -3,8 +3,8 @@
 // catalogue service.
 #pragma once
 
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/ui/AppContext.h"
 #include "trilhora/ui/UiTestSupport.h"
@@ -55,8 +55,7 @@ struct LibraryFixture
         context.properties = &settings.properties;
     }
 
-    Song& addSong (const juce::String& title, const juce::String& artist = {}, const juce::String& style = {},
-                   double durationSec = 0.0)
+    Song& addSong (const juce::String& title, const juce::String& artist = {}, const juce::String& style = {}, double durationSec = 0.0)
     {
         Song song;
         song.id = "song-" + juce::String ((int) library.songs.size() + 1);
@@ -141,7 +140,9 @@ inline void click (juce::Button& button)
 /** Types the text into the prompt in front and presses "OK". */
 inline bool answerPrompt (const juce::String& text)
 {
-    pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, 2000);
+    pumpUntil ([]
+               { return findOnDesktop<juce::AlertWindow>() != nullptr; },
+               2000);
     auto* alert = findOnDesktop<juce::AlertWindow>();
 
     if (alert == nullptr || alert->getTextEditor ("txt") == nullptr)
@@ -156,7 +157,9 @@ inline bool answerPrompt (const juce::String& text)
 /** The text field of the prompt in front, or empty. */
 inline juce::String promptText()
 {
-    pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, 2000);
+    pumpUntil ([]
+               { return findOnDesktop<juce::AlertWindow>() != nullptr; },
+               2000);
 
     if (auto* alert = findOnDesktop<juce::AlertWindow>())
         if (auto* editor = alert->getTextEditor ("txt"))
@@ -182,11 +185,11 @@ inline juce::Image paintRow (juce::ListBox& list, int row, bool selected = false
     juce::Image image (juce::Image::ARGB, juce::jmax (1, list.getVisibleRowWidth()), list.getRowHeight(), true);
     juce::Graphics g (image);
     g.fillAll (Palette::panel);
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     auto* model = list.getListBoxModel();
-   #else
+#else
     auto* model = list.getModel();
-   #endif
+#endif
     model->paintListBoxItem (row, g, image.getWidth(), image.getHeight(), selected);
     return image;
 }
@@ -198,7 +201,7 @@ class CatalogServer
 public:
     struct Request
     {
-        juce::String target;                     // path and query as sent
+        juce::String target;                          // path and query as sent
         std::map<juce::String, juce::String> headers; // names in lower case
     };
 
@@ -211,7 +214,8 @@ public:
 
     using Handler = std::function<Reply (const Request&)>;
 
-    explicit CatalogServer (Handler h) : handler (std::move (h))
+    explicit CatalogServer (Handler h) :
+        handler (std::move (h))
     {
         std::signal (SIGPIPE, SIG_IGN); // a client that stops reading must not end the tests
 
@@ -219,7 +223,8 @@ public:
             return;
 
         port = listener.getBoundPort();
-        acceptor = std::thread ([this] { acceptLoop(); });
+        acceptor = std::thread ([this]
+                                { acceptLoop(); });
     }
 
     ~CatalogServer()
@@ -270,7 +275,8 @@ private:
                 break;
 
             std::lock_guard<std::mutex> guard (lock);
-            connections.emplace_back ([this, s = std::shared_ptr<juce::StreamingSocket> (socket.release())] { serve (*s); });
+            connections.emplace_back ([this, s = std::shared_ptr<juce::StreamingSocket> (socket.release())]
+                                      { serve (*s); });
         }
     }
 
@@ -295,8 +301,7 @@ private:
         request.target = lines[0].fromFirstOccurrenceOf (" ", false, false).upToLastOccurrenceOf (" ", false, false);
 
         for (int i = 1; i < lines.size(); ++i)
-            request.headers[lines[i].upToFirstOccurrenceOf (":", false, false).trim().toLowerCase()]
-                = lines[i].fromFirstOccurrenceOf (":", false, false).trim();
+            request.headers[lines[i].upToFirstOccurrenceOf (":", false, false).trim().toLowerCase()] = lines[i].fromFirstOccurrenceOf (":", false, false).trim();
 
         {
             std::lock_guard<std::mutex> guard (lock);
@@ -313,10 +318,9 @@ private:
             return;
 
         const auto body = reply.body.toStdString();
-        const auto answer = ("HTTP/1.1 " + juce::String (reply.status) + " X\r\nContent-Type: application/json\r\n"
-                             + "Content-Length: " + juce::String ((int) body.size()) + "\r\nConnection: close\r\n\r\n")
-                                .toStdString()
-                            + body;
+        const auto answer = ("HTTP/1.1 " + juce::String (reply.status) + " X\r\nContent-Type: application/json\r\n" + "Content-Length: " + juce::String ((int) body.size()) + "\r\nConnection: close\r\n\r\n")
+                                .toStdString() +
+                            body;
         socket.write (answer.data(), (int) answer.size());
         juce::Thread::sleep (20);
         socket.close();

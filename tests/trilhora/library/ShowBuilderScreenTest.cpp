@@ -87,10 +87,7 @@ TEST_F (ShowBuilderTest, EmptyLibraryShowsNoShowAndDisablesTheShowWidgets)
     EXPECT_EQ (screen->nameLabel.getText(), "Nenhum show selecionado");
     EXPECT_TRUE (screen->hintLabel.isVisible());
 
-    for (juce::Component* c : { (juce::Component*) &screen->dateEditor, (juce::Component*) &screen->venueEditor,
-                                (juce::Component*) &screen->textsButton, (juce::Component*) &screen->blockButton,
-                                (juce::Component*) &screen->openButton, (juce::Component*) &screen->renameShowButton,
-                                (juce::Component*) &screen->deleteShowButton, (juce::Component*) &screen->upButton })
+    for (juce::Component* c : { (juce::Component*) &screen->dateEditor, (juce::Component*) &screen->venueEditor, (juce::Component*) &screen->textsButton, (juce::Component*) &screen->blockButton, (juce::Component*) &screen->openButton, (juce::Component*) &screen->renameShowButton, (juce::Component*) &screen->deleteShowButton, (juce::Component*) &screen->upButton })
         EXPECT_FALSE (c->isEnabled());
 
     f.addShow ("Primeiro", { {} });
@@ -130,7 +127,9 @@ TEST_F (ShowBuilderTest, PromptsTakeTheKeyboardWhenTheyOpen)
     {
         SCOPED_TRACE (button->getName() + " " + button->getTooltip());
         click (*button);
-        ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, 2000));
+        ASSERT_TRUE (pumpUntil ([]
+                                { return findOnDesktop<juce::AlertWindow>() != nullptr; },
+                                2000));
         auto* alert = findOnDesktop<juce::AlertWindow>();
         auto* field = alert->getTextEditor ("txt");
         ASSERT_NE (field, nullptr);
@@ -180,7 +179,8 @@ TEST_F (ShowBuilderTest, StoresNoticesAndThanksFromTheTextsDialog)
     EXPECT_EQ (screen->textsButton.getButtonText(), "Avisos e agradecimentos...");
 
     click (screen->textsButton);
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
     auto* window = findOnDesktop<juce::DialogWindow>();
     EXPECT_EQ (window->getName(), "Avisos e agradecimentos - Show");
     auto* dialog = findChild<TextsDialog> (*window);
@@ -393,7 +393,8 @@ TEST_F (ShowBuilderTest, SaysSoWhenAShowEditCannotBeWritten)
 TEST_F (ShowBuilderTest, OpensOnStageAtTheSongPositionOfTheSelectedRow)
 {
     std::vector<std::pair<juce::String, int>> opened;
-    f.context.playShow = [&opened] (const juce::String& id, int index) { opened.push_back ({ id, index }); };
+    f.context.playShow = [&opened] (const juce::String& id, int index)
+    { opened.push_back ({ id, index }); };
     const auto ids = addSongs (7);
     f.addShow ("Show", { { ids[0], ids[1], ids[2], ids[3], ids[4] }, { ids[5], ids[6] } });
     show();

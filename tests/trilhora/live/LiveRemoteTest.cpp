@@ -9,7 +9,10 @@ namespace tra::test
 
 namespace
 {
-juce::var parse (const juce::String& json) { return juce::JSON::parse (json); }
+juce::var parse (const juce::String& json)
+{
+    return juce::JSON::parse (json);
+}
 
 /** The document as juce::JSON writes it on one line, read back and rewritten by python3's json
     (which keeps the key order). */
@@ -18,9 +21,7 @@ juce::String throughPython (const juce::var& document)
     TempFolder folder;
     auto file = folder / "state.json";
     file.replaceWithText (juce::JSON::toString (document, true));
-    return runTool ({ systemPython(), "-c",
-                      "import json,sys; print(json.dumps(json.load(open(sys.argv[1])), separators=(',',':'), ensure_ascii=False))",
-                      file.getFullPathName() })
+    return runTool ({ systemPython(), "-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1])), separators=(',',':'), ensure_ascii=False))", file.getFullPathName() })
         .trim();
 }
 

@@ -230,7 +230,8 @@ TEST (LiveSetlist, MetronomeDialogValidatesAndSaves)
 
     // Through the dialog itself: the text fields and "Salvar".
     screen.showMetronomeDialog();
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
     auto* dialog = findOnDesktop<juce::AlertWindow>();
     EXPECT_EQ (dialog->getName(), juce::String::fromUTF8 (u8"Metrônomo"));
     EXPECT_EQ (dialog->getTextEditorContents ("bpm"), "120");
@@ -439,7 +440,8 @@ TEST (LiveSetlist, MixerStripsEditTheSongAndExpandingKeepsTheScroll)
 
     screen.stripViewport.setViewPosition (500, 0);
     screen.strips[10]->subsButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return screen.strips.size() == 22; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return screen.strips.size() == 22; }));
     EXPECT_EQ (screen.stripViewport.getViewPositionX(), 500);
     EXPECT_TRUE (rig.library.findSong ("a")->tracks[10].expanded);
     EXPECT_EQ (screen.stripHolder.groups.size(), 1u);

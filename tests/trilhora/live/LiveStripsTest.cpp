@@ -63,8 +63,10 @@ TEST (ChannelStrip, DecibelReadOutAndSilentSetValues)
     ScopedLookAndFeel lf;
     ChannelStrip strip ("Baixo", juce::Colour (0xfff59e0b), false, 0, false, false);
     int calls = 0;
-    strip.onVolumeChange = [&] (float) { ++calls; };
-    strip.onMuteChange = strip.onSoloChange = strip.onMonitorChange = [&] (bool) { ++calls; };
+    strip.onVolumeChange = [&] (float)
+    { ++calls; };
+    strip.onMuteChange = strip.onSoloChange = strip.onMonitorChange = [&] (bool)
+    { ++calls; };
 
     const std::pair<float, const char*> cases[] = { { 1.0f, "0.0 dB" }, { 1.5f, "3.5 dB" }, { 0.0005f, "-inf" }, { 0.0006f, "-64.4 dB" } };
 
@@ -139,13 +141,15 @@ TEST (ChannelStrip, ButtonsByKindOfStrip)
     EXPECT_TRUE (expanded.subsButton.getToggleState());
 
     int subsClicks = 0;
-    collapsed.onSubsClicked = [&] { ++subsClicks; };
+    collapsed.onSubsClicked = [&]
+    { ++subsClicks; };
     collapsed.subsButton.triggerClick();
     pumpFor (20);
     EXPECT_EQ (subsClicks, 1);
     EXPECT_FALSE (collapsed.subsButton.getToggleState()); // the screen rebuilds it; a click never toggles
 
-    auto isChild = [] (juce::Component& parent, juce::Component& child) { return child.getParentComponent() == &parent; };
+    auto isChild = [] (juce::Component& parent, juce::Component& child)
+    { return child.getParentComponent() == &parent; };
     EXPECT_FALSE (isChild (single, single.subsButton));
     EXPECT_TRUE (isChild (sub, sub.monitorButton));
     EXPECT_FALSE (isChild (single, single.monitorButton));

@@ -3,8 +3,8 @@
 // built from short WAV files written at run time.
 #pragma once
 
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/AudioEngine.h"
 #include "trilhora/live/LiveScreen.h"
 #include "trilhora/model/Library.h"
 

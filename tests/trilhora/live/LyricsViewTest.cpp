@@ -15,9 +15,15 @@ namespace tra::test
 
 namespace
 {
-juce::var parse (const juce::String& json) { return juce::JSON::parse (json); }
+juce::var parse (const juce::String& json)
+{
+    return juce::JSON::parse (json);
+}
 
-juce::String u8s (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u8s (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 juce::var messages (std::initializer_list<int> ids)
 {
@@ -90,7 +96,8 @@ TEST (LyricsView, BandMessagesShowOnceForTenSeconds)
     ScopedLookAndFeel lf;
     LyricsView view (nullptr);
     juce::int64 now = 1000000;
-    view.clock = [&] { return now; };
+    view.clock = [&]
+    { return now; };
     const auto state = parse (R"({"song":{"id":"a","title":"A"}})");
 
     view.setState (state, messages ({ 1, 2, 3 }));
@@ -209,7 +216,8 @@ TEST (LyricsView, SidePanelEditsAndHints)
     juce::Component::SafePointer<LyricsView> safe (&view);
 
     std::vector<std::pair<int, juce::String>> edits;
-    view.onPanelEdit = [&] (LyricsView::PanelField field, const juce::String& text) { edits.emplace_back ((int) field, text); };
+    view.onPanelEdit = [&] (LyricsView::PanelField field, const juce::String& text)
+    { edits.emplace_back ((int) field, text); };
 
     view.setState (parse (R"({"song":{"id":"a","title":"Primeira","notes":"antes"}})"), {});
     EXPECT_EQ (view.getPanelHint (LyricsView::AudienceNotices), "carregue um show no Palco");
@@ -220,7 +228,8 @@ TEST (LyricsView, SidePanelEditsAndHints)
     EXPECT_EQ (findOnDesktop<juce::DialogWindow>(), nullptr);
 
     ASSERT_TRUE (view.editField (LyricsView::BandNotes));
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
     auto* dialog = findOnDesktop<juce::DialogWindow>();
     EXPECT_EQ (dialog->getName(), u8s (u8"Observações da banda - Primeira"));
     auto* texts = findChild<TextsDialog> (*dialog);
@@ -228,7 +237,8 @@ TEST (LyricsView, SidePanelEditsAndHints)
     EXPECT_EQ (texts->getEditor (0).getText().toLowerCase(), "antes");
     texts->getEditor (0).setText (u8s (u8"Refrão final 2x"));
     texts->getSaveButton().triggerClick();
-    pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; });
+    pumpUntil ([]
+               { return findOnDesktop<juce::DialogWindow>() == nullptr; });
 
     ASSERT_EQ (edits.size(), 1u);
     EXPECT_EQ (edits[0].first, (int) LyricsView::BandNotes);

@@ -24,7 +24,10 @@ juce::Displays::Display display (juce::Rectangle<int> area, bool isMain)
     return d;
 }
 
-juce::String u8s (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u8s (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 } // namespace
 
 TEST (LyricsWindow, PlacementForTheDisplays)
@@ -84,7 +87,8 @@ TEST (LyricsWindow, WindowedFullScreenKeysAndClosing)
     EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a')));
 
     int closed = 0;
-    window.onClosed = [&] { ++closed; };
+    window.onClosed = [&]
+    { ++closed; };
     window.closeButtonPressed();
     EXPECT_EQ (closed, 1);
     window.getView().closeButton.triggerClick();
@@ -110,7 +114,8 @@ TEST (LyricsWindow, PicturesOfTheView)
     LyricsView view (&settings.user());
     view.setSize (1200, 760);
     juce::int64 now = 1000;
-    view.clock = [&] { return now; };
+    view.clock = [&]
+    { return now; };
 
     const auto state = juce::JSON::parse (u8s (u8R"({
         "on":true,"playing":true,"pos":75,"len":214,"idx":0,"total":2,
@@ -143,7 +148,6 @@ TEST (LyricsWindow, PicturesOfTheView)
     ASSERT_GT (boxes.size(), 6u);
     EXPECT_NEAR (view.getScrollY(), juce::jmax (0.0f, boxes[4].y - 0.12f * (float) view.getLyricsArea().getHeight()), 0.5);
 }
-
 
 //==============================================================================
 // On a desktop with a window manager: run by lyrics-window-wm.sh, which starts a display with one

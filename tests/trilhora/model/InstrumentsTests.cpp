@@ -1,7 +1,7 @@
 // Instrument table, classification of file names, tempo from names and folder import.
-#include "trilhora/model/Instruments.h"
-#include "trilhora/model/Helpers.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Instruments.h"
 
 #include "TestSupport.h"
 

@@ -1,16 +1,19 @@
 // The library file read straight into the records gives what the juce::var path gives
 // (common::parseJson, then Song::fromVar, Show::fromVar and Cifra::fromVar), for ordinary files
 // and for every odd shape the reading rules cover.
-#include "common/input/Json.h"
-#include "trilhora/model/LibraryReader.h"
 #include "RecordsEqual.h"
 #include "TestSupport.h"
+#include "common/input/Json.h"
+#include "trilhora/model/LibraryReader.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
 
 struct Lists
 {
@@ -33,9 +36,12 @@ Lists throughVars (const juce::String& text)
         if (auto* array = root[key].getArray())
             for (const auto& element : *array)
             {
-                if (read == 0) lists.songs.push_back (tra::Song::fromVar (element));
-                if (read == 1) lists.shows.push_back (tra::Show::fromVar (element));
-                if (read == 2) lists.cifras.push_back (tra::Cifra::fromVar (element));
+                if (read == 0)
+                    lists.songs.push_back (tra::Song::fromVar (element));
+                if (read == 1)
+                    lists.shows.push_back (tra::Show::fromVar (element));
+                if (read == 2)
+                    lists.cifras.push_back (tra::Cifra::fromVar (element));
             }
 
     return lists;
@@ -98,8 +104,7 @@ TEST (ModelLibraryReader, ReadsExactlyAsTheVarPath)
 
 TEST (ModelLibraryReader, RefusesWhatIsNotALibrary)
 {
-    for (const auto& text : { juce::String ("[]"), juce::String ("{"), juce::String ("{\"songs\":[1,}"),
-                              "{\"songs\":" + juce::String::repeatedString ("[", 70000), tra::test::quoteSwallowingJson ("{\"songs\":") })
+    for (const auto& text : { juce::String ("[]"), juce::String ("{"), juce::String ("{\"songs\":[1,}"), "{\"songs\":" + juce::String::repeatedString ("[", 70000), tra::test::quoteSwallowingJson ("{\"songs\":") })
     {
         SCOPED_TRACE (text.substring (0, 20));
         auto got = direct (text);

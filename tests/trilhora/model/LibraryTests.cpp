@@ -183,7 +183,8 @@ TEST (ModelLibrary, FailedWriteKeepsTheOldFileAndSendsNothing)
     changes.settle();
     changes.count = 0;
 
-    const bool saved = tra::test::withFileSizeLimit ((juce::int64) oldBytes.getSize() + 64, [&] { return library.save(); });
+    const bool saved = tra::test::withFileSizeLimit ((juce::int64) oldBytes.getSize() + 64, [&]
+                                                     { return library.save(); });
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (changes.settle(), 0);
@@ -275,8 +276,7 @@ TEST (ModelLibrary, DamagedFileIsKeptAsideBeforeAnySave)
 
     // The last two, 70,000 nested arrays and nesting behind a quote read as part of a number,
     // crashed the recursive parser before anything was kept.
-    for (const auto& content : { juce::String ("{"), damaged, "{\"songs\":" + juce::String::repeatedString ("[", 70000),
-                                 tra::test::quoteSwallowingJson ("{\"songs\":") })
+    for (const auto& content : { juce::String ("{"), damaged, "{\"songs\":" + juce::String::repeatedString ("[", 70000), tra::test::quoteSwallowingJson ("{\"songs\":") })
     {
         SCOPED_TRACE (content.substring (0, 30));
         file.replaceWithText (content);

@@ -13,7 +13,8 @@ namespace tra::test
 
 inline bool sameId (const juce::String& a, const juce::String& b)
 {
-    auto made = [] (const juce::String& id) { return id.length() == 32 && id.containsOnly ("0123456789abcdef"); };
+    auto made = [] (const juce::String& id)
+    { return id.length() == 32 && id.containsOnly ("0123456789abcdef"); };
     return a == b || (made (a) && made (b));
 }
 
@@ -25,14 +26,12 @@ bool sameBits (Number a, Number b)
 
 inline bool same (const Region& a, const Region& b)
 {
-    return sameId (a.id, b.id) && a.name == b.name && sameBits (a.start, b.start) && sameBits (a.end, b.end)
-        && sameBits (a.gainDb, b.gainDb) && sameBits (a.fadeMs, b.fadeMs);
+    return sameId (a.id, b.id) && a.name == b.name && sameBits (a.start, b.start) && sameBits (a.end, b.end) && sameBits (a.gainDb, b.gainDb) && sameBits (a.fadeMs, b.fadeMs);
 }
 
 inline bool same (const Marker& a, const Marker& b)
 {
-    return sameId (a.id, b.id) && a.text == b.text && sameBits (a.time, b.time) && a.lyrics == b.lyrics
-        && a.chords == b.chords && a.partChords == b.partChords;
+    return sameId (a.id, b.id) && a.text == b.text && sameBits (a.time, b.time) && a.lyrics == b.lyrics && a.chords == b.chords && a.partChords == b.partChords;
 }
 
 template <typename Record>
@@ -40,24 +39,17 @@ bool sameRecords (const std::vector<Record>& a, const std::vector<Record>& b);
 
 inline bool same (const Sub& a, const Sub& b)
 {
-    return sameId (a.id, b.id) && a.name == b.name && a.file == b.file && sameBits (a.volume, b.volume) && a.mute == b.mute
-        && a.solo == b.solo && a.monitor == b.monitor && sameRecords (a.regions, b.regions);
+    return sameId (a.id, b.id) && a.name == b.name && a.file == b.file && sameBits (a.volume, b.volume) && a.mute == b.mute && a.solo == b.solo && a.monitor == b.monitor && sameRecords (a.regions, b.regions);
 }
 
 inline bool same (const Track& a, const Track& b)
 {
-    return sameId (a.id, b.id) && a.name == b.name && a.instrument == b.instrument && sameBits (a.volume, b.volume)
-        && a.mute == b.mute && a.solo == b.solo && a.expanded == b.expanded && a.midi == b.midi && a.plugin == b.plugin
-        && sameRecords (a.subs, b.subs);
+    return sameId (a.id, b.id) && a.name == b.name && a.instrument == b.instrument && sameBits (a.volume, b.volume) && a.mute == b.mute && a.solo == b.solo && a.expanded == b.expanded && a.midi == b.midi && a.plugin == b.plugin && sameRecords (a.subs, b.subs);
 }
 
 inline bool same (const Song& a, const Song& b)
 {
-    return sameId (a.id, b.id) && a.title == b.title && a.artist == b.artist && a.style == b.style && a.key == b.key
-        && a.producer == b.producer && a.notes == b.notes && a.lyrics == b.lyrics && sameBits (a.bpm, b.bpm)
-        && a.beatsPerBar == b.beatsPerBar && a.beatUnit == b.beatUnit && sameBits (a.clickOffsetMs, b.clickOffsetMs)
-        && sameBits (a.durationSec, b.durationSec) && a.created == b.created && sameRecords (a.tracks, b.tracks)
-        && sameRecords (a.markers, b.markers);
+    return sameId (a.id, b.id) && a.title == b.title && a.artist == b.artist && a.style == b.style && a.key == b.key && a.producer == b.producer && a.notes == b.notes && a.lyrics == b.lyrics && sameBits (a.bpm, b.bpm) && a.beatsPerBar == b.beatsPerBar && a.beatUnit == b.beatUnit && sameBits (a.clickOffsetMs, b.clickOffsetMs) && sameBits (a.durationSec, b.durationSec) && a.created == b.created && sameRecords (a.tracks, b.tracks) && sameRecords (a.markers, b.markers);
 }
 
 inline bool same (const ShowBlock& a, const ShowBlock& b)
@@ -67,14 +59,12 @@ inline bool same (const ShowBlock& a, const ShowBlock& b)
 
 inline bool same (const Show& a, const Show& b)
 {
-    return sameId (a.id, b.id) && a.name == b.name && a.date == b.date && a.venue == b.venue && a.notices == b.notices
-        && a.thanks == b.thanks && sameRecords (a.blocks, b.blocks);
+    return sameId (a.id, b.id) && a.name == b.name && a.date == b.date && a.venue == b.venue && a.notices == b.notices && a.thanks == b.thanks && sameRecords (a.blocks, b.blocks);
 }
 
 inline bool same (const Cifra& a, const Cifra& b)
 {
-    return sameId (a.id, b.id) && a.title == b.title && a.artist == b.artist && a.key == b.key && a.text == b.text
-        && a.songId == b.songId && a.updated == b.updated;
+    return sameId (a.id, b.id) && a.title == b.title && a.artist == b.artist && a.key == b.key && a.text == b.text && a.songId == b.songId && a.updated == b.updated;
 }
 
 template <typename Record>

@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE (remote->setEnabled (true));
         ASSERT_TRUE (remote->getMdns().isRunning());
         dialog = std::make_unique<RemoteDialog> (*remote);
-        dialog->localAddresses = [] { return juce::StringArray { "192.168.1.20", "10.0.0.5" }; };
+        dialog->localAddresses = []
+        { return juce::StringArray { "192.168.1.20", "10.0.0.5" }; };
         dialog->refresh();
     }
 
@@ -163,17 +164,14 @@ TEST_F (RemoteDialogTest, TenPhonesFillASixHundredAndTwentyPixelPeopleList)
     {
         streams.push_back (std::make_unique<juce::ChildProcess>());
         // Each phone from an address of its own: the server takes at most 8 connections from one.
-        streams.back()->start (juce::StringArray { "curl", "-sN", "--max-time", "20", "--interface", "127.0.0." + juce::String (i + 2),
-                                                   "http://127.0.0.1:" + juce::String (port) + "/events?k=" + code + "&d=tel" + juce::String (i)
-                                                       + "&n=Musico" + juce::String (i) });
+        streams.back()->start (juce::StringArray { "curl", "-sN", "--max-time", "20", "--interface", "127.0.0." + juce::String (i + 2), "http://127.0.0.1:" + juce::String (port) + "/events?k=" + code + "&d=tel" + juce::String (i) + "&n=Musico" + juce::String (i) });
     }
 
     streams.push_back (std::make_unique<juce::ChildProcess>());
-    streams.back()->start (juce::StringArray { "curl", "-sN", "--max-time", "20",
-                                               "http://127.0.0.1:" + juce::String (port) + "/events?k="
-                                                   + settings.user().getValue (RemoteControl::keyAdminCode) + "&d=chefe&n=Chefe" });
+    streams.back()->start (juce::StringArray { "curl", "-sN", "--max-time", "20", "http://127.0.0.1:" + juce::String (port) + "/events?k=" + settings.user().getValue (RemoteControl::keyAdminCode) + "&d=chefe&n=Chefe" });
 
-    ASSERT_TRUE (pumpUntil ([&] { return remote->getServer().getClients().size() == 10; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return remote->getServer().getClients().size() == 10; }));
     dialog->refreshPeople();
     ASSERT_EQ (dialog->getNumPersonRows(), 10);
     EXPECT_EQ (dialog->getPeopleHolder().getHeight(), 620);
@@ -186,7 +184,8 @@ TEST_F (RemoteDialogTest, TenPhonesFillASixHundredAndTwentyPixelPeopleList)
     EXPECT_EQ (band->name.getText(), "Musico0");
     ASSERT_TRUE (band->producerButton.isVisible());
     band->producerButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return remote->getServer().isProducer ("tel0"); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return remote->getServer().isProducer ("tel0"); }));
     EXPECT_EQ (band->producerButton.getButtonText(), juce::String::fromUTF8 (u8"PRODUTOR ✓"));
     savePng (snapshot (*dialog), "celular-aba-conectados");
 
@@ -200,14 +199,16 @@ TEST_F (RemoteDialogTest, TenPhonesFillASixHundredAndTwentyPixelPeopleList)
     waitForAlert();
     ASSERT_TRUE (answerAlert ("Sim"));
     EXPECT_TRUE (remote->getServer().isKicked ("tel1"));
-    ASSERT_TRUE (pumpUntil ([&] { dialog->refreshPeople(); return dialog->getNumDisconnectedRows() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { dialog->refreshPeople(); return dialog->getNumDisconnectedRows() == 1; }));
 }
 
 TEST_F (RemoteDialogTest, TheWindowGoesWithTheBridge)
 {
     make (3);
     openRemoteDialog (*remote);
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
     auto* window = findOnDesktop<juce::DialogWindow>();
     EXPECT_EQ (window->getName(), "TRILHORA - Celular e banda");
     EXPECT_NE (dynamic_cast<RemoteDialog*> (window->getContentComponent()), nullptr);

@@ -11,8 +11,7 @@
 namespace tra::test
 {
 
-inline std::unique_ptr<RemoteControl> makeLoopbackRemote (Library& library, juce::PropertiesFile& settings,
-                                                          RemoteStage& stage, int port)
+inline std::unique_ptr<RemoteControl> makeLoopbackRemote (Library& library, juce::PropertiesFile& settings, RemoteStage& stage, int port)
 {
     settings.setValue (RemoteControl::keyPort, port);
     common::MdnsResponder::Options mdns;
@@ -20,7 +19,8 @@ inline std::unique_ptr<RemoteControl> makeLoopbackRemote (Library& library, juce
     mdns.port = port + 11;
     mdns.groupAddress = "127.0.0.1";
     mdns.groupPort = port + 11;
-    mdns.addresses = [] { return juce::StringArray ("127.0.0.1"); };
+    mdns.addresses = []
+    { return juce::StringArray ("127.0.0.1"); };
     auto remote = std::make_unique<RemoteControl> (&library, &settings, &stage, mdns);
     remote->getServer().setBindAddress ("127.0.0.1");
     return remote;

@@ -11,10 +11,10 @@ using namespace tra::test;
 
 namespace
 {
-    const juce::String wrongCode ("{\"error\":\"codigo de acesso invalido\"}");
-    const juce::String tooMany ("{\"error\":\"muitas tentativas\"}");
-    const juce::String gone ("{\"error\":\"desconectado pelo administrador\"}");
-}
+const juce::String wrongCode ("{\"error\":\"codigo de acesso invalido\"}");
+const juce::String tooMany ("{\"error\":\"muitas tentativas\"}");
+const juce::String gone ("{\"error\":\"desconectado pelo administrador\"}");
+} // namespace
 
 TEST (RemoteAccess, EighthWrongCodeBlocksTheAddress)
 {
@@ -40,7 +40,7 @@ TEST (RemoteAccess, EighthWrongCodeBlocksTheAddress)
     EXPECT_EQ (reply.head.upToFirstOccurrenceOf ("\r\n", false, false), "HTTP/1.1 429 Too Many Requests");
     EXPECT_EQ (reply.body, tooMany);
     EXPECT_EQ (get (f.port, "/?k=errado").status, 200);
-    EXPECT_EQ (get (f.port, f.band ("/")).body, "<html>controle</html>");   // the code is not tried while blocked
+    EXPECT_EQ (get (f.port, f.band ("/")).body, "<html>controle</html>"); // the code is not tried while blocked
     EXPECT_EQ (get (f.port, "/icon.png").status, 200);
     EXPECT_EQ (get (f.port, "/manifest.json").status, 200);
     EXPECT_EQ (get (f.port, "/nada").status, 404);
@@ -53,7 +53,7 @@ TEST (RemoteAccess, EighthWrongCodeBlocksTheAddress)
     f.clockMs = blockedAt + 300000;
     EXPECT_EQ (f.server.countBlockedDevices(), 0);
     reply = get (f.port, "/ping?k=depois");
-    EXPECT_EQ (reply.status, 403);   // a fresh address: one failure, no block
+    EXPECT_EQ (reply.status, 403); // a fresh address: one failure, no block
     EXPECT_EQ (get (f.port, f.band ("/ping")).body, "{\"ok\":true,\"role\":\"band\"}");
 }
 
@@ -61,7 +61,8 @@ TEST (RemoteAccess, CountingRules)
 {
     RemoteServer server;
     std::atomic<juce::int64> t { 1000000 };
-    server.setClock ([&] { return t.load(); });
+    server.setClock ([&]
+                     { return t.load(); });
     const juce::String a ("192.168.1.30");
 
     // Seven wrong, one right, seven wrong: no block.
@@ -109,7 +110,8 @@ TEST (RemoteAccess, CountingRules)
 
     // At most 256 addresses are remembered, and the one forgotten is the oldest that is not
     // blocked: dropping the smallest let a blocked address in again after 257 others failed.
-    const auto other = [] (int i) { return "10.0." + juce::String (100 + i / 200) + "." + juce::String (i % 200); };
+    const auto other = [] (int i)
+    { return "10.0." + juce::String (100 + i / 200) + "." + juce::String (i % 200); };
     const juce::String blocked ("10.0.0.1");
 
     for (int n = 0; n < 3; ++n)
@@ -165,7 +167,8 @@ TEST (RemoteAccess, RolesFromTheCode)
     RemoteServer server;
     common::HttpServer::Request r;
 
-    const auto role = [&] (const juce::String& query) { r.query = query; return server.roleForRequest (r); };
+    const auto role = [&] (const juce::String& query)
+    { r.query = query; return server.roleForRequest (r); };
 
     EXPECT_EQ (role ("k=abc"), RemoteServer::roleNone);
     server.setAdminCode ("abc");
@@ -216,8 +219,7 @@ TEST (RemoteAccess, KickedBandDevicesAreGone)
     for (auto* path : { "/events", "/state", "/ping", "/cmd" })
     {
         SCOPED_TRACE (path);
-        const auto reply = exchange (f.port, juce::String (juce::String (path) == "/cmd" ? "POST " : "GET ")
-                                             + f.band (path, "&d=tel1") + " HTTP/1.1\r\n\r\n");
+        const auto reply = exchange (f.port, juce::String (juce::String (path) == "/cmd" ? "POST " : "GET ") + f.band (path, "&d=tel1") + " HTTP/1.1\r\n\r\n");
         EXPECT_EQ (reply.status, 410);
         EXPECT_EQ (reply.head.upToFirstOccurrenceOf ("\r\n", false, false), "HTTP/1.1 410 Gone");
         EXPECT_EQ (reply.body, gone);
@@ -226,7 +228,7 @@ TEST (RemoteAccess, KickedBandDevicesAreGone)
     EXPECT_EQ (get (f.port, f.admin ("/ping", "&d=tel1")).status, 200);
     EXPECT_EQ (get (f.port, f.band ("/ping", "&d=")).status, 200);
     EXPECT_EQ (get (f.port, f.band ("/ping", "&d=tel2")).status, 200);
-    EXPECT_EQ (get (f.port, f.band ("/ping", "&d=%20tel1%0D%0A")).status, 410);   // cleaned before the test
+    EXPECT_EQ (get (f.port, f.band ("/ping", "&d=%20tel1%0D%0A")).status, 410); // cleaned before the test
 
     f.server.allowDevice ("tel1");
     EXPECT_EQ (get (f.port, f.band ("/ping", "&d=tel1")).status, 200);
@@ -287,23 +289,19 @@ TEST (RemoteAccess, AnotherSitesPageNeitherCountsCodesNorRunsCommands)
     ServerFixture f (testPort (61));
     ASSERT_TRUE (f.started);
     std::atomic<int> commands { 0 };
-    f.server.onCommand = [&] (const juce::var&) { ++commands; return true; };
+    f.server.onCommand = [&] (const juce::var&)
+    { ++commands; return true; };
     const auto own = "127.0.0.1:" + juce::String (f.port);
     const juce::String refused ("{\"error\":\"origem nao permitida\"}");
 
-    const auto send = [&] (const juce::String& method, const juce::String& target, const juce::String& headers,
-                           const juce::String& body = {})
+    const auto send = [&] (const juce::String& method, const juce::String& target, const juce::String& headers, const juce::String& body = {})
     {
-        return exchange (f.port, method + " " + target + " HTTP/1.1\r\nHost: " + own + "\r\n" + headers
-                                     + "Content-Type: text/plain\r\nContent-Length: " + juce::String (body.getNumBytesAsUTF8())
-                                     + "\r\n\r\n" + body);
+        return exchange (f.port, method + " " + target + " HTTP/1.1\r\nHost: " + own + "\r\n" + headers + "Content-Type: text/plain\r\nContent-Length: " + juce::String (body.getNumBytesAsUTF8()) + "\r\n\r\n" + body);
     };
 
     // What a hostile page makes the browser send: images with guessed codes on the API and on
     // the page route, and a text/plain POST with the right code (no preflight for that).
-    const juce::StringArray foreign { "Sec-Fetch-Site: cross-site\r\n", "Sec-Fetch-Site: same-site\r\n",
-                                      "Origin: http://10.0.0.9:8080\r\n", "Origin: null\r\n",
-                                      "Origin: http://" + own + ".evil.example\r\n" };
+    const juce::StringArray foreign { "Sec-Fetch-Site: cross-site\r\n", "Sec-Fetch-Site: same-site\r\n", "Origin: http://10.0.0.9:8080\r\n", "Origin: null\r\n", "Origin: http://" + own + ".evil.example\r\n" };
 
     for (auto& headers : foreign)
     {

@@ -57,7 +57,7 @@ struct FakeStage : RemoteStage
         log.add ("apply " + command["c"].toString());
 
         if (command["c"].toString() == "load")
-            juce::Thread::sleep (loadCostMs);   // loading a song takes the message thread a while
+            juce::Thread::sleep (loadCostMs); // loading a song takes the message thread a while
 
         onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         playing = true;
@@ -78,9 +78,14 @@ struct FakeStage : RemoteStage
 
 struct FakeLyrics : LyricsMonitor
 {
-    explicit FakeLyrics (int& liveCount) : live (liveCount) { ++live; }
+    explicit FakeLyrics (int& liveCount) :
+        live (liveCount) { ++live; }
     ~FakeLyrics() override { --live; }
-    void setState (const juce::var&, const juce::var& messages) override { ++feeds; lastMessages = messages; }
+    void setState (const juce::var&, const juce::var& messages) override
+    {
+        ++feeds;
+        lastMessages = messages;
+    }
 
     int& live;
     int feeds = 0;
@@ -118,8 +123,7 @@ protected:
 
     juce::String post (const juce::String& code, const juce::String& body, int* status = nullptr)
     {
-        const auto out = runTool ({ "curl", "-s", "--max-time", "5", "-w", "\n%{http_code}", "-X", "POST", "-H",
-                                    "Content-Type: application/json", "--data", body, base() + "/cmd?k=" + code });
+        const auto out = runTool ({ "curl", "-s", "--max-time", "5", "-w", "\n%{http_code}", "-X", "POST", "-H", "Content-Type: application/json", "--data", body, base() + "/cmd?k=" + code });
         if (status != nullptr)
             *status = out.fromLastOccurrenceOf ("\n", false, false).getIntValue();
         return out.upToLastOccurrenceOf ("\n", false, false);
@@ -127,7 +131,8 @@ protected:
 
     bool waitForStreams (int admins, int band)
     {
-        return pumpUntil ([&] { return remote->getServer().countAdminStreams() == admins && remote->getServer().countBandStreams() == band; });
+        return pumpUntil ([&]
+                          { return remote->getServer().countAdminStreams() == admins && remote->getServer().countBandStreams() == band; });
     }
 
     void TearDown() override { remote.reset(); }
@@ -155,7 +160,8 @@ TEST_F (RemoteBridge, AnAdminCommandReachesTheStageOnceOnTheMessageThreadThenAPu
     int status = 0;
     post (adminCode(), R"({"c":"play"})", &status);
     EXPECT_EQ (status, 200);
-    ASSERT_TRUE (pumpUntil ([&] { return stage.log.contains ("apply play"); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return stage.log.contains ("apply play"); }));
     EXPECT_TRUE (stage.onMessageThread);
 
     const int at = stage.log.indexOf ("apply play");
@@ -186,7 +192,7 @@ TEST_F (RemoteBridge, AFloodOfLoadsLeavesTheStageFreeForPlay)
 
     for (int t = 0; t < 5; ++t)
         senders.emplace_back ([&, t]
-        {
+                              {
             for (int i = 0; i < 100; ++i)
             {
                 const auto status = common::test::post (port, "/cmd?k=" + adminCode(),
@@ -194,10 +200,11 @@ TEST_F (RemoteBridge, AFloodOfLoadsLeavesTheStageFreeForPlay)
                 ++(status == 200 ? taken : status == 503 ? busy : other);
             }
 
-            ++finished;
-        });
+            ++finished; });
 
-    pumpUntil ([&] { return finished.load() == 5; }, 60000);
+    pumpUntil ([&]
+               { return finished.load() == 5; },
+               60000);
 
     for (auto& s : senders)
         s.join();
@@ -208,7 +215,8 @@ TEST_F (RemoteBridge, AFloodOfLoadsLeavesTheStageFreeForPlay)
     // The play that follows waits for at most the short queue, not for 500 songs to load.
     const auto before = stage.log.size();
     EXPECT_EQ (common::test::post (port, "/cmd?k=" + adminCode(), juce::String (R"({"c":"play"})")).status, 200);
-    ASSERT_TRUE (pumpUntil ([&] { return stage.log.contains ("apply play"); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return stage.log.contains ("apply play"); }));
 
     int loadsInBetween = 0;
     for (int i = before; i < stage.log.indexOf ("apply play"); ++i)
@@ -220,14 +228,15 @@ TEST_F (RemoteBridge, AFloodOfLoadsLeavesTheStageFreeForPlay)
 
 TEST (RemoteCommandQueue, FoldsTheLatestValueAndRefusesPastTheBound)
 {
-    const auto command = [] (const char* json) { return juce::JSON::parse (juce::String (json)); };
+    const auto command = [] (const char* json)
+    { return juce::JSON::parse (juce::String (json)); };
     CommandQueue queue (3);
 
     EXPECT_EQ (queue.push (command (R"({"c":"load","i":1})")), CommandQueue::Push::queuedFirst);
     EXPECT_EQ (queue.push (command (R"({"c":"load","i":2})")), CommandQueue::Push::folded);
     EXPECT_EQ (queue.push (command (R"({"c":"vol","t":0,"v":0.5})")), CommandQueue::Push::queued);
     EXPECT_EQ (queue.push (command (R"({"c":"vol","t":0,"v":0.7})")), CommandQueue::Push::folded);
-    EXPECT_EQ (queue.push (command (R"({"c":"vol","t":1,"v":0.1})")), CommandQueue::Push::queued);   // another track
+    EXPECT_EQ (queue.push (command (R"({"c":"vol","t":1,"v":0.1})")), CommandQueue::Push::queued); // another track
     EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::full);
     EXPECT_EQ (queue.size(), 3u);
 
@@ -238,7 +247,7 @@ TEST (RemoteCommandQueue, FoldsTheLatestValueAndRefusesPastTheBound)
     ASSERT_TRUE (queue.pop (out));
     EXPECT_DOUBLE_EQ ((double) out["v"], 0.7);
     EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::queued);
-    EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::queued);   // every play counts
+    EXPECT_EQ (queue.push (command (R"({"c":"play"})")), CommandQueue::Push::queued); // every play counts
     ASSERT_TRUE (queue.pop (out));
     ASSERT_TRUE (queue.pop (out));
     ASSERT_TRUE (queue.pop (out));
@@ -253,7 +262,11 @@ TEST_F (RemoteBridge, RecadoSendersAreLabelledByRole)
     make (1);
     remote->activate();
 
-    const struct { const char* command; const char* from; } cases[] = {
+    const struct
+    {
+        const char* command;
+        const char* from;
+    } cases[] = {
         { R"({"c":"recado","text":"repete","_role":"admin","_name":"Chefe"})", "Admin" },
         { u8R"({"c":"recado","text":"segura","_role":"band","_name":"Violão"})", u8"Violão (produtor)" },
         { R"({"c":"recado","text":"final","_role":"band","_name":""})", "Produtor (produtor)" },
@@ -283,8 +296,10 @@ TEST_F (RemoteBridge, StatusIsReportedOnceAtActivationThenOnlyOnChanges)
     ASSERT_TRUE (remote->setEnabled (true));
     EXPECT_EQ (stage.statuses[stage.statuses.size() - 1], "1,0,0");
     Stream band (base() + "/events?k=" + bandCode() + "&d=tel1&n=Baixo");
-    ASSERT_TRUE (pumpUntil ([&] { return stage.statuses[stage.statuses.size() - 1] == "1,0,1"; }));
-    EXPECT_TRUE (pumpUntil ([&] { return stage.log.contains ("band"); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return stage.statuses[stage.statuses.size() - 1] == "1,0,1"; }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return stage.log.contains ("band"); }));
     EXPECT_FALSE (stage.log.contains ("control"));
 }
 
@@ -346,7 +361,11 @@ TEST_F (RemoteBridge, RenewingTheBandCodeEndsEveryStreamAndComesBackOnTheSamePor
 
 TEST_F (RemoteBridge, CodesAreTenCharactersOfTheAlphabetAndShortOnesAreReplaced)
 {
-    const struct { const char* stored; bool kept; } cases[] = { { "", false }, { "abcdefg", false }, { "abcdefgh", true } };
+    const struct
+    {
+        const char* stored;
+        bool kept;
+    } cases[] = { { "", false }, { "abcdefg", false }, { "abcdefgh", true } };
 
     for (const auto& c : cases)
     {
@@ -381,7 +400,9 @@ TEST_F (RemoteBridge, TheSettingsFileIsTheOwnersAlone)
     make (5);
     const auto file = settings.user().getFile();
     ASSERT_TRUE (file.existsAsFile());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
     EXPECT_TRUE (file.loadFileAsString().contains (adminCode()));
@@ -397,7 +418,11 @@ TEST_F (RemoteBridge, TheSettingsFileIsTheOwnersAlone)
 TEST_F (RemoteBridge, MessagesAreCleanedCutCappedAndSaved)
 {
     make (6);
-    const struct { juce::String text; juce::String stored; } cases[] = {
+    const struct
+    {
+        juce::String text;
+        juce::String stored;
+    } cases[] = {
         { " \t\r\n  ", {} },
         { "a\nb", "ab" },
         { juce::String::repeatedString (juce::String::fromUTF8 (u8"ç"), 200), juce::String::repeatedString (juce::String::fromUTF8 (u8"ç"), 140) },
@@ -494,18 +519,18 @@ TEST_F (RemoteBridge, TheLyricsMonitorIsFedAndClosedOnALaterTurn)
     int live = 0;
     FakeLyrics* window = nullptr;
     remote->setLyricsFactory ([&]
-    {
+                              {
         auto w = std::make_unique<FakeLyrics> (live);
         window = w.get();
-        return w;
-    });
+        return w; });
     remote->activate();
     remote->toggleLyricsWindow();
     ASSERT_EQ (live, 1);
     EXPECT_EQ (stage.log[stage.log.size() - 1], "lyrics open");
     EXPECT_EQ (window->feeds, 1);
 
-    ASSERT_TRUE (pumpUntil ([&] { return window->feeds >= 3; })); // every tick while open, with the server stopped
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window->feeds >= 3; })); // every tick while open, with the server stopped
     remote->addMessage ("repete", "Admin");
     EXPECT_EQ (window->lastMessages.size(), 1);
 
@@ -520,7 +545,8 @@ TEST_F (RemoteBridge, TheLyricsMonitorIsFedAndClosedOnALaterTurn)
 
     window->onClosed();
     EXPECT_EQ (live, 1); // not from inside its own handler
-    ASSERT_TRUE (pumpUntil ([&] { return live == 0; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return live == 0; }));
     EXPECT_EQ (stage.log[stage.log.size() - 1], "lyrics closed");
     EXPECT_FALSE (remote->isLyricsWindowOpen());
 }

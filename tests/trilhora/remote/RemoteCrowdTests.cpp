@@ -12,15 +12,13 @@ TEST (RemoteCrowd, APhoneIsServedWhileSixAddressesHoldSlowBodies)
     ASSERT_TRUE (f.started);
 
     std::unique_ptr<common::test::Crowd> crowd;
-    const auto head = "POST /cmd?k=" + juce::String (ServerFixture::adminCode)
-                    + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\n";
+    const auto head = "POST /cmd?k=" + juce::String (ServerFixture::adminCode) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\n";
 
     const auto answered = common::test::answeredPolls ("127.0.0.9", f.port, f.admin ("/ping"), 100, [&]
-    {
+                                                       {
         crowd = std::make_unique<common::test::Crowd> (f.port, common::test::sixAttackers(), 10, head, 200);
         // Every slot taken.
-        juce::Thread::sleep (500);
-    });
+        juce::Thread::sleep (500); });
 
     EXPECT_GE (answered, 90);
     EXPECT_GT (crowd->opened.load(), 48);

@@ -38,7 +38,9 @@ TEST (RemoteHostile, HalfOpenRequestsFromTwoAddressesLeaveThePhoneServed)
 
     // 48 requests that never end their header (what took every slot for 10 s at a time).
     Crowd crowd (f.port, { "127.0.0.2", "127.0.0.3" }, 24, "GET /?k=");
-    ASSERT_TRUE (pumpUntil ([&] { return crowd.opened.load() >= 48; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return crowd.opened.load() >= 48; },
+                            3000));
     EXPECT_GE (servedPings (f), 19) << "at least 95 % of the polls";
 
     // The slow ones give their slots back soon after the header time, not at 10 s.
@@ -55,7 +57,9 @@ TEST (RemoteHostile, BandStreamsFromTwoAddressesLeaveThePhoneServed)
 
     const auto stream = "GET " + f.band ("/events") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     Crowd crowd (f.port, { "127.0.0.2", "127.0.0.3" }, 24, stream);
-    ASSERT_TRUE (pumpUntil ([&] { return f.server.countBandStreams() >= 8; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.server.countBandStreams() >= 8; },
+                            3000));
     EXPECT_GE (servedPings (f), 19) << "at least 95 % of the polls";
     EXPECT_LE (f.server.countBandStreams(), 16) << "eight connections an address";
 }
@@ -73,7 +77,9 @@ TEST (RemoteHostile, BandStreamsLeaveTheReservedSlotsToTheAdministrator)
     for (int i = 0; i < 4; ++i)
         band.push_back (std::make_unique<EventStream> (f.port, f.band ("/events", "&d=tel" + juce::String (i))));
 
-    ASSERT_TRUE (pumpUntil ([&] { return f.server.countBandStreams() == 4; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.server.countBandStreams() == 4; },
+                            3000));
 
     const auto refused = getFrom ("127.0.0.2", f.port, f.band ("/events", "&d=tel9"));
     EXPECT_EQ (refused.status, 503);
@@ -81,7 +87,9 @@ TEST (RemoteHostile, BandStreamsLeaveTheReservedSlotsToTheAdministrator)
     EXPECT_EQ (f.server.countBandStreams(), 4);
 
     EventStream admin (f.port, f.admin ("/events"));
-    EXPECT_TRUE (pumpUntil ([&] { return f.server.countAdminStreams() == 1; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return f.server.countAdminStreams() == 1; },
+                            3000));
 }
 
 TEST (RemoteHostile, APageOpenedWithACodeCountsWrongCodesAndHonoursTheBlock)
@@ -99,12 +107,17 @@ TEST (RemoteHostile, APageOpenedWithACodeCountsWrongCodesAndHonoursTheBlock)
 
     EXPECT_EQ (f.server.countBlockedDevices(), 1);
 
-    struct Case { const char* target; int status; const char* body; };
+    struct Case
+    {
+        const char* target;
+        int status;
+        const char* body;
+    };
     const Case cases[] = {
-        { "/?k=band234567", 200, "<html>controle</html>" },   // not the band page: the code is not tried
+        { "/?k=band234567", 200, "<html>controle</html>" }, // not the band page: the code is not tried
         { "/index.html?k=adm2345678", 200, "<html>controle</html>" },
         { "/ping?k=adm2345678", 429, "{\"error\":\"muitas tentativas\"}" },
-        { "/", 200, "<html>controle</html>" },                // the pages themselves stay open
+        { "/", 200, "<html>controle</html>" }, // the pages themselves stay open
         { "/m", 200, "<html>banda</html>" },
         { "/?k=", 200, "<html>controle</html>" },
     };

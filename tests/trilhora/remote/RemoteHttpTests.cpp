@@ -12,26 +12,33 @@ using namespace tra::test;
 
 namespace
 {
-    void expectClosedWithoutAnswer (const HttpReply& reply)
-    {
-        EXPECT_TRUE (reply.closed);
-        EXPECT_EQ (reply.raw.getSize(), 0u) << reply.raw.toString();
-    }
-
-    void expectCommonHeaders (const HttpReply& reply)
-    {
-        EXPECT_TRUE (reply.closed);
-        EXPECT_TRUE (reply.head.endsWith ("\r\nCache-Control: no-store\r\nConnection: close")) << reply.head;
-        EXPECT_EQ (reply.header ("Content-Length").getIntValue(), (int) reply.body.getNumBytesAsUTF8());
-    }
+void expectClosedWithoutAnswer (const HttpReply& reply)
+{
+    EXPECT_TRUE (reply.closed);
+    EXPECT_EQ (reply.raw.getSize(), 0u) << reply.raw.toString();
 }
+
+void expectCommonHeaders (const HttpReply& reply)
+{
+    EXPECT_TRUE (reply.closed);
+    EXPECT_TRUE (reply.head.endsWith ("\r\nCache-Control: no-store\r\nConnection: close")) << reply.head;
+    EXPECT_EQ (reply.header ("Content-Length").getIntValue(), (int) reply.body.getNumBytesAsUTF8());
+}
+} // namespace
 
 TEST (RemoteHttp, RoutesServeTheBlobsAndRefuseTheRest)
 {
     ServerFixture f (testPort (0));
     ASSERT_TRUE (f.started);
 
-    struct Case { const char* method; juce::String target; int status; const char* type; juce::String body; };
+    struct Case
+    {
+        const char* method;
+        juce::String target;
+        int status;
+        const char* type;
+        juce::String body;
+    };
     const Case cases[] = {
         { "GET", "/", 200, "text/html; charset=utf-8", "<html>controle</html>" },
         { "GET", f.admin ("/index.html"), 200, "text/html; charset=utf-8", "<html>controle</html>" },
@@ -77,7 +84,12 @@ TEST (RemoteHttp, CurlSeesTheAnswers)
     ASSERT_TRUE (f.started);
     const auto base = "http://127.0.0.1:" + juce::String (f.port);
 
-    struct Case { juce::StringArray args; const char* statusLine; const char* body; };
+    struct Case
+    {
+        juce::StringArray args;
+        const char* statusLine;
+        const char* body;
+    };
     const Case cases[] = {
         { { "-X", "GET", base + "/" }, "HTTP/1.1 200 OK", "<html>controle</html>" },
         { { "-X", "GET", base + "/m" }, "HTTP/1.1 200 OK", "<html>banda</html>" },
@@ -110,7 +122,8 @@ TEST (RemoteHttp, ContentLengthIsBounded)
     ASSERT_TRUE (f.started);
     juce::String lastCommand;
     std::mutex m;
-    f.server.onCommand = [&] (const juce::var& v) { std::lock_guard<std::mutex> l (m); lastCommand = v["c"].toString(); return true; };
+    f.server.onCommand = [&] (const juce::var& v)
+    { std::lock_guard<std::mutex> l (m); lastCommand = v["c"].toString(); return true; };
 
     const auto head = [&] (const juce::String& length)
     {
@@ -187,7 +200,12 @@ TEST (RemoteHttp, IncompleteRequestsAreClosedWithoutAnswer)
 
 TEST (RemoteHttp, QueryParametersAndCleaning)
 {
-    struct Case { const char* query; const char* name; juce::String value; };
+    struct Case
+    {
+        const char* query;
+        const char* name;
+        juce::String value;
+    };
     const Case cases[] = {
         { "n=Ana+Paula", "n", "Ana Paula" },
         { "n=Jo%C3%A3o", "n", juce::String::fromUTF8 (u8"João") },
@@ -196,7 +214,7 @@ TEST (RemoteHttp, QueryParametersAndCleaning)
         { "K=1", "k", "" },
         { "d=", "d", "" },
         { "", "k", "" },
-        { "n=%FF%FE%4", "n", juce::String::charToString (0xff) + juce::String::charToString (0xfe) + "%4" },   // no UTF-8
+        { "n=%FF%FE%4", "n", juce::String::charToString (0xff) + juce::String::charToString (0xfe) + "%4" }, // no UTF-8
         { "n=%zz%4", "n", "%zz%4" },
     };
 
@@ -274,7 +292,7 @@ TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
 
     idle.remove (0);
     idle.remove (0);
-    juce::Thread::sleep (700);   // the two closed ones are read as failed and reaped
+    juce::Thread::sleep (700); // the two closed ones are read as failed and reaped
     EXPECT_EQ (get (f.port, "/m").status, 200);
 }
 
@@ -358,7 +376,9 @@ TEST (RemoteHttp, StalledReaderIsDroppedBySendTimeout)
     ASSERT_TRUE (f.started);
 
     EventStream stalled (f.port, f.admin ("/events"));
-    ASSERT_TRUE (pumpUntil ([&] { return f.server.countAdminStreams() == 1; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.server.countAdminStreams() == 1; },
+                            3000));
 
     // The phone reads nothing; documents pile up until a send gives up.
     juce::String filler = juce::String::repeatedString ("x", 100000);
@@ -367,7 +387,9 @@ TEST (RemoteHttp, StalledReaderIsDroppedBySendTimeout)
     for (int i = 0; i < 200 && ! dropped; ++i)
     {
         f.server.setControlState ("{\"n\":" + juce::String (i) + ",\"f\":\"" + filler + "\"}");
-        dropped = pumpUntil ([&] { return f.server.countAdminStreams() == 0; }, 50);
+        dropped = pumpUntil ([&]
+                             { return f.server.countAdminStreams() == 0; },
+                             50);
     }
 
     EXPECT_TRUE (dropped);
@@ -418,7 +440,8 @@ TEST (RemoteHttp, StopEndsStreamsAndAGonePhoneHurtsNothing)
 
 TEST (RemoteHttp, RestartsLeaveNothingBehind)
 {
-    const auto openHandles = [] { return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories); };
+    const auto openHandles = []
+    { return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories); };
 
     ServerFixture f (testPort (9));
     ASSERT_TRUE (f.started);
@@ -430,7 +453,9 @@ TEST (RemoteHttp, RestartsLeaveNothingBehind)
         ASSERT_TRUE (f.server.start (f.port));
         EXPECT_EQ (get (f.port, f.admin ("/ping")).status, 200);
         EventStream stream (f.port, f.admin ("/events"));
-        ASSERT_TRUE (pumpUntil ([&] { return f.server.countAdminStreams() == 1; }, 2000));
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return f.server.countAdminStreams() == 1; },
+                                2000));
         f.server.stop();
         EXPECT_TRUE (stream.waitClosed (1000));
     }

@@ -9,12 +9,12 @@ using namespace tra::test;
 
 namespace
 {
-    const juce::String streamHead ("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
-                                   "Connection: keep-alive\r\nX-Accel-Buffering: no\r\n\r\nretry: 1000\n\n");
+const juce::String streamHead ("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+                               "Connection: keep-alive\r\nX-Accel-Buffering: no\r\n\r\nretry: 1000\n\n");
 
-    const juce::String notProducer ("event: me\ndata: {\"producer\":false}");
-    const juce::String isProducerEvent ("event: me\ndata: {\"producer\":true}");
-}
+const juce::String notProducer ("event: me\ndata: {\"producer\":false}");
+const juce::String isProducerEvent ("event: me\ndata: {\"producer\":true}");
+} // namespace
 
 TEST (RemoteStreams, StreamsOpenWithTheirFirstEvents)
 {
@@ -37,7 +37,7 @@ TEST (RemoteStreams, StreamsOpenWithTheirFirstEvents)
     auto clients = f.server.getClients();
     ASSERT_EQ (clients.size(), 2u);
     EXPECT_LT (clients[0].id, clients[1].id);
-    EXPECT_EQ (clients[0].id + clients[1].id, 3);   // ids 1 and 2, in the order the two streams registered
+    EXPECT_EQ (clients[0].id + clients[1].id, 3); // ids 1 and 2, in the order the two streams registered
 
     if (clients[0].role != RemoteServer::roleBand)
         std::swap (clients[0], clients[1]);
@@ -154,7 +154,8 @@ TEST (RemoteStreams, ANewStreamOfTheSameDeviceReplacesTheOld)
     ASSERT_TRUE (second.waitFor ("data: "));
     EXPECT_TRUE (first.waitClosed());
 
-    ASSERT_TRUE (pumpUntil ([&] { return f.server.countBandStreams() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.server.countBandStreams() == 1; }));
     auto clients = f.server.getClients();
     ASSERT_EQ (clients.size(), 1u);
     EXPECT_EQ (clients[0].id, 2);
@@ -162,13 +163,15 @@ TEST (RemoteStreams, ANewStreamOfTheSameDeviceReplacesTheOld)
 
     // The same device as administrator is a second entry.
     EventStream admin (f.port, f.admin ("/events", "&d=tel1"));
-    ASSERT_TRUE (pumpUntil ([&] { return f.server.countAdminStreams() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.server.countAdminStreams() == 1; }));
     EXPECT_EQ (f.server.getClients().size(), 2u);
 
     // A kick ends the band stream only.
     f.server.kickDevice ("tel1", "Ana");
     EXPECT_TRUE (second.waitClosed());
-    ASSERT_TRUE (pumpUntil ([&] { return f.server.countBandStreams() == 0; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return f.server.countBandStreams() == 0; }));
     EXPECT_EQ (f.server.countAdminStreams(), 1);
     admin.pump (100);
     EXPECT_FALSE (admin.closed);
@@ -200,7 +203,8 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
 
     std::mutex m;
     std::vector<juce::var> received;
-    f.server.onCommand = [&] (const juce::var& v) { std::lock_guard<std::mutex> l (m); received.push_back (v); return true; };
+    f.server.onCommand = [&] (const juce::var& v)
+    { std::lock_guard<std::mutex> l (m); received.push_back (v); return true; };
 
     const juce::String forbidden ("{\"error\":\"sem permissao\"}");
     const auto deep = juce::String::repeatedString ("[", 30000) + juce::String::repeatedString ("]", 30000);
@@ -211,7 +215,12 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     const auto quotedRecado = "{\"c\":\"recado\",\"x\":['\"'," + juce::String::repeatedString ("[", 60000);
     const auto nested16 = juce::String::repeatedString ("[", 15) + juce::String::repeatedString ("]", 15);
 
-    struct Case { juce::String target; std::string body; int status; };
+    struct Case
+    {
+        juce::String target;
+        std::string body;
+        int status;
+    };
     const Case cases[] = {
         { f.band ("/cmd", "&d=tel1"), "{\"c\":\"recado\",\"text\":\"oi\"}", 403 },
         { f.band ("/cmd", "&d=prod"), "{\"c\":\"play\"}", 403 },

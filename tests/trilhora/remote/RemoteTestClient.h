@@ -2,11 +2,11 @@
 // server closes, and open event streams read piece by piece.
 #pragma once
 
-#include "trilhora/remote/RemoteServer.h"
 #include "common/net/LoopbackCrowd.h"
+#include "trilhora/remote/RemoteServer.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -90,8 +90,7 @@ struct EventStream
 
                 received += juce::String::fromUTF8 (chunk, got);
             }
-        }
-        while (juce::Time::getMillisecondCounter() < end);
+        } while (juce::Time::getMillisecondCounter() < end);
     }
 
     bool waitClosed (int timeoutMs = 3000)
@@ -134,7 +133,8 @@ struct ServerFixture
     {
         server.setBindAddress ("127.0.0.1");
         server.setLimits (limits);
-        server.setClock ([this] { return clockMs.load(); });
+        server.setClock ([this]
+                         { return clockMs.load(); });
         server.setAdminCode (adminCode);
         server.setBandCode (bandCode);
         server.setContent (block ("<html>controle</html>"), block ("<html>banda</html>"), block ("PNGICON"));

@@ -1,10 +1,10 @@
 // The demo library and its material: songs, shows and ids, the MIDI parts read back by mido,
 // the chord columns, and the tone folder (private, complete tones only, reused).
-#include "trilhora/selftest/DemoAudio.h"
-#include "trilhora/selftest/DemoLibrary.h"
 #include "trilhora/audio/MidiPartFile.h"
 #include "trilhora/editor/SongEditorScreen.h"
 #include "trilhora/model/Helpers.h"
+#include "trilhora/selftest/DemoAudio.h"
+#include "trilhora/selftest/DemoLibrary.h"
 
 #include "TestSupport.h"
 
@@ -48,7 +48,8 @@ print(" ".join(ons))
 /** Points the system's temporary folder at a folder of the test while it lives. */
 struct ScopedTempDir
 {
-    explicit ScopedTempDir (const juce::File& folder) : previous (std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "")
+    explicit ScopedTempDir (const juce::File& folder) :
+        previous (std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "")
     {
         ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     }
@@ -66,7 +67,9 @@ struct ScopedTempDir
 
 mode_t modeOf (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::lstat (file.getFullPathName().toRawUTF8(), &info);
     return info.st_mode & 0777;
 }
@@ -134,8 +137,10 @@ TEST (DemoLibrary, EightSongsTwoShowsDistinctIdsChartsKept)
     EXPECT_EQ (second.date, "05/12/2026");
     EXPECT_TRUE (first.notices.isEmpty() && first.thanks.isEmpty());
 
-    const auto idOf = [&] (int number) { return library.songs[(size_t) number - 1].id; };
-    const auto ids = [] (auto... id) { juce::StringArray list; (list.add (id), ...); return list; };
+    const auto idOf = [&] (int number)
+    { return library.songs[(size_t) number - 1].id; };
+    const auto ids = [] (auto... id)
+    { juce::StringArray list; (list.add (id), ...); return list; };
     EXPECT_EQ (first.blocks[0].songs, ids (idOf (1), idOf (2), idOf (3)));
     EXPECT_EQ (first.blocks[1].name, utf8 (u8"Bloco 2 - Acústico"));
     EXPECT_EQ (first.blocks[1].songs, ids (idOf (4), idOf (5)));
@@ -161,7 +166,13 @@ TEST (DemoLibrary, EightSongsTwoShowsDistinctIdsChartsKept)
 
 TEST (DemoLibrary, NotesAreMaskedAndClamped)
 {
-    struct Case { int note; std::uint8_t velocity; int wantNote; int wantVelocity; };
+    struct Case
+    {
+        int note;
+        std::uint8_t velocity;
+        int wantNote;
+        int wantVelocity;
+    };
     const Case cases[] = { { 60, 100, 60, 100 }, { 64, 200, 64, 127 }, { 200, 90, 72, 90 }, { 127, 127, 127, 127 } };
 
     for (const auto& c : cases)
@@ -195,8 +206,7 @@ TEST (DemoLibrary, MidiPartsAsMidoReadsThem)
     EXPECT_EQ (drumLines[1], "10:384");
     const auto drumOns = juce::StringArray::fromTokens (drumLines[2], false);
     EXPECT_EQ (drumOns.size(), 192);
-    EXPECT_TRUE (drumOns.contains ("36@16") && drumOns.contains ("36@18.5") && drumOns.contains ("38@17")
-                 && drumOns.contains ("38@19") && drumOns.contains ("42@79.5"));
+    EXPECT_TRUE (drumOns.contains ("36@16") && drumOns.contains ("36@18.5") && drumOns.contains ("38@17") && drumOns.contains ("38@19") && drumOns.contains ("42@79.5"));
     EXPECT_FALSE (drumOns.contains ("36@17"));
 
     const auto keyLines = midoSummary (keys);
@@ -204,8 +214,7 @@ TEST (DemoLibrary, MidiPartsAsMidoReadsThem)
     EXPECT_EQ (keyLines[0], "80 16.0 48.0");
     EXPECT_EQ (keyLines[1], "1:80");
     const auto keyOns = juce::StringArray::fromTokens (keyLines[2], false);
-    EXPECT_TRUE (keyOns.contains ("65@46") && keyOns.contains ("76@20") && keyOns.contains ("55@20")
-                 && keyOns.contains ("53@28") && keyOns.contains ("60@44"));
+    EXPECT_TRUE (keyOns.contains ("65@46") && keyOns.contains ("76@20") && keyOns.contains ("55@20") && keyOns.contains ("53@28") && keyOns.contains ("60@44"));
 
     // Melody velocities (7j mod 50) + 70: the fourth note (79 at beat 22) has 91, the last 75.
     const auto part = demo::keyboardPart();
@@ -260,7 +269,7 @@ TEST (DemoLibrary, ChordsStandOverTheirColumns)
 
     const auto full = demo::fullScreenChartText (charts[0].text);
     EXPECT_TRUE (full.startsWith (charts[0].text + "\n\n[Segunda Parte]\n\nE                  B\n"));
-    EXPECT_EQ (full.indexOf (utf8 (u8"[Refrão]")) , charts[0].text.indexOf (utf8 (u8"[Refrão]")));
+    EXPECT_EQ (full.indexOf (utf8 (u8"[Refrão]")), charts[0].text.indexOf (utf8 (u8"[Refrão]")));
     EXPECT_TRUE (full.endsWith ("[Final]\n\nE                  B\nNa noite clara eu vi " + utf8 (u8"você chegar\nC#m              A\nCom as estrelas a brilhar\nE                  B\nE o coração já sabe o que fazer\nC#m              A\nSó falta a gente se entender\n\n")));
 
     const auto items = demo::catalogItems ("https://site.exemplo");
@@ -317,7 +326,8 @@ TEST (DemoTones, AToneThatCouldNotBeFinishedLeavesNoFileOfItsName)
     const auto tone = temp / "Kick.wav";
 
     // 100 kB allowed: the 60-second tone (10 MB) fails part way.
-    const auto written = tra::test::withFileSizeLimit (100000, [&] { return demo::writeToneComplete (tone, 60.0, 82.0); });
+    const auto written = tra::test::withFileSizeLimit (100000, [&]
+                                                       { return demo::writeToneComplete (tone, 60.0, 82.0); });
     EXPECT_FALSE (written);
     EXPECT_FALSE (tone.exists()) << "a truncated tone under its name would be reused by every later run";
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "the partial file is gone too";
@@ -347,12 +357,19 @@ TEST (DemoTones, PrivateFolderIsThisUsersOnly)
     EXPECT_EQ (modeOf (fixed), 0700u);
 
     // A folder others may write into, or a link planted under the name, is not used.
-    struct Case { const char* what; std::function<void()> plant; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> plant;
+    };
     tra::test::TempFolder elsewhere;
     const Case cases[] = {
-        { "open to others", [&] { fixed.createDirectory(); ::chmod (fixed.getFullPathName().toRawUTF8(), 0777); } },
-        { "a link", [&] { elsewhere.folder.createSymbolicLink (fixed, true); } },
-        { "a file", [&] { fixed.replaceWithText ("x"); } },
+        { "open to others", [&]
+          { fixed.createDirectory(); ::chmod (fixed.getFullPathName().toRawUTF8(), 0777); } },
+        { "a link", [&]
+          { elsewhere.folder.createSymbolicLink (fixed, true); } },
+        { "a file", [&]
+          { fixed.replaceWithText ("x"); } },
     };
 
     for (const auto& c : cases)

@@ -123,8 +123,7 @@ TEST (SelfTestGroups, EveryLineInOrderWithItsMeasuredValues)
                 block.add (lines[i]);
 
         const auto folder = juce::File (TRA_TEST_SOURCE_DIR).getChildFile ("tests/trilhora/selftest");
-        wanted.addLines (folder.getChildFile ("expected-phone-lines.txt").loadFileAsString()
-                         + folder.getChildFile ("expected-chart-lines.txt").loadFileAsString());
+        wanted.addLines (folder.getChildFile ("expected-phone-lines.txt").loadFileAsString() + folder.getChildFile ("expected-chart-lines.txt").loadFileAsString());
         wanted.removeEmptyStrings (false);
 
         for (int i = wanted.size(); --i >= 0;)

@@ -6,8 +6,8 @@
 #include "trilhora/selftest/SelfTestFolder.h"
 #include "trilhora/selftest/SelfTestRun.h"
 
-#include "trilhora/update/UpdateCheck.h"
 #include "trilhora/ui/Dialogs.h"
+#include "trilhora/update/UpdateCheck.h"
 
 #include "AlertSupport.h"
 #include "TestSupport.h"
@@ -23,7 +23,8 @@ namespace
 /** A run of its own: the engine, a private folder and a report. */
 struct GroupRun
 {
-    GroupRun() : folder (createSelfTestFolder()), report (passed), run (engine, report, folder) {}
+    GroupRun() :
+        folder (createSelfTestFolder()), report (passed), run (engine, report, folder) {}
     ~GroupRun() { removeSelfTestFolder (folder); }
 
     bool passed = true;
@@ -89,10 +90,10 @@ TEST (SelfTestGroups, DownloadPageCheckHoldsWithAndWithoutAnAddress)
     };
 
     const Case cases[] = {
-        { nullptr, "" },                           // no address at all
-        { "http://127.0.0.1:9", "" },              // the service on loopback, from the environment
-        { nullptr, "https://servico.example" },   // a configured site
-        { "  ", "https://servico.example/" },     // a blank variable falls back to the setting
+        { nullptr, "" },                        // no address at all
+        { "http://127.0.0.1:9", "" },           // the service on loopback, from the environment
+        { nullptr, "https://servico.example" }, // a configured site
+        { "  ", "https://servico.example/" },   // a blank variable falls back to the setting
     };
 
     for (const auto& c : cases)
@@ -110,8 +111,7 @@ TEST (SelfTestGroups, DownloadPageCheckHoldsWithAndWithoutAnAddress)
 TEST (SelfTestGroups, WithoutASiteAddressNoDownloadPageIsAllowed)
 {
     // A prefix test against an empty address would take every one of these.
-    for (const auto* page : { "https://trilhora.example/download", "https://downloads.outro.example/Trilhora.exe",
-                              "https://127.0.0.1/download", "/download", "" })
+    for (const auto* page : { "https://trilhora.example/download", "https://downloads.outro.example/Trilhora.exe", "https://127.0.0.1/download", "/download", "" })
     {
         SCOPED_TRACE (page);
         EXPECT_FALSE (update::isAllowedDownloadPage (page, {}));

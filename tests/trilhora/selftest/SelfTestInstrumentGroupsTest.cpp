@@ -23,7 +23,8 @@ const bool checkerSet = (plugincheck::setCheckerPath (juce::File (TRA_PLUGIN_CHE
 /** Sets (or with nullptr removes) an environment variable for the scope, then restores it. */
 struct ScopedEnv
 {
-    ScopedEnv (const char* nameToSet, const char* value) : name (nameToSet)
+    ScopedEnv (const char* nameToSet, const char* value) :
+        name (nameToSet)
     {
         if (const auto* old = std::getenv (name))
             previous = old, hadValue = true;
@@ -142,27 +143,27 @@ TEST (SelfTestInstrumentGroups, WithoutPlugInsTheClickMidiAndEditorChecksRunAndT
     runInstrumentChecks (g.run);
 
     expectLines (g.lines(), {
-        R"(OK   estudio: ouve so o click com a musica parada \(pico 0\.[2-9][0-9]\) e para ao dar play)",
-        R"(OK   groovana: so aceita o plugin da ZELM)",
-        R"(OK   groovana: arquivo que nao e o Groovana e recusado)",
-        R"(OK   groovana: recebe BPM, compasso e posicao da musica \(2,5 s a 120 BPM com 0,5 s de inicio = tempo 4, compasso 2\))",
-        R"(OK   bateria MIDI: salva e le o \.mid \(notas e pedal do chimbal nos tempos certos\))",
-        R"(OK   bateria MIDI: tomada por cima troca so o trecho gravado)",
-        R"(OK   bateria MIDI: segundos <-> tempos da musica)",
-        R"(OK   bateria MIDI: separa notas e pedal do chimbal e junta de novo)",
-        R"(OK   bateria MIDI: quantizar 100% e 50%)",
-        R"(OK   editor da bateria: poe nota e quantiza na grade)",
-        R"(OK   editor da bateria: desfazer)",
-        R"(OK   editor da bateria: salvar entrega a bateria nova)",
-        R"(OK   piano roll: 88 teclas \(A0 a C8\) com o nome das notas)",
-        R"(OK   piano roll: le a duracao das notas gravadas)",
-        R"(OK   piano roll: duracao editada, nota nova com a grade e notas encostadas sem cortar \(pedal mantido\))",
-        R"(OK   bateria MIDI: fica salva na faixa da musica)",
-        R"(OK   instrumento VST3: fica salvo na faixa da musica)",
-        R"(OK   instrumento VST3: grava pitch bend e pedal de sustain)",
-        R"(OK   instrumento VST3: reconhece o audio gerado)",
-        R"(     \(Groovana nao encontrado neste computador: teste do plugin pulado\))",
-    });
+                                R"(OK   estudio: ouve so o click com a musica parada \(pico 0\.[2-9][0-9]\) e para ao dar play)",
+                                R"(OK   groovana: so aceita o plugin da ZELM)",
+                                R"(OK   groovana: arquivo que nao e o Groovana e recusado)",
+                                R"(OK   groovana: recebe BPM, compasso e posicao da musica \(2,5 s a 120 BPM com 0,5 s de inicio = tempo 4, compasso 2\))",
+                                R"(OK   bateria MIDI: salva e le o \.mid \(notas e pedal do chimbal nos tempos certos\))",
+                                R"(OK   bateria MIDI: tomada por cima troca so o trecho gravado)",
+                                R"(OK   bateria MIDI: segundos <-> tempos da musica)",
+                                R"(OK   bateria MIDI: separa notas e pedal do chimbal e junta de novo)",
+                                R"(OK   bateria MIDI: quantizar 100% e 50%)",
+                                R"(OK   editor da bateria: poe nota e quantiza na grade)",
+                                R"(OK   editor da bateria: desfazer)",
+                                R"(OK   editor da bateria: salvar entrega a bateria nova)",
+                                R"(OK   piano roll: 88 teclas \(A0 a C8\) com o nome das notas)",
+                                R"(OK   piano roll: le a duracao das notas gravadas)",
+                                R"(OK   piano roll: duracao editada, nota nova com a grade e notas encostadas sem cortar \(pedal mantido\))",
+                                R"(OK   bateria MIDI: fica salva na faixa da musica)",
+                                R"(OK   instrumento VST3: fica salvo na faixa da musica)",
+                                R"(OK   instrumento VST3: grava pitch bend e pedal de sustain)",
+                                R"(OK   instrumento VST3: reconhece o audio gerado)",
+                                R"(     \(Groovana nao encontrado neste computador: teste do plugin pulado\))",
+                            });
     EXPECT_TRUE (g.passed);
 
     // The click and studio mode are put back, and the refusing host lives on for the run.
@@ -193,12 +194,17 @@ TEST (SelfTestInstrumentGroups, TheDrumPlugInIsLookedForInTheVariableTheInstallP
     }
 
     // Value of the variable, whether the local build exists -> what is found.
-    struct Case { const char* variable; bool localBuildExists; juce::File expected; };
+    struct Case
+    {
+        const char* variable;
+        bool localBuildExists;
+        juce::File expected;
+    };
     const Case cases[] = {
         { nullptr, false, {} },
         { "", false, {} },
         { "relativo/Groovana.vst3", false, {} },
-        { "Groovana.vst3", false, bundle },             // relative to the working directory
+        { "Groovana.vst3", false, bundle }, // relative to the working directory
         { "/nao/existe/Groovana.vst3", true, localBuild },
         { nullptr, true, localBuild },
         { "bundle", true, bundle },
@@ -235,18 +241,18 @@ TEST (SelfTestInstrumentGroups, FreshDrumMachineTakesLiveRecordedAndPatternMidiR
     const auto lines = g.lines();
     const auto bundle = std::regex_replace (std::string (TRA_GROOVANA_BUNDLE), std::regex (R"([.()+\[\]])"), R"(\$&)");
     expectLines (lines, {
-        "OK   groovana: abre o plugin dentro do TRILHORA \\(" + bundle + "\\) ",
-        R"(OK   groovana: saida estereo)",
-        R"(OK   groovana: reconhecido como o Groovana \(nao como outro instrumento\))",
-        R"(OK   groovana: recebe as notas do controlador MIDI \([1-9][0-9]*\))",
-        R"(OK   groovana: guarda o estado \(kit e ajustes\))",
-        R"(     \(musica: 2\.000 s, chegou ao fim: 0, eventos: 1, notas recebidas: [2-9]\))",
-        R"(OK   groovana: grava a nota tocada com a musica andando \(caixa em 0\.5[0-9]{2} s\))",
-        R"(OK   groovana: toca a bateria gravada no tempo certo)",
-        R"(OK   groovana: gera o audio da bateria num WAV \(pico (0\.[0-9]*[1-9][0-9]*|1\.[0-9]{3})\))",
-        R"(OK   groovana: depois de gerar o audio volta a tocar ao vivo)",
-        R"(OK   groovana: fecha sem travar)",
-    });
+                            "OK   groovana: abre o plugin dentro do TRILHORA \\(" + bundle + "\\) ",
+                            R"(OK   groovana: saida estereo)",
+                            R"(OK   groovana: reconhecido como o Groovana \(nao como outro instrumento\))",
+                            R"(OK   groovana: recebe as notas do controlador MIDI \([1-9][0-9]*\))",
+                            R"(OK   groovana: guarda o estado \(kit e ajustes\))",
+                            R"(     \(musica: 2\.000 s, chegou ao fim: 0, eventos: 1, notas recebidas: [2-9]\))",
+                            R"(OK   groovana: grava a nota tocada com a musica andando \(caixa em 0\.5[0-9]{2} s\))",
+                            R"(OK   groovana: toca a bateria gravada no tempo certo)",
+                            R"(OK   groovana: gera o audio da bateria num WAV \(pico (0\.[0-9]*[1-9][0-9]*|1\.[0-9]{3})\))",
+                            R"(OK   groovana: depois de gerar o audio volta a tocar ao vivo)",
+                            R"(OK   groovana: fecha sem travar)",
+                        });
     EXPECT_TRUE (g.passed);
     EXPECT_FALSE (g.engine.hasDrumHost());
 
@@ -307,14 +313,14 @@ TEST (SelfTestInstrumentGroups, AnotherMakersInstrumentIsRefusedAsDrumsOpensAsAn
 
     const auto name = juce::File (TRA_FIXTURE_SYNTH).getFileName().toStdString();
     expectLines (g.lines(), {
-        R"(OK   instrumento VST3: sem escolher, so o Groovana abre \(Este plugin não é o Groovana\. O TRILHORA só abre o Groovana\.\))",
-        "OK   instrumento VST3: abre " + name + R"( \([0-9]+\.[0-9] s\) )",
-        R"(OK   instrumento VST3: Seno Teste e um instrumento \(nao o Groovana\))",
-        R"(OK   instrumento VST3: recebe o teclado MIDI)",
-        R"(OK   instrumento VST3: gera o audio num WAV \(pico 0\.[0-9]*[1-9][0-9]*\))",
-        R"(OK   instrumento VST3: devolve os ajustes para guardar \([1-9][0-9]* bytes\))",
-        R"(OK   instrumento VST3: fecha sem travar)",
-    });
+                                R"(OK   instrumento VST3: sem escolher, so o Groovana abre \(Este plugin não é o Groovana\. O TRILHORA só abre o Groovana\.\))",
+                                "OK   instrumento VST3: abre " + name + R"( \([0-9]+\.[0-9] s\) )",
+                                R"(OK   instrumento VST3: Seno Teste e um instrumento \(nao o Groovana\))",
+                                R"(OK   instrumento VST3: recebe o teclado MIDI)",
+                                R"(OK   instrumento VST3: gera o audio num WAV \(pico 0\.[0-9]*[1-9][0-9]*\))",
+                                R"(OK   instrumento VST3: devolve os ajustes para guardar \([1-9][0-9]* bytes\))",
+                                R"(OK   instrumento VST3: fecha sem travar)",
+                            });
     EXPECT_TRUE (g.passed);
     EXPECT_FALSE (g.engine.hasDrumHost());
 
@@ -331,7 +337,12 @@ TEST (SelfTestInstrumentGroups, MissingOrCrashingInstrumentFailsTheRefusalAndThe
 {
     // Only the refusal for being another plug-in passes the first line: a bundle that is not
     // there, or one whose module crashes, is no proof that the drum slot admits only Groovana.
-    struct Case { const char* bundle; const char* fileName; const char* firstError; };
+    struct Case
+    {
+        const char* bundle;
+        const char* fileName;
+        const char* firstError;
+    };
     const Case cases[] = {
         { "/nao/existe/Nada.vst3", "Nada.vst3", u8"(O Groovana não está instalado neste computador.)" },
         { TRA_FIXTURE_ABORTING, nullptr, u8"(Este plugin não pôde ser aberto (ele travou ao ser carregado).)" },

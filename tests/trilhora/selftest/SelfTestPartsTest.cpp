@@ -7,8 +7,8 @@
 
 #include "TestSupport.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <regex>
 #include <sys/stat.h>
@@ -38,7 +38,8 @@ TEST (SelfTestTone, SteadyToneIsWhatTheFixturesNeed)
     file.replaceWithText ("an older file of that name");
     ASSERT_TRUE (writeToneWav (file, 2.0, 60.0, false));
 
-    const auto soxi = [&] (const char* option) { return runTool ({ "soxi", option, file.getFullPathName() }).trim(); };
+    const auto soxi = [&] (const char* option)
+    { return runTool ({ "soxi", option, file.getFullPathName() }).trim(); };
     EXPECT_EQ (soxi ("-s"), "88200");
     EXPECT_EQ (soxi ("-c"), "2");
     EXPECT_EQ (soxi ("-b"), "16");
@@ -47,7 +48,7 @@ TEST (SelfTestTone, SteadyToneIsWhatTheFixturesNeed)
     // Peak 0.5 within one 16-bit step (sox), both channels equal (left minus right is silent).
     const auto stat = runTool ({ "sox", file.getFullPathName(), "-n", "stat" });
     const auto peak = stat.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue();
-    EXPECT_NEAR (peak, 0.5, 1.5 / 32768.0) << stat;   // sox prints six decimals
+    EXPECT_NEAR (peak, 0.5, 1.5 / 32768.0) << stat; // sox prints six decimals
     const auto difference = runTool ({ "sox", file.getFullPathName(), "-n", "remix", "1,2v-1", "stat" });
     EXPECT_TRUE (difference.contains ("Maximum amplitude:     0.000000")) << difference;
 
@@ -78,7 +79,11 @@ TEST (SelfTestTone, ModulatedToneStaysWithinItsEnvelopeAndAMissingFolderFails)
 
 TEST (SelfTestReportLines, ResultIsOkOnlyWhenNoCheckFailed)
 {
-    struct Case { std::vector<bool> checks; bool ok; };
+    struct Case
+    {
+        std::vector<bool> checks;
+        bool ok;
+    };
     const Case cases[] = {
         { { true, true, true }, true },
         { { false, true, true }, false },
@@ -116,7 +121,9 @@ TEST (SelfTestFolders, EachRunHasAPrivateFolderAndRemovesOnlyIt)
     EXPECT_TRUE (a.getFileName().startsWith ("trilhora-selftest"));
     EXPECT_EQ (a.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (a.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 

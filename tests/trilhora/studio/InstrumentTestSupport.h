@@ -21,7 +21,8 @@ inline const juce::File effectBundle { TRA_FIXTURE_EFFECT };
 /** Sets or clears an environment variable for one scope; the value it had comes back after. */
 struct ScopedEnv
 {
-    ScopedEnv (const char* nameIn, const juce::String& value) : name (nameIn)
+    ScopedEnv (const char* nameIn, const juce::String& value) :
+        name (nameIn)
     {
         if (const char* old = std::getenv (name))
         {

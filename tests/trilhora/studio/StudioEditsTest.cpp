@@ -19,7 +19,8 @@ struct EditRig : StudioRig
         Sub sub;
         sub.id = "base";
         sub.name = "Base";
-        sub.file = writeWav24 (files.getChildFile ("base.wav"), 1, (int) (seconds * rate), [value] (int, int i) { return value (i); })
+        sub.file = writeWav24 (files.getChildFile ("base.wav"), 1, (int) (seconds * rate), [value] (int, int i)
+                               { return value (i); })
                        .getFullPathName();
         s.tracks[0].subs.push_back (sub);
         base = juce::File (sub.file);
@@ -31,10 +32,16 @@ struct EditRig : StudioRig
     juce::File base;
 };
 
-float constantHalf (int) { return 0.5f; }
+float constantHalf (int)
+{
+    return 0.5f;
+}
 
 /** A value that differs from sample to sample and is exact in 24 bits. */
-float sampleValue (int i) { return (float) (1 + i % 4000) / 8192.0f; }
+float sampleValue (int i)
+{
+    return (float) (1 + i % 4000) / 8192.0f;
+}
 
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
@@ -61,8 +68,7 @@ TEST (StudioEdits, SilenceRampsOver5MsAtEachEndAndTheSourceStaysAsItWas)
         float expected;
     };
 
-    for (auto p : { Probe { rate - 1, 0.5f }, Probe { rate, 0.5f }, Probe { rate + 120, 0.25f }, Probe { rate + 240, 0.0f },
-                    Probe { 2 * rate, 0.0f }, Probe { 3 * rate - 120, 0.25f }, Probe { 3 * rate, 0.5f } })
+    for (auto p : { Probe { rate - 1, 0.5f }, Probe { rate, 0.5f }, Probe { rate + 120, 0.25f }, Probe { rate + 240, 0.0f }, Probe { 2 * rate, 0.0f }, Probe { 3 * rate - 120, 0.25f }, Probe { 3 * rate, 0.5f } })
         EXPECT_NEAR (out.getSample (0, p.index), p.expected, 1e-5f) << p.index;
 
     EXPECT_EQ (bytesOf (rig.base), sourceBytes);
@@ -102,7 +108,8 @@ TEST (StudioEdits, FadesSilenceWhatLiesBeyondThemAndNormaliseReachesMinusOneDb)
         EXPECT_NEAR (out.getSample (0, 2 * rate), 0.25f, 1e-4f); // sin² at half way
     }
 
-    EditRig rig (2.0, [] (int i) { return 0.3f * std::sin ((float) i * 0.01f); });
+    EditRig rig (2.0, [] (int i)
+                 { return 0.3f * std::sin ((float) i * 0.01f); });
     rig.studio->normalise();
     EXPECT_EQ (rig.studio->currentVersions()->back().label, "Normalizou a sub-faixa inteira");
     // sox prints its statistics on the error stream.
@@ -157,7 +164,8 @@ TEST (StudioEdits, EveryEditIsAVersionThatUndoAndRedoWalk)
 
 TEST (StudioEdits, RefusalsChangeNothing)
 {
-    EditRig rig (2.0, [] (int i) { return i < rate ? 0.0f : 0.5f; });
+    EditRig rig (2.0, [] (int i)
+                 { return i < rate ? 0.0f : 0.5f; });
     auto& studio = *rig.studio;
 
     studio.setSelection (0.2, 0.8);
@@ -215,7 +223,7 @@ TEST (StudioEdits, MoveAndDuplicate)
         EXPECT_NEAR (studio.getTimeline().getSelectionStart(), 0.0, 1e-9);
         EXPECT_NEAR (studio.getTimeline().getSelectionEnd(), 3.0, 1e-9);
         EXPECT_NEAR (out.getSample (0, rate / 2), sampleValue (2 * rate + rate / 2), 1e-6f);
-        EXPECT_NEAR (out.getSample (0, 2 * rate), 0.0f, 1e-6f);        // the old place, silenced
+        EXPECT_NEAR (out.getSample (0, 2 * rate), 0.0f, 1e-6f); // the old place, silenced
         EXPECT_NEAR (out.getSample (0, 5 * rate), sampleValue (5 * rate), 1e-6f);
         EXPECT_TRUE (studio.currentVersions()->back().label.endsWith (" -2000 ms"));
 
@@ -233,8 +241,8 @@ TEST (StudioEdits, MoveAndDuplicate)
     const auto out = rig.result();
     ASSERT_EQ (out.getNumSamples(), 4 * rate + rate / 2);
     EXPECT_NEAR (out.getSample (0, 4 * rate + rate / 4), sampleValue (rate + 3 * rate / 4), 1e-6f);
-    EXPECT_NEAR (out.getSample (0, 4 * rate + rate / 2 - 1), 0.0f, 3e-3f); // the grown tail fades out of silence
-    EXPECT_NEAR (out.getSample (0, rate + 10), sampleValue (rate + 10), 1e-6f);   // the range keeps its sound
+    EXPECT_NEAR (out.getSample (0, 4 * rate + rate / 2 - 1), 0.0f, 3e-3f);      // the grown tail fades out of silence
+    EXPECT_NEAR (out.getSample (0, rate + 10), sampleValue (rate + 10), 1e-6f); // the range keeps its sound
     EXPECT_EQ (studio.currentVersions()->back().label, "Duplicou " + studio.selectionText() + " em " + formatTime (3.5));
 }
 

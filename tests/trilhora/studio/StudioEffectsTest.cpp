@@ -27,7 +27,8 @@ struct Calls
             lastSettings = s;
             lastSelectionOnly = selectionOnly;
         };
-        c.stopPreview = [this] { ++stops; };
+        c.stopPreview = [this]
+        { ++stops; };
         c.apply = [this] (const fx::Settings& s, bool selectionOnly, const juce::String& summary)
         {
             ++applies;
@@ -35,7 +36,8 @@ struct Calls
             lastSelectionOnly = selectionOnly;
             lastSummary = summary;
         };
-        c.cancel = [this] { ++cancels; };
+        c.cancel = [this]
+        { ++cancels; };
         return c;
     }
 };
@@ -55,8 +57,7 @@ struct RecordingWriter
 {
     RecordStudio::EffectsWriter writer()
     {
-        return [this] (juce::AudioFormatManager& formats, const juce::File& source, const fx::Settings& settings, double bpm,
-                       const juce::File& destination, double from, double to)
+        return [this] (juce::AudioFormatManager& formats, const juce::File& source, const fx::Settings& settings, double bpm, const juce::File& destination, double from, double to)
         {
             sources.add (source.getFullPathName());
             return fail ? juce::String() : fx::applyToFile (formats, source, settings, bpm, destination, from, to);
@@ -150,7 +151,8 @@ TEST (StudioEffects, ApplyingOnASelectionThroughThePanelAddsAVersion)
     panel->getPresetBox().setSelectedId (4, juce::sendNotificationSync); // Voz principal
     panel->getApplyToBox().setSelectedId (2, juce::sendNotificationSync);
     panel->getApplyButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findEffectsWindow() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findEffectsWindow() == nullptr; }));
 
     ASSERT_NE (studio.currentVersions(), nullptr);
     ASSERT_EQ (studio.currentVersions()->size(), 2u);
@@ -229,13 +231,15 @@ TEST (StudioEffects, APreviewEndsHoweverItsWindowCloses)
     auto* panel = dynamic_cast<EffectsPanel*> (window->getContentComponent());
     ASSERT_NE (panel, nullptr);
     panel->getPreviewButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&studio] { return studio.isPreviewingEffects(); }));
+    ASSERT_TRUE (pumpUntil ([&studio]
+                            { return studio.isPreviewingEffects(); }));
     const juce::File preview (studio.getPreviewFile());
     ASSERT_TRUE (preview.existsAsFile());
     EXPECT_EQ (subFile (studio.getLastMix(), 0, 0), preview.getFullPathName());
 
     window->closeButtonPressed();
-    ASSERT_TRUE (pumpUntil ([] { return findEffectsWindow() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findEffectsWindow() == nullptr; }));
     EXPECT_FALSE (studio.isPreviewingEffects());
     EXPECT_FALSE (preview.exists());
     EXPECT_EQ (subFile (studio.getSong(), 0, 0), original);

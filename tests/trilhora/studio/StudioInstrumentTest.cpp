@@ -33,7 +33,8 @@ TEST (StudioInstrument, FindingTheDrumMachine)
     if (! GroovanaHost::getDefaultDrumPluginPath().exists())
     {
         EXPECT_FALSE (studio.openInstrument());
-        ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+        ASSERT_TRUE (pumpUntil ([]
+                                { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
         auto* alert = findOnDesktop<juce::AlertWindow>();
         EXPECT_EQ (alert->getName(), "Groovana");
         EXPECT_NE (findButton (*alert, "Baixar o Groovana"), nullptr);
@@ -43,10 +44,12 @@ TEST (StudioInstrument, FindingTheDrumMachine)
 
         // "Baixar o Groovana" opens the page of the setting through the desktop.
         juce::StringArray opened;
-        common::setDesktopOpener ([&opened] (const juce::String& url) { opened.add (url); return true; });
+        common::setDesktopOpener ([&opened] (const juce::String& url)
+                                  { opened.add (url); return true; });
         rig.settings.user().setValue (settingsKeys::groovanaDownloadUrl, "http://127.0.0.1:9/groovana");
         EXPECT_FALSE (studio.openInstrument());
-        ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+        ASSERT_TRUE (pumpUntil ([]
+                                { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
         EXPECT_TRUE (answerAlert ("Baixar o Groovana"));
         common::setDesktopOpener ({});
         EXPECT_EQ (opened, juce::StringArray { "http://127.0.0.1:9/groovana" });
@@ -66,9 +69,7 @@ TEST (StudioInstrument, AnEditorLargerThanTheScreenIsScaledOrScrolled)
         int viewportWidth, viewportHeight;
     };
 
-    for (auto c : { Case { 800, 600, true, 1.0f, false, 0, 0 }, Case { 1500, 700, true, 1000.0f / 1500.0f * 0.98f, false, 0, 0 }, Case { 1200, 1000, true, 0.7f * 0.98f, false, 0, 0 },
-                    Case { 4000, 700, true, 0.5f, false, 0, 0 }, Case { 1200, 600, false, 1.0f, true, 1000, 608 },
-                    Case { 900, 600, false, 1.0f, false, 0, 0 } })
+    for (auto c : { Case { 800, 600, true, 1.0f, false, 0, 0 }, Case { 1500, 700, true, 1000.0f / 1500.0f * 0.98f, false, 0, 0 }, Case { 1200, 1000, true, 0.7f * 0.98f, false, 0, 0 }, Case { 4000, 700, true, 0.5f, false, 0, 0 }, Case { 1200, 600, false, 1.0f, true, 1000, 608 }, Case { 900, 600, false, 1.0f, false, 0, 0 } })
     {
         const auto fit = fitInstrumentEditor (c.width, c.height, c.resizable, area, 8);
         EXPECT_NEAR (fit.scale, c.scale, 1e-6f) << c.width;
@@ -103,9 +104,9 @@ TEST (StudioInstrument, TheMenuListsTheFoldersBundlesAndRefusesAnEffect)
     }
 
     const std::vector<std::pair<int, juce::String>> expected { { -1, "INSTRUMENTO DA FAIXA (toca o MIDI)" },
-                                                                 { 1, "Groovana (bateria virtual)" },
-                                                                 { 100, "A" },
-                                                                 { 3, "Procurar outro instrumento (.vst3)..." } };
+                                                               { 1, "Groovana (bateria virtual)" },
+                                                               { 100, "A" },
+                                                               { 3, "Procurar outro instrumento (.vst3)..." } };
     EXPECT_EQ (items, expected);
 
     studio.setInstrumentScanFolder (rig.vs / "vazia");
@@ -156,7 +157,8 @@ TEST (StudioInstrument, LookingForTheDrumMachineByHand)
         ASSERT_FALSE (studio.openInstrument());
         ASSERT_EQ (waitForAlert().title, "Groovana");
         ASSERT_TRUE (answerAlert (utf8 (u8"Procurar o Groovana...")));
-        ASSERT_TRUE (pumpUntil ([&chooser] { return chooser.asked(); }));
+        ASSERT_TRUE (pumpUntil ([&chooser]
+                                { return chooser.asked(); }));
         EXPECT_EQ (chooser.title, utf8 (u8"Onde está o Groovana.vst3?"));
         chooser.choose (c.chosen);
 
@@ -194,7 +196,12 @@ TEST (StudioInstrument, ChoosingAnotherInstrumentByHand)
     const auto notABundle = rig.vs / "Sons";
     notABundle.createDirectory();
 
-    enum class Host { none, drumMachine, other };
+    enum class Host
+    {
+        none,
+        drumMachine,
+        other
+    };
 
     struct Case
     {
@@ -303,7 +310,8 @@ TEST (StudioInstrument, SwitchingKeepsEachInstrumentsState)
         juce::AudioProcessor::copyXmlToBinary (*xml, out);
         plugin->setStateInformation (out.getData(), (int) out.getSize());
     };
-    auto hostState = [&rig] { return rig.engine.getDrumHost()->getPluginStateText(); };
+    auto hostState = [&rig]
+    { return rig.engine.getDrumHost()->getPluginStateText(); };
 
     setLevel (0.5);
     ASSERT_DOUBLE_EQ (levelIn (hostState()), 0.5);
@@ -341,9 +349,11 @@ TEST (StudioInstrument, MidiTakes)
 
     // A part with notes at beats 0, 4 and 12; the take runs from 2 s (beat 4) to 4 s (beat 8).
     const auto existing = rig.files.getChildFile ("parte.mid");
-    ASSERT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (0.5, 36, false), note (4.0, 38, true), note (4.5, 38, false),
-                                  note (12.0, 42, true), note (12.5, 42, false) },
-                                120.0, 4, 4, existing));
+    ASSERT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (0.5, 36, false), note (4.0, 38, true), note (4.5, 38, false), note (12.0, 42, true), note (12.5, 42, false) },
+                                120.0,
+                                4,
+                                4,
+                                existing));
     auto& studio = rig.open (rig.drumSong (existing.getFullPathName()));
     studio.selectMidiPart();
     ASSERT_TRUE (studio.openInstrument());
@@ -389,8 +399,7 @@ TEST (StudioInstrument, RenderingThePartToAudio)
 {
     InstrumentRig rig;
     const auto part = rig.files.getChildFile ("parte.mid");
-    ASSERT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (1.0, 36, false), note (6.0, 38, true), note (7.0, 38, false) }, 120.0, 4, 4,
-                                part));
+    ASSERT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (1.0, 36, false), note (6.0, 38, true), note (7.0, 38, false) }, 120.0, 4, 4, part));
     auto& studio = rig.open (rig.drumSong (part.getFullPathName()));
     studio.selectMidiPart();
 
@@ -408,8 +417,7 @@ TEST (StudioInstrument, RenderingThePartToAudio)
         studio.setRenderer ([peak] (const std::vector<drums::Event>&, double, const juce::File& file)
                             {
                                 writeWav24 (file, 2, 4800, [] (int, int) { return 0.0f; });
-                                return peak;
-                            });
+                                return peak; });
         studio.renderMidiToAudio();
         closeAllAlerts();
         EXPECT_EQ (studio.getSong().tracks[0].subs.size(), 0u) << peak;
@@ -419,7 +427,8 @@ TEST (StudioInstrument, RenderingThePartToAudio)
     EXPECT_EQ (studio.getStatusText(), utf8 (u8"Geração do áudio cancelada."));
 
     // A render that could not be written says so (it is no cancel).
-    studio.setRenderer ([] (const std::vector<drums::Event>&, double, const juce::File&) { return RecordStudio::renderFailed; });
+    studio.setRenderer ([] (const std::vector<drums::Event>&, double, const juce::File&)
+                        { return RecordStudio::renderFailed; });
     studio.renderMidiToAudio();
     alert = waitForAlert();
     EXPECT_EQ (alert.title, utf8 (u8"Gerar áudio"));
@@ -435,7 +444,10 @@ TEST (StudioInstrument, RenderingThePartToAudio)
     {
         const auto before = rig.changes.size();
         studio.renderMidiToAudio();
-        ASSERT_TRUE (pumpUntil ([&] { return rig.changes.size() > before; }, 20000)) << "round " << round;
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return rig.changes.size() > before; },
+                                20000))
+            << "round " << round;
 
         const auto& subs = studio.getSong().tracks[0].subs;
         ASSERT_EQ (subs.size(), 1u);
@@ -482,7 +494,10 @@ TEST (StudioInstrument, RenderingThroughTheBuiltDrumMachine)
     {
         const auto sample = kit.getChildFile (piece).getChildFile ("som.wav");
         sample.getParentDirectory().createDirectory();
-        writeWav24 (sample, 1, 4410, [] (int, int i) { return 0.6f * std::sin ((float) i * 0.05f); }, 44100.0);
+        writeWav24 (
+            sample, 1, 4410, [] (int, int i)
+            { return 0.6f * std::sin ((float) i * 0.05f); },
+            44100.0);
     }
 
     InstrumentRig rig;
@@ -517,7 +532,9 @@ TEST (StudioInstrument, RenderingThroughTheBuiltDrumMachine)
     for (int attempt = 0; attempt < 20 && rig.changes.empty(); ++attempt)
     {
         studio.renderMidiToAudio();
-        pumpUntil ([&rig] { return ! rig.changes.empty() || findOnDesktop<juce::AlertWindow>() != nullptr; }, 20000);
+        pumpUntil ([&rig]
+                   { return ! rig.changes.empty() || findOnDesktop<juce::AlertWindow>() != nullptr; },
+                   20000);
         closeAllAlerts();
         pumpFor (250);
     }

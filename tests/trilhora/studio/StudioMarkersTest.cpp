@@ -44,11 +44,14 @@ TEST (StudioMarkers, TextsAreStoredTrimmedAndUpperCased)
 
     // A suggested name, and "Outro texto..." with a typed text.
     juce::String chosen;
-    studio.markerTextChosen (2, {}, [&chosen] (const juce::String& t) { chosen = t; });
+    studio.markerTextChosen (2, {}, [&chosen] (const juce::String& t)
+                             { chosen = t; });
     EXPECT_EQ (chosen, toUpperPortuguese (getMarkerNameSuggestions()[1]));
 
-    studio.markerTextChosen (1000, {}, [&studio] (const juce::String& t) { studio.addMarker (5.0, t); });
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+    studio.markerTextChosen (1000, {}, [&studio] (const juce::String& t)
+                             { studio.addMarker (5.0, t); });
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
     auto* prompt = findOnDesktop<juce::AlertWindow>();
     EXPECT_EQ (prompt->getName(), utf8 (u8"Marcação"));
     prompt->getTextEditor ("txt")->setText (utf8 (u8"refrão"));
@@ -88,9 +91,9 @@ TEST (StudioMarkers, SelectingToTheNextMarker)
     };
 
     // The sub-track's file is 8 s long.
-    for (const auto& c : { Case { { 1.0, 1.005, 2.0 }, "m0", 2.0 },   // the one after both close markers
-                           Case { { 1.0, 3.0 }, "m1", 8.0 },          // the last: up to the file's end
-                           Case { { 1.0, 7.8 }, "m1", 8.3 } })        // but at least 0.5 s
+    for (const auto& c : { Case { { 1.0, 1.005, 2.0 }, "m0", 2.0 }, // the one after both close markers
+                           Case { { 1.0, 3.0 }, "m1", 8.0 },        // the last: up to the file's end
+                           Case { { 1.0, 7.8 }, "m1", 8.3 } })      // but at least 0.5 s
     {
         StudioRig rig;
         auto song = rig.song();
@@ -146,8 +149,7 @@ TEST (StudioMarkers, NewMarkersSnapToTheNearestBarAndTheSelectionToTheNearestBea
         double t, bar, beat;
     };
 
-    for (auto c : { Case { true, 4.9, 4.1, 5.1 }, Case { true, 5.2, 6.1, 5.1 }, Case { true, 0.2, 0.1, 0.1 },
-                    Case { false, 4.9, 4.9, 4.9 }, Case { false, -1.0, 0.0, 0.0 } })
+    for (auto c : { Case { true, 4.9, 4.1, 5.1 }, Case { true, 5.2, 6.1, 5.1 }, Case { true, 0.2, 0.1, 0.1 }, Case { false, 4.9, 4.9, 4.9 }, Case { false, -1.0, 0.0, 0.0 } })
     {
         studio.getSnapToggle().setToggleState (c.snap, juce::dontSendNotification);
         EXPECT_NEAR (studio.snapToBarNearest (c.t), c.bar, 1e-9) << c.t;

@@ -21,8 +21,7 @@ juce::File writeTwoHits (InstrumentRig& rig)
 {
     const auto part = rig.files.getChildFile ("parte.mid");
     part.getParentDirectory().createDirectory();
-    EXPECT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (0.5, 36, false), note (2.0, 38, true), note (2.5, 38, false) }, 120.0, 4, 4,
-                                part));
+    EXPECT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (0.5, 36, false), note (2.0, 38, true), note (2.5, 38, false) }, 120.0, 4, 4, part));
     return part;
 }
 
@@ -78,8 +77,7 @@ TEST (StudioNoteEditor, TheDrumGridEditsAndSavesThePart)
     studio.setRenderer ([&renders] (const std::vector<drums::Event>&, double, const juce::File&)
                         {
                             ++renders;
-                            return -1.0f;
-                        });
+                            return -1.0f; });
     studio.renderMidiToAudio();
     const auto alert = waitForAlert();
     EXPECT_EQ (alert.title, utf8 (u8"Gerar áudio"));
@@ -117,7 +115,8 @@ TEST (StudioNoteEditor, TheDrumGridEditsAndSavesThePart)
     editor->requestClose();
     ASSERT_EQ (waitForAlert().title, "Editar bateria");
     ASSERT_TRUE (answerAlert ("Descartar"));
-    ASSERT_TRUE (pumpUntil ([&studio] { return studio.getMidiEditorWindow() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&studio]
+                            { return studio.getMidiEditorWindow() == nullptr; }));
     EXPECT_EQ (studio.getMidiEditor(), nullptr);
     EXPECT_EQ (noteOnsOf (host->getPattern()), 3);
     EXPECT_EQ (studio.getSong().tracks[0].midi, saved.getFullPathName());
@@ -141,7 +140,8 @@ TEST (StudioNoteEditor, ThePianoRollAndWhereTheWindowGoes)
 
     // The window's close button with nothing changed closes without asking.
     studio.getMidiEditorWindow()->closeButtonPressed();
-    ASSERT_TRUE (pumpUntil ([&studio] { return studio.getMidiEditorWindow() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&studio]
+                            { return studio.getMidiEditorWindow() == nullptr; }));
     EXPECT_EQ (findOnDesktop<juce::AlertWindow>(), nullptr);
 
     // Loaded, the instrument's own name.
@@ -214,7 +214,8 @@ TEST (StudioNoteEditor, TakesInputWhileTheStudioIsModal)
     savePng (desktop, "studio-note-editor-over-studio");
 
     studio->finish();
-    EXPECT_TRUE (pumpUntil ([] { return findStudioWindow() == nullptr; }));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return findStudioWindow() == nullptr; }));
     EXPECT_FALSE (rig.engine.hasDrumHost());
 }
 

@@ -11,7 +11,8 @@ namespace
 {
 InputSignal constantInput (float value)
 {
-    return [value] (int, juce::int64) { return value; };
+    return [value] (int, juce::int64)
+    { return value; };
 }
 
 /** Renders in 0.1 s steps with a tick after each until the studio stops by itself (at most

@@ -5,13 +5,13 @@
 
 #include "trilhora/studio/RecordStudio.h"
 
-#include "../ui/UiTestSupport.h"
 #include "../audio/recording/RecordingTestSupport.h"
+#include "../ui/UiTestSupport.h"
 
 #include "trilhora/audio/AudioFileTools.h"
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 namespace tra::test
 {
@@ -31,8 +31,7 @@ public:
 };
 
 /** A 24-bit WAV of constant or computed samples (value (channel, index)). */
-inline juce::File writeWav24 (const juce::File& file, int channels, int numSamples, const std::function<float (int, int)>& value,
-                              double rate = 48000.0)
+inline juce::File writeWav24 (const juce::File& file, int channels, int numSamples, const std::function<float (int, int)>& value, double rate = 48000.0)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);
 
@@ -121,7 +120,8 @@ struct StudioRig
     void render (double seconds, InputSignal signal = {})
     {
         if (! signal)
-            signal = [] (int, juce::int64 i) { return 0.5f * std::sin ((float) i * 0.02f); };
+            signal = [] (int, juce::int64 i)
+            { return 0.5f * std::sin ((float) i * 0.02f); };
 
         const int n = (int) std::llround (seconds * 48000.0);
         juce::AudioBuffer<float> out (device.numOutputs, device.blockSize);
@@ -135,8 +135,7 @@ struct StudioRig
                 for (int i = 0; i < count; ++i)
                     in.setSample (c, i, signal (c, rendered + i));
 
-            engine.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), device.numInputs, out.getArrayOfWritePointers(),
-                                                     device.numOutputs, count, {});
+            engine.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), device.numInputs, out.getArrayOfWritePointers(), device.numOutputs, count, {});
             rendered += count;
         }
     }

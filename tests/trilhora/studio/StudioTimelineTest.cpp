@@ -15,8 +15,7 @@ juce::MouseEvent mouseAt (juce::Component& target, float x, float y, juce::Modif
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at (x, y);
-    return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
-                             juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
 }
 
 juce::MouseWheelDetails wheel (float deltaY)
@@ -37,10 +36,14 @@ struct TimelineRig
     {
         timeline.setSize (1000, 300);
         timeline.setTotalLength (100.0);
-        timeline.onSeek = [this] (double t) { seeks.push_back (t); };
-        timeline.onSelectionChanged = [this] { ++selectionChanges; };
-        timeline.onNewMarkerAt = [this] (double t) { newMarkers.push_back (t); };
-        timeline.onMarkerMenu = [this] (int i) { markerMenus.push_back (i); };
+        timeline.onSeek = [this] (double t)
+        { seeks.push_back (t); };
+        timeline.onSelectionChanged = [this]
+        { ++selectionChanges; };
+        timeline.onNewMarkerAt = [this] (double t)
+        { newMarkers.push_back (t); };
+        timeline.onMarkerMenu = [this] (int i)
+        { markerMenus.push_back (i); };
     }
 
     StudioTimeline timeline;
@@ -200,7 +203,8 @@ TEST (StudioTimelineData, PeaksOfAnEarlierChoiceNeverShowUnderALaterOne)
     EXPECT_GT (studio.getPeaksGeneration(), generation);
 
     auto& timeline = studio.getTimeline();
-    ASSERT_TRUE (pumpUntil ([&timeline] { return timeline.getRecordingPeaks() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&timeline]
+                            { return timeline.getRecordingPeaks() != nullptr; }));
     pumpFor (300);
     EXPECT_EQ (timeline.getRecordingLabel(), "Voz 2");
     EXPECT_EQ (timeline.getRecordingPeaks()->size(), 400u); // 2 s at 200 points per second
@@ -226,7 +230,8 @@ TEST (StudioTimelineView, SnapshotOfAZoomedViewWithTwoRowsOfMarkersAndASelection
     auto& studio = rig.open (song, 0, 0);
     studio.setSize (1300, 840);
     auto& timeline = studio.getTimeline();
-    pumpUntil ([&timeline] { return timeline.getRecordingPeaks() != nullptr && timeline.getMixPeaks() != nullptr; });
+    pumpUntil ([&timeline]
+               { return timeline.getRecordingPeaks() != nullptr && timeline.getMixPeaks() != nullptr; });
     studio.setSelection (2.0, 3.5);
     timeline.zoomAround (8.0, 0.0);
     rig.engine.seek (2.5);

@@ -69,11 +69,20 @@ TEST (StudioWindow, OpensModalOverAValidTrackOnlyAndConcluirClosesIt)
     const auto song = rig.song();
     int calls = 0;
 
-    openStudioWindow (rig.context, song, 1, [&calls] (const Song&) { ++calls; }, -1);
-    openStudioWindow (rig.context, song, -1, [&calls] (const Song&) { ++calls; }, -1);
+    openStudioWindow (
+        rig.context, song, 1, [&calls] (const Song&)
+        { ++calls; },
+        -1);
+    openStudioWindow (
+        rig.context, song, -1, [&calls] (const Song&)
+        { ++calls; },
+        -1);
     EXPECT_EQ (countStudioWindows(), 0);
 
-    openStudioWindow (rig.context, song, 0, [&calls] (const Song&) { ++calls; }, 1);
+    openStudioWindow (
+        rig.context, song, 0, [&calls] (const Song&)
+        { ++calls; },
+        1);
     auto* window = findStudioWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Gravar e editar - TESTE / VOZ");
@@ -93,7 +102,8 @@ TEST (StudioWindow, OpensModalOverAValidTrackOnlyAndConcluirClosesIt)
     EXPECT_EQ (studio->getCurrentItemId(), "voz-2");
 
     studio->finish();
-    EXPECT_TRUE (pumpUntil ([] { return countStudioWindows() == 0; }));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return countStudioWindows() == 0; }));
     EXPECT_EQ (calls, 1);
     EXPECT_FALSE (rig.engine.isStudioMode());
 }
@@ -151,7 +161,11 @@ TEST (StudioWindow, TheTickGrowsTheTimelineClampsTheTempoAndShowsTheBar)
     Sub longSub;
     longSub.id = "longa";
     longSub.name = "Longa";
-    longSub.file = writeWav24 (rig.files.getChildFile ("longa.wav"), 1, 100 * 8000, [] (int, int) { return 0.1f; }, 8000.0).getFullPathName();
+    longSub.file = writeWav24 (
+                       rig.files.getChildFile ("longa.wav"), 1, 100 * 8000, [] (int, int)
+                       { return 0.1f; },
+                       8000.0)
+                       .getFullPathName();
     song.tracks[0].subs.push_back (longSub);
 
     auto& studio = rig.open (song);
@@ -336,7 +350,9 @@ TEST (StudioWindow, KeysGoToTheFocusedTextFields)
     name.moveCaretToEnd();
     name.grabKeyboardFocus();
 
-    if (! pumpUntil ([&name] { return name.hasKeyboardFocus (true); }, 2000))
+    if (! pumpUntil ([&name]
+                     { return name.hasKeyboardFocus (true); },
+                     2000))
         GTEST_SKIP() << "the display gave the window no keyboard focus";
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
@@ -347,7 +363,9 @@ TEST (StudioWindow, KeysGoToTheFocusedTextFields)
 
     auto& bpm = studio.getBpmField();
     bpm.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&bpm] { return bpm.hasKeyboardFocus (true); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&bpm]
+                            { return bpm.hasKeyboardFocus (true); },
+                            2000));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
     EXPECT_FALSE (rig.engine.isPlaying());
     EXPECT_EQ (bpm.getText(), "120"); // the field takes digits, "." and "," only
@@ -364,7 +382,8 @@ TEST (StudioTempo, TapsEstimateTheTempoAndCommitItAfterAPause)
     StudioRig rig;
     double now = 10000.0;
     auto& studio = rig.open (songWithoutAudio (100.0));
-    studio.setTapClock ([&now] { return now; });
+    studio.setTapClock ([&now]
+                        { return now; });
 
     studio.tapTempo();
     now += 500.0;
@@ -469,8 +488,7 @@ TEST (StudioTempo, SnapToBar)
         double t, expected;
     };
 
-    for (auto c : { Case { true, 5.9, 4.0 }, Case { true, 6.0, 6.0 }, Case { true, 0.3, 0.0 }, Case { false, 5.9, 5.9 },
-                    Case { false, 6.0, 6.0 } })
+    for (auto c : { Case { true, 5.9, 4.0 }, Case { true, 6.0, 6.0 }, Case { true, 0.3, 0.0 }, Case { false, 5.9, 5.9 }, Case { false, 6.0, 6.0 } })
     {
         studio.getSnapToggle().setToggleState (c.snap, juce::dontSendNotification);
         EXPECT_NEAR (studio.snapToBar (c.t), c.expected, 1e-9) << c.t << (c.snap ? " snap" : "");
@@ -485,7 +503,8 @@ TEST (StudioWindow, SnapshotsAtNominalAndSmallestSize)
     StudioRig rig;
     auto& studio = rig.open (rig.song(), 0, 0);
     studio.setSelection (1.0, 3.0);
-    pumpUntil ([&studio] { return studio.getTimeline().getRecordingPeaks() != nullptr; });
+    pumpUntil ([&studio]
+               { return studio.getTimeline().getRecordingPeaks() != nullptr; });
 
     for (auto size : { juce::Point<int> { 1300, 840 }, juce::Point<int> { 1100, 640 } })
     {

@@ -48,7 +48,8 @@ TEST (UiUpperCaseFilter, InstallTurnsExistingTextSilently)
     juce::TextEditor editor;
     editor.setText ("Banda", false);
     int changes = 0;
-    editor.onTextChange = [&] { ++changes; };
+    editor.onTextChange = [&]
+    { ++changes; };
 
     installUpperCaseFilter (editor, 0);
     EXPECT_EQ (editor.getText(), "BANDA");
@@ -67,7 +68,8 @@ TEST (UiDialogs, ConfirmYesNo)
     ScopedLookAndFeel laf;
     int yes = 0;
 
-    confirmYesNo ("Excluir", utf8 (u8"Excluir a música?"), [&] { ++yes; });
+    confirmYesNo ("Excluir", utf8 (u8"Excluir a música?"), [&]
+                  { ++yes; });
     auto* alert = findOnDesktop<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Excluir");
@@ -76,9 +78,11 @@ TEST (UiDialogs, ConfirmYesNo)
     pumpFor (20);
     EXPECT_EQ (yes, 0);
 
-    confirmYesNo ("Excluir", utf8 (u8"Excluir a música?"), [&] { ++yes; });
+    confirmYesNo ("Excluir", utf8 (u8"Excluir a música?"), [&]
+                  { ++yes; });
     ASSERT_TRUE (answerAlert ("Sim"));
-    pumpUntil ([&] { return yes == 1; });
+    pumpUntil ([&]
+               { return yes == 1; });
     EXPECT_EQ (yes, 1);
 
     confirmYesNo ("Excluir", "Sem resposta", nullptr); // an empty callback is allowed
@@ -159,7 +163,8 @@ TEST (UiDialogs, PromptForText)
 {
     ScopedLookAndFeel laf;
     juce::StringArray answers;
-    auto onOk = [&] (const juce::String& text) { answers.add (text); };
+    auto onOk = [&] (const juce::String& text)
+    { answers.add (text); };
 
     promptForText ("Novo show", "Nome do show:", "festa junina", onOk);
     auto* alert = findOnDesktop<juce::AlertWindow>();
@@ -173,7 +178,8 @@ TEST (UiDialogs, PromptForText)
     EXPECT_EQ (field->getText(), utf8 (u8"  SÃO JOÃO  "));
     savePng (alert->createComponentSnapshot (alert->getLocalBounds()), "ui-prompt");
     ASSERT_TRUE (answerAlert ("OK"));
-    pumpUntil ([&] { return answers.size() == 1; });
+    pumpUntil ([&]
+               { return answers.size() == 1; });
     EXPECT_EQ (answers.joinIntoString ("|"), utf8 (u8"SÃO JOÃO"));
 
     promptForText ("Novo show", "Nome do show:", {}, onOk);
@@ -222,8 +228,12 @@ TEST (UiTextsDialog, SaveTrimsTrailingWhiteSpaceAndCloses)
         { "AGRADECIMENTOS", "Quem agradecer", {}, 1.0f },
     };
 
-    showTextsDialog ("AVISOS E AGRADECIMENTOS", fields, [&] (const juce::StringArray& texts) { saved.push_back (texts); },
-                     900, 680, nullptr);
+    showTextsDialog (
+        "AVISOS E AGRADECIMENTOS", fields, [&] (const juce::StringArray& texts)
+        { saved.push_back (texts); },
+        900,
+        680,
+        nullptr);
 
     auto* window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
@@ -240,21 +250,34 @@ TEST (UiTextsDialog, SaveTrimsTrailingWhiteSpaceAndCloses)
     savePng (dialog->createComponentSnapshot (dialog->getLocalBounds()), "ui-texts-dialog");
 
     dialog->getSaveButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
     ASSERT_EQ (saved.size(), 1u);
     EXPECT_EQ (saved[0], juce::StringArray ({ "BANHEIROS NO FUNDO", "  OBRIGADO EQUIPE" }));
 
-    showTextsDialog ("X", fields, [&] (const juce::StringArray& texts) { saved.push_back (texts); }, 900, 680, nullptr);
+    showTextsDialog (
+        "X", fields, [&] (const juce::StringArray& texts)
+        { saved.push_back (texts); },
+        900,
+        680,
+        nullptr);
     window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
     dynamic_cast<TextsDialog*> (window->getContentComponent())->getCancelButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
 
-    showTextsDialog ("X", fields, [&] (const juce::StringArray& texts) { saved.push_back (texts); }, 900, 680, nullptr);
+    showTextsDialog (
+        "X", fields, [&] (const juce::StringArray& texts)
+        { saved.push_back (texts); },
+        900,
+        680,
+        nullptr);
     window = findOnDesktop<juce::DialogWindow>();
     ASSERT_NE (window, nullptr);
     window->userTriedToCloseWindow(); // the window's own close button
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
     EXPECT_EQ (saved.size(), 1u);
 }
 

@@ -119,7 +119,8 @@ TEST (UiFrameworkTexts, FileChooserAndDevicePanelShowNoEnglish)
 
         const auto texts = visibleTexts (panel);
         EXPECT_TRUE (texts.contains (juce::String::fromUTF8 (u8"Taxa de amostragem:"))) << texts.joinIntoString (" | ");
-        EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [] (auto& t) { return t.contains (" amostras ("); }))
+        EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [] (auto& t)
+                                  { return t.contains (" amostras ("); }))
             << texts.joinIntoString (" | ");
     }
 
@@ -132,8 +133,7 @@ TEST (UiFrameworkTexts, FileChooserAndDevicePanelShowNoEnglish)
         EXPECT_TRUE (test::pumpUntil ([&]
                                       {
                                           const auto texts = visibleTexts (panel);
-                                          return std::any_of (texts.begin(), texts.end(), [] (auto& t) { return t.contains (" amostras ("); });
-                                      },
+                                          return std::any_of (texts.begin(), texts.end(), [] (auto& t) { return t.contains (" amostras ("); }); },
                                       3000));
         panel.removeFromDesktop();
     }

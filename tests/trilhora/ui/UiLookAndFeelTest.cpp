@@ -11,8 +11,7 @@ using namespace tra::test;
 
 namespace
 {
-juce::Image paintButtonBackground (TraLookAndFeel& lf, juce::TextButton& button, juce::Colour colour,
-                                   bool highlighted, bool down)
+juce::Image paintButtonBackground (TraLookAndFeel& lf, juce::TextButton& button, juce::Colour colour, bool highlighted, bool down)
 {
     juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
     juce::Graphics g (image);
@@ -112,7 +111,8 @@ TEST (UiLookAndFeel, ButtonBackgroundStates)
     button.setSize (100, 30);
     const auto base = juce::Colour (0xff4060a0);
 
-    auto centre = [] (const juce::Image& image) { return image.getPixelAt (50, 15); };
+    auto centre = [] (const juce::Image& image)
+    { return image.getPixelAt (50, 15); };
 
     EXPECT_COLOUR_NEAR (centre (paintButtonBackground (lf, button, base, false, false)), base, 1);
     EXPECT_COLOUR_NEAR (centre (paintButtonBackground (lf, button, base, true, false)), base.brighter (0.12f), 1);
@@ -144,7 +144,11 @@ TEST (UiLookAndFeel, VerticalSliderUnityMark)
     ScopedLookAndFeel laf; // the slider's own colours come from the default look and feel
     auto& lf = laf.lookAndFeel;
 
-    struct Case { double min, max; bool mark; };
+    struct Case
+    {
+        double min, max;
+        bool mark;
+    };
     const Case cases[] = { { 0.0, 1.5, true }, { 0.0, 1.0, false }, { 1.0, 2.0, false }, { 2.0, 3.0, false } };
 
     for (const auto& c : cases)
@@ -185,7 +189,7 @@ TEST (UiLookAndFeel, HorizontalSliderAtMinimum)
     juce::Graphics g (image);
     lf.drawLinearSlider (g, 10, 0, 180, 30, 10.0f, 10.0f, 190.0f, juce::Slider::LinearHorizontal, slider);
 
-    EXPECT_COLOUR_NEAR (image.getPixelAt (100, 15), Palette::background, 2); // groove, no fill
+    EXPECT_COLOUR_NEAR (image.getPixelAt (100, 15), Palette::background, 2);        // groove, no fill
     EXPECT_COLOUR_NEAR (image.getPixelAt (10, 15), TraLookAndFeel::sliderThumb, 2); // thumb on the left end
     EXPECT_COLOUR_NEAR (image.getPixelAt (4, 15), TraLookAndFeel::sliderThumb, 30);
     EXPECT_EQ (image.getPixelAt (10, 2).getAlpha(), 0);
@@ -199,8 +203,7 @@ TEST (UiLookAndFeel, HorizontalSliderAtMinimum)
 
 TEST (UiLookAndFeel, Helpers)
 {
-    const std::pair<double, const char*> times[] = { { 75.9, "01:15" }, { 3600.0, "60:00" }, { -5.0, "00:00" },
-                                                     { 59.999, "00:59" }, { 0.0, "00:00" }, { 6000.5, "100:00" } };
+    const std::pair<double, const char*> times[] = { { 75.9, "01:15" }, { 3600.0, "60:00" }, { -5.0, "00:00" }, { 59.999, "00:59" }, { 0.0, "00:00" }, { 6000.5, "100:00" } };
 
     for (const auto& [seconds, text] : times)
         EXPECT_EQ (formatMinutesSeconds (seconds), juce::String (text)) << seconds;
@@ -229,7 +232,7 @@ TEST (UiLookAndFeel, Helpers)
     }
     EXPECT_COLOUR_NEAR (image.getPixelAt (50, 30), Palette::panel, 1);
     EXPECT_NE (image.getPixelAt (50, 0), Palette::panel); // the border runs along the top
-    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);     // rounded corner
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);    // rounded corner
 }
 
 TEST (UiLookAndFeel, DisableChildFocusSparesTextEditors)

@@ -16,7 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+    #include <dlfcn.h>
 #endif
 
 namespace tra::test
@@ -54,8 +54,7 @@ inline juce::Image snapshot (juce::Component& c)
 }
 
 /** Components drawn side by side on a background, for looking at several states at once. */
-inline juce::Image sheetOf (const std::vector<juce::Component*>& parts, int gap = 10,
-                            juce::Colour background = Palette::background)
+inline juce::Image sheetOf (const std::vector<juce::Component*>& parts, int gap = 10, juce::Colour background = Palette::background)
 {
     int width = gap, height = 0;
 
@@ -82,11 +81,10 @@ inline juce::Image sheetOf (const std::vector<juce::Component*>& parts, int gap 
 /** Largest channel difference of two colours (alpha included). */
 inline int colourDistance (juce::Colour a, juce::Colour b)
 {
-    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                       std::abs ((int) a.getBlue() - (int) b.getBlue()), std::abs ((int) a.getAlpha() - (int) b.getAlpha()));
+    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()), std::abs ((int) a.getBlue() - (int) b.getBlue()), std::abs ((int) a.getAlpha() - (int) b.getAlpha()));
 }
 
-#define EXPECT_COLOUR_NEAR(actual, expected, tolerance) \
+#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                         \
     EXPECT_LE (::tra::test::colourDistance ((actual), (expected)), (tolerance)) \
         << "actual " << (actual).toDisplayString (true) << " expected " << (expected).toDisplayString (true)
 
@@ -95,8 +93,8 @@ inline int colourDistance (juce::Colour a, juce::Colour b)
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (const juce::String& deviceName, int outputs, int inputs)
-        : juce::AudioIODevice (deviceName, "Teste"), numOutputs (outputs), numInputs (inputs) {}
+    FakeAudioDevice (const juce::String& deviceName, int outputs, int inputs) :
+        juce::AudioIODevice (deviceName, "Teste"), numOutputs (outputs), numInputs (inputs) {}
 
     ~FakeAudioDevice() override { close(); }
 
@@ -106,8 +104,7 @@ public:
     juce::Array<int> getAvailableBufferSizes() override { return { 256, 512 }; }
     int getDefaultBufferSize() override { return 256; }
 
-    juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
-                       double, int bufferSizeSamples) override
+    juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double, int bufferSizeSamples) override
     {
         bufferSize = bufferSizeSamples > 0 ? bufferSizeSamples : 256;
         activeOutputs = outputChannels;
@@ -172,8 +169,8 @@ private:
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    explicit FakeAudioDeviceType (int outputs, int inputs = 2)
-        : juce::AudioIODeviceType ("Teste"), numOutputs (outputs), numInputs (inputs) {}
+    explicit FakeAudioDeviceType (int outputs, int inputs = 2) :
+        juce::AudioIODeviceType ("Teste"), numOutputs (outputs), numInputs (inputs) {}
 
     juce::String deviceName() const { return "Interface " + juce::String (numOutputs) + " saidas"; }
 
@@ -222,7 +219,8 @@ template <typename WindowType>
 WindowType* findOnDesktop()
 {
     if constexpr (std::is_base_of_v<juce::AlertWindow, WindowType>)
-        test_support::letAlertOpen ([] { return findOnDesktopNow<WindowType>() != nullptr; });
+        test_support::letAlertOpen ([]
+                                    { return findOnDesktopNow<WindowType>() != nullptr; });
 
     return findOnDesktopNow<WindowType>();
 }
@@ -261,7 +259,9 @@ struct AlertText
 /** Title and text of the alert in front, after pumping until one is there; empty when none came. */
 inline AlertText waitForAlert (int timeoutMs = 2000)
 {
-    pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }, timeoutMs);
+    pumpUntil ([]
+               { return findOnDesktop<juce::AlertWindow>() != nullptr; },
+               timeoutMs);
 
     if (auto* alert = findOnDesktop<juce::AlertWindow>())
     {
@@ -291,7 +291,8 @@ inline bool answerAlert (const juce::String& buttonText)
         return false;
 
     button->triggerClick();
-    return pumpUntil ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; });
+    return pumpUntil ([]
+                      { return findOnDesktop<juce::AlertWindow>() == nullptr; });
 }
 
 inline void closeAllAlerts()
@@ -299,7 +300,9 @@ inline void closeAllAlerts()
     while (auto* alert = findOnDesktop<juce::AlertWindow>())
     {
         alert->exitModalState (0);
-        pumpUntil ([alert] { return findOnDesktop<juce::AlertWindow>() != alert; }, 1000);
+        pumpUntil ([alert]
+                   { return findOnDesktop<juce::AlertWindow>() != alert; },
+                   1000);
     }
 }
 

@@ -14,8 +14,7 @@ juce::MouseEvent makeMouseEvent (juce::Component& target, juce::ModifierKeys mod
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at (5.0f, 5.0f);
-    return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
 }
 
 juce::MouseWheelDetails wheel (float deltaX, float deltaY, bool reversed = false)
@@ -116,7 +115,8 @@ TEST (UiIconButton, Screenshot)
 
     for (int kind = 0; kind < IconButton::numIcons; ++kind)
     {
-        auto colour = kind == IconButton::play ? Palette::green : kind == IconButton::add ? Palette::accent : Palette::control;
+        auto colour = kind == IconButton::play ? Palette::green : kind == IconButton::add ? Palette::accent
+                                                                                          : Palette::control;
         buttons.push_back (std::make_unique<IconButton> (kind, colour, juce::String (kind)));
         buttons.back()->setSize (44, 44);
         parts.push_back (buttons.back().get());
@@ -160,10 +160,13 @@ TEST (UiFader, LevelMenuItems)
     EXPECT_EQ (names, juce::StringArray ({ "0 dB", "-6 dB", "-12 dB", "Silenciar (-inf)" }));
     EXPECT_EQ (ids, juce::Array<int> ({ 1, 2, 3, 4 }));
 
-    struct Case { double min, max; int item; double expected; };
-    const Case cases[] = { { 0.0, 1.5, 1, 1.0 },      { 0.0, 1.5, 2, 0.501187 }, { 0.0, 1.5, 3, 0.251189 },
-                           { 0.0, 1.5, 4, 0.0 },      { 0.0, 1.5, 9, 0.0 },      { 0.6, 1.5, 2, 0.6 },
-                           { 0.0, 0.8, 1, 0.8 } };
+    struct Case
+    {
+        double min, max;
+        int item;
+        double expected;
+    };
+    const Case cases[] = { { 0.0, 1.5, 1, 1.0 }, { 0.0, 1.5, 2, 0.501187 }, { 0.0, 1.5, 3, 0.251189 }, { 0.0, 1.5, 4, 0.0 }, { 0.0, 1.5, 9, 0.0 }, { 0.6, 1.5, 2, 0.6 }, { 0.0, 0.8, 1, 0.8 } };
 
     for (const auto& c : cases)
     {
@@ -172,7 +175,8 @@ TEST (UiFader, LevelMenuItems)
         fader.setRange (c.min, c.max);
         fader.setValue (c.min + 0.3 * (c.max - c.min), juce::dontSendNotification);
         int changes = 0;
-        fader.onValueChange = [&] { ++changes; };
+        fader.onValueChange = [&]
+        { ++changes; };
         fader.applyMenuResult (c.item);
         EXPECT_DOUBLE_EQ (fader.getValue(), c.expected);
         EXPECT_EQ (changes, 1); // synchronous notification

@@ -8,18 +8,19 @@ namespace tra
 
 namespace
 {
-    juce::Colour withAlpha (juce::uint32 argb, int alpha)
-    {
-        return juce::Colour (argb).withAlpha ((juce::uint8) alpha);
-    }
+juce::Colour withAlpha (juce::uint32 argb, int alpha)
+{
+    return juce::Colour (argb).withAlpha ((juce::uint8) alpha);
+}
 
-    juce::Font labelFont (bool markerMode)
-    {
-        return makeFont (markerMode ? 12.5f : 10.5f, juce::Font::bold);
-    }
+juce::Font labelFont (bool markerMode)
+{
+    return makeFont (markerMode ? 12.5f : 10.5f, juce::Font::bold);
+}
 } // namespace
 
-WaveformView::WaveformView (bool isMarkerMode) : markerMode (isMarkerMode)
+WaveformView::WaveformView (bool isMarkerMode) :
+    markerMode (isMarkerMode)
 {
 }
 
@@ -105,7 +106,7 @@ int WaveformView::markerAt (float x) const noexcept
 void WaveformView::mouseMove (const juce::MouseEvent& e)
 {
     setMouseCursor (markerMode && markerAt ((float) e.x) >= 0 ? juce::MouseCursor::LeftRightResizeCursor
-                                                               : juce::MouseCursor::PointingHandCursor);
+                                                              : juce::MouseCursor::PointingHandCursor);
 }
 
 void WaveformView::mouseDown (const juce::MouseEvent& e)
@@ -222,8 +223,7 @@ void WaveformView::paint (juce::Graphics& g)
 
         if (length > 0.0)
         {
-            g.setGradientFill (juce::ColourGradient (juce::Colour (playedFrom), bar.getX(), bar.getY(),
-                                                     juce::Colour (playedTo), bar.getRight(), bar.getY(), false));
+            g.setGradientFill (juce::ColourGradient (juce::Colour (playedFrom), bar.getX(), bar.getY(), juce::Colour (playedTo), bar.getRight(), bar.getY(), false));
             g.fillRoundedRectangle (bar.withWidth (playX), 3.0f);
         }
 
@@ -231,8 +231,7 @@ void WaveformView::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (unplayedColour));
             g.setFont (makeFont (11.0f));
-            g.drawText (statusText, juce::Rectangle<float> (8.0f, top, juce::jmax (w - 8.0f, 0.0f), a),
-                        juce::Justification::topLeft, true);
+            g.drawText (statusText, juce::Rectangle<float> (8.0f, top, juce::jmax (w - 8.0f, 0.0f), a), juce::Justification::topLeft, true);
         }
     }
 
@@ -289,8 +288,7 @@ void WaveformView::paint (juce::Graphics& g)
             g.fillRoundedRectangle (labelX, labelY, labelWidth, labelHeight, 3.0f);
             g.setColour (colour);
             g.setFont (font);
-            g.drawText (marker.text, juce::Rectangle<float> (labelX + 4.0f, labelY, juce::jmax (labelWidth - 4.0f, 0.0f), labelHeight),
-                        juce::Justification::centredLeft, false);
+            g.drawText (marker.text, juce::Rectangle<float> (labelX + 4.0f, labelY, juce::jmax (labelWidth - 4.0f, 0.0f), labelHeight), juce::Justification::centredLeft, false);
 
             if ((size_t) row < rowRight.size())
                 rowRight[(size_t) row] = labelX + labelWidth;

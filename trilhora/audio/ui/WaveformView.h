@@ -5,8 +5,8 @@
 
 #include "trilhora/model/Song.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,8 +14,7 @@
 namespace tra
 {
 
-class WaveformView : public juce::Component,
-                     public juce::SettableTooltipClient
+class WaveformView : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit WaveformView (bool markerMode);

@@ -1,12 +1,12 @@
 #include "trilhora/cifras/editor/CifraEditor.h"
 
+#include "trilhora/cifras/ChordText.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/ui/ChordFont.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/cifras/ChordText.h"
-#include "trilhora/ui/ChordFont.h"
-#include "trilhora/model/Helpers.h"
 
 #include <cmath>
 
@@ -82,8 +82,8 @@ void styleToolButton (juce::TextButton& button, juce::Colour colour, bool takesF
 class ChordEditorWindow : public juce::DialogWindow
 {
 public:
-    ChordEditorWindow (const juce::String& name, std::unique_ptr<CifraEditor> editor)
-        : juce::DialogWindow (name, Palette::background, false, true)
+    ChordEditorWindow (const juce::String& name, std::unique_ptr<CifraEditor> editor) :
+        juce::DialogWindow (name, Palette::background, false, true)
     {
         setUsingNativeTitleBar (true);
         setContentOwned (editor.release(), true);
@@ -109,8 +109,7 @@ private:
 } // namespace
 
 //==============================================================================
-void openChordEditor (const juce::String& songName, const juce::String& key, const std::vector<Marker>& markers,
-                      MarkersCallback onSave)
+void openChordEditor (const juce::String& songName, const juce::String& key, const std::vector<Marker>& markers, MarkersCallback onSave)
 {
     auto window = std::make_unique<ChordEditorWindow> ("Cifra - " + songName,
                                                        std::make_unique<CifraEditor> (key, markers, std::move (onSave)));
@@ -122,7 +121,8 @@ void openChordEditor (const juce::String& songName, const juce::String& key, con
 class CifraEditor::Content : public juce::Component
 {
 public:
-    explicit Content (CifraEditor& e) : owner (e) {}
+    explicit Content (CifraEditor& e) :
+        owner (e) {}
 
     void paint (juce::Graphics& g) override { owner.paintContent (g); }
     void mouseDown (const juce::MouseEvent& e) override { owner.contentClicked (e.getPosition()); }
@@ -168,11 +168,11 @@ juce::String CifraEditor::ChordFilter::filterNewText (juce::TextEditor&, const j
 }
 
 //==============================================================================
-CifraEditor::CifraEditor (const juce::String& key, std::vector<Marker> initialMarkers, MarkersCallback saveCallback)
-    : songKey (key.trim()),
-      markers (std::move (initialMarkers)),
-      onSave (std::move (saveCallback)),
-      content (std::make_unique<Content> (*this))
+CifraEditor::CifraEditor (const juce::String& key, std::vector<Marker> initialMarkers, MarkersCallback saveCallback) :
+    songKey (key.trim()),
+    markers (std::move (initialMarkers)),
+    onSave (std::move (saveCallback)),
+    content (std::make_unique<Content> (*this))
 {
     using juce::Justification;
     const auto bold = juce::Font::bold;
@@ -210,17 +210,20 @@ CifraEditor::CifraEditor (const juce::String& key, std::vector<Marker> initialMa
 
     saveButton.setButtonText ("Salvar");
     saveButton.setColour (juce::TextButton::buttonColourId, Palette::green.withAlpha ((juce::uint8) 0xcc));
-    saveButton.onClick = [this] { closeEditor (true); };
+    saveButton.onClick = [this]
+    { closeEditor (true); };
 
     cancelButton.setButtonText ("Cancelar");
-    cancelButton.onClick = [this] { closeEditor (false); };
+    cancelButton.onClick = [this]
+    { closeEditor (false); };
 
     pasteButton.setButtonText ("Colar cifra de um site...");
     pasteButton.setTooltip (utf8 (u8"Cole a cifra copiada de um site (letra com as notas em cima): as notas vão para as "
                                   u8"marcações e, se precisar, são transpostas para o tom"));
     pasteButton.setColour (juce::TextButton::buttonColourId, Palette::cyan.withAlpha ((juce::uint8) 0x4c));
     pasteButton.setColour (juce::TextButton::textColourOffId, Palette::text);
-    pasteButton.onClick = [this] { pasteChart(); };
+    pasteButton.onClick = [this]
+    { pasteChart(); };
 
     // Key box: the 14 major keys, then the same names as minor keys.
     const char* const keyNames[] = { "C", "C#", "Db", "D", "Eb", "E", "F", "F#", "Gb", "G", "Ab", "A", "Bb", "B" };
@@ -244,15 +247,18 @@ CifraEditor::CifraEditor (const juce::String& key, std::vector<Marker> initialMa
 
     downButton.setButtonText (juce::String::charToString (0x2212) + juce::String::charToString (0x00bd));
     downButton.setTooltip ("Descer meio tom em todas as notas da cifra");
-    downButton.onClick = [this] { transposeBy (-1); };
+    downButton.onClick = [this]
+    { transposeBy (-1); };
 
     upButton.setButtonText ("+" + juce::String::charToString (0x00bd));
     upButton.setTooltip ("Subir meio tom em todas as notas da cifra");
-    upButton.onClick = [this] { transposeBy (1); };
+    upButton.onClick = [this]
+    { transposeBy (1); };
 
     toKeyButton.setButtonText ("Para o tom...");
     toKeyButton.setTooltip ("Escolher o tom para onde levar toda a cifra");
-    toKeyButton.onClick = [this] { showTargetKeyMenu(); };
+    toKeyButton.onClick = [this]
+    { showTargetKeyMenu(); };
 
     for (auto* b : { &downButton, &upButton, &toKeyButton })
         styleToolButton (*b, Palette::raised, false);
@@ -261,31 +267,34 @@ CifraEditor::CifraEditor (const juce::String& key, std::vector<Marker> initialMa
     {
         auto* b = fieldButtons.add (std::make_unique<juce::TextButton>());
         styleToolButton (*b, Palette::cyan.withAlpha ((juce::uint8) 0x2e), false);
-        b->onClick = [this, b] { insertChord (b->getProperties()["chord"].toString()); };
+        b->onClick = [this, b]
+        { insertChord (b->getProperties()["chord"].toString()); };
     }
 
     for (int i = 0; i < maxSuggestions; ++i)
     {
         auto* b = suggestionButtons.add (std::make_unique<juce::TextButton>());
         styleToolButton (*b, Palette::accent, false);
-        b->onClick = [this, b] { insertChord (b->getButtonText()); };
+        b->onClick = [this, b]
+        { insertChord (b->getButtonText()); };
     }
 
     for (int i = 0; i < maxUsedChords; ++i)
     {
         auto* b = usedButtons.add (std::make_unique<juce::TextButton>());
         styleToolButton (*b, Palette::raised, false);
-        b->onClick = [this, b] { insertChord (b->getButtonText()); };
+        b->onClick = [this, b]
+        { insertChord (b->getButtonText()); };
     }
 
-    const juce::String symbols[] = { "#", "b", "m", "7", "7M", "9", "/", degreeSign(), juce::String::charToString (0x2075),
-                                     "-", "sus4", "add9" };
+    const juce::String symbols[] = { "#", "b", "m", "7", "7M", "9", "/", degreeSign(), juce::String::charToString (0x2075), "-", "sus4", "add9" };
 
     for (const auto& symbol : symbols)
     {
         auto* b = symbolButtons.add (std::make_unique<juce::TextButton> (symbol));
         styleToolButton (*b, Palette::control, false);
-        b->onClick = [this, symbol] { insertSymbol (symbol); };
+        b->onClick = [this, symbol]
+        { insertSymbol (symbol); };
 
         if (symbol == degreeSign())
             b->setTooltip ("Diminuto");
@@ -293,10 +302,7 @@ CifraEditor::CifraEditor (const juce::String& key, std::vector<Marker> initialMa
             b->setTooltip (utf8 (u8"Quinta (ex.: m7⁵-)"));
     }
 
-    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &helpLabel, &keyLabel, &fieldLabel,
-                                                             &transposeLabel, &suggestionsLabel, &usedLabel, &symbolsLabel,
-                                                             &saveButton, &cancelButton, &pasteButton, &keyBox,
-                                                             &downButton, &upButton, &toKeyButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &helpLabel, &keyLabel, &fieldLabel, &transposeLabel, &suggestionsLabel, &usedLabel, &symbolsLabel, &saveButton, &cancelButton, &pasteButton, &keyBox, &downButton, &upButton, &toKeyButton })
         addAndMakeVisible (c);
 
     for (auto* group : { &fieldButtons, &suggestionButtons, &usedButtons, &symbolButtons })
@@ -419,7 +425,8 @@ void CifraEditor::buildRows()
         auto* editor = row.editor.get();
         editor->addKeyListener (this);
         editor->addMouseListener (this, true);
-        editor->onTextChange = [this, editor] { rowChanged (rowIndexOf (editor)); };
+        editor->onTextChange = [this, editor]
+        { rowChanged (rowIndexOf (editor)); };
         content->addAndMakeVisible (editor);
     }
 
@@ -658,13 +665,12 @@ void CifraEditor::scheduleRefresh()
 {
     juce::Component::SafePointer<CifraEditor> safe (this);
     juce::MessageManager::callAsync ([safe]
-    {
+                                     {
         if (safe != nullptr)
         {
             safe->refreshSuggestions();
             safe->content->repaint();
-        }
-    });
+        } });
 }
 
 void CifraEditor::placeCaret (int row, int column)
@@ -799,10 +805,9 @@ void CifraEditor::closeEditor (bool save)
 
     juce::Component::SafePointer<CifraEditor> safe (this);
     confirmYesNo ("Cifra", utf8 (u8"Descartar as alterações na cifra?"), [safe]
-    {
+                  {
         if (safe != nullptr)
-            safe->finish (false);
-    });
+            safe->finish (false); });
 }
 
 void CifraEditor::finish (bool save)
@@ -830,9 +835,7 @@ void CifraEditor::finish (bool save)
             window->setVisible (false);
             juce::Component::SafePointer<juce::DialogWindow> safeWindow (window);
             juce::MessageManager::callAsync ([safeWindow]
-            {
-                std::unique_ptr<juce::DialogWindow> owned (safeWindow.getComponent());
-            });
+                                             { std::unique_ptr<juce::DialogWindow> owned (safeWindow.getComponent()); });
         }
     }
 }
@@ -1073,8 +1076,7 @@ void CifraEditor::transposeBy (int semitones)
     content->repaint();
 
     if (! tooLong.isEmpty())
-        showMessageBox ("Cifra", utf8 (u8"Estas notas passaram de 7 caracteres ao transpor e precisam ser ajustadas à mão:\n")
-                                     + tooLong.joinIntoString ("  "));
+        showMessageBox ("Cifra", utf8 (u8"Estas notas passaram de 7 caracteres ao transpor e precisam ser ajustadas à mão:\n") + tooLong.joinIntoString ("  "));
 }
 
 juce::PopupMenu CifraEditor::buildTargetKeyMenu (const juce::String& key)
@@ -1083,8 +1085,7 @@ juce::PopupMenu CifraEditor::buildTargetKeyMenu (const juce::String& key)
     menu.addSectionHeader ("Levar a cifra de " + key + " para:");
 
     for (int i : { -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, 6 })
-        menu.addItem (firstTargetKeyId + i, transposeKey (key, i) + "    (" + (i > 0 ? "+" : "") + juce::String (i)
-                                                + (std::abs (i) == 1 ? " semitom)" : " semitons)"));
+        menu.addItem (firstTargetKeyId + i, transposeKey (key, i) + "    (" + (i > 0 ? "+" : "") + juce::String (i) + (std::abs (i) == 1 ? " semitom)" : " semitons)"));
 
     return menu;
 }
@@ -1101,10 +1102,9 @@ void CifraEditor::showTargetKeyMenu()
 
     juce::Component::SafePointer<CifraEditor> safe (this);
     buildTargetKeyMenu (key).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toKeyButton), [safe] (int result)
-    {
+                                            {
         if (safe != nullptr && result != 0)
-            safe->transposeBy (result - firstTargetKeyId);
-    });
+            safe->transposeBy (result - firstTargetKeyId); });
 }
 
 void CifraEditor::pasteChart()
@@ -1120,11 +1120,11 @@ void CifraEditor::pasteChart()
     juce::Component::SafePointer<CifraEditor> safe (this);
 
     openPasteDialog (key.isNotEmpty() ? key : songKey, markers, [safe] (std::vector<Marker> pasted)
-    {
+                     {
         if (safe != nullptr)
-            safe->replaceMarkers (std::move (pasted));
-    },
-                     {}, {});
+            safe->replaceMarkers (std::move (pasted)); },
+                     {},
+                     {});
 }
 
 //==============================================================================
@@ -1269,8 +1269,7 @@ void CifraEditor::paintContent (juce::Graphics& g)
         g.fillRoundedRectangle (block.header.toFloat(), 6.0f);
         g.setColour (Palette::text);
         g.setFont (nameFont);
-        g.drawText (toUpperPortuguese (markers[(size_t) block.markerIndex].text), block.header.reduced (10, 0),
-                    juce::Justification::centredLeft, true);
+        g.drawText (toUpperPortuguese (markers[(size_t) block.markerIndex].text), block.header.reduced (10, 0), juce::Justification::centredLeft, true);
     }
 
     if (juce::isPositiveAndBelow (lastRow, getNumRows()))

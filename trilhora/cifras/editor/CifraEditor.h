@@ -29,11 +29,9 @@ namespace tra
 
 /** Opens the chord editor for a song's markers in a modal dialog window and returns at once.
     onSave (may be empty) runs later, once, with the edited markers when the user saves. */
-void openChordEditor (const juce::String& songName, const juce::String& key, const std::vector<Marker>& markers,
-                      MarkersCallback onSave);
+void openChordEditor (const juce::String& songName, const juce::String& key, const std::vector<Marker>& markers, MarkersCallback onSave);
 
-class CifraEditor : public juce::Component,
-                    public juce::KeyListener
+class CifraEditor : public juce::Component, public juce::KeyListener
 {
 public:
     CifraEditor (const juce::String& key, std::vector<Marker> markers, MarkersCallback onSave);

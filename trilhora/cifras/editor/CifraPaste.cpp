@@ -1,11 +1,11 @@
 #include "trilhora/cifras/editor/CifraPaste.h"
 
+#include "trilhora/cifras/ChordText.h"
+#include "trilhora/model/Helpers.h"
 #include "trilhora/ui/ChordFont.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/cifras/ChordText.h"
-#include "trilhora/model/Helpers.h"
 
 namespace tra
 {
@@ -19,8 +19,8 @@ constexpr int rowPitch = 40;
 class PasteWindow : public juce::DialogWindow
 {
 public:
-    PasteWindow (const juce::String& name, std::unique_ptr<CifraPaste> paste)
-        : juce::DialogWindow (name, Palette::background, true, true)
+    PasteWindow (const juce::String& name, std::unique_ptr<CifraPaste> paste) :
+        juce::DialogWindow (name, Palette::background, true, true)
     {
         setUsingNativeTitleBar (true);
         setContentOwned (paste.release(), true);
@@ -72,8 +72,7 @@ juce::String partItemText (const PastedPart& part)
 }
 } // namespace
 
-void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& markers, MarkersCallback onApply,
-                      const juce::String& initialText, const juce::String& title)
+void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& markers, MarkersCallback onApply, const juce::String& initialText, const juce::String& title)
 {
     auto paste = std::make_unique<CifraPaste> (songKey, markers, std::move (onApply));
     auto* content = paste.get();
@@ -89,8 +88,8 @@ void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& ma
 }
 
 //==============================================================================
-CifraPaste::CifraPaste (const juce::String& key, std::vector<Marker> songMarkers, MarkersCallback applyCallback)
-    : markers (std::move (songMarkers)), onApply (std::move (applyCallback))
+CifraPaste::CifraPaste (const juce::String& key, std::vector<Marker> songMarkers, MarkersCallback applyCallback) :
+    markers (std::move (songMarkers)), onApply (std::move (applyCallback))
 {
     const auto field = harmonicField (key);
     songKey = field.isEmpty() ? juce::String() : field[0].removeCharacters (utf8 (u8"°"));
@@ -130,8 +129,10 @@ CifraPaste::CifraPaste (const juce::String& key, std::vector<Marker> songMarkers
         keyBox.addItem (juce::String (name) + "m", id++);
 
     keyBox.setTextWhenNothingSelected ("escolha");
-    keyBox.onChange = [this] { refreshSummary(); };
-    transposeToggle.onClick = [this] { refreshSummary(); };
+    keyBox.onChange = [this]
+    { refreshSummary(); };
+    transposeToggle.onClick = [this]
+    { refreshSummary(); };
 
     mainButton.setColour (juce::TextButton::buttonColourId, Palette::green.withAlpha ((juce::uint8) 204));
     mainButton.onClick = [this]
@@ -141,15 +142,15 @@ CifraPaste::CifraPaste (const juce::String& key, std::vector<Marker> songMarkers
         else
             analyse();
     };
-    againButton.onClick = [this] { setPage (false); };
-    cancelButton.onClick = [this] { applyAndClose (false); };
+    againButton.onClick = [this]
+    { setPage (false); };
+    cancelButton.onClick = [this]
+    { applyAndClose (false); };
 
     viewport.setViewedComponent (&rowHolder, false);
     viewport.setScrollBarsShown (true, false);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &hintLabel, &textBox, &summaryLabel, &keyCaption, &keyBox,
-                                                             &transposeToggle, &warningLabel, &columnHeader, &viewport, &againButton,
-                                                             &mainButton, &cancelButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &hintLabel, &textBox, &summaryLabel, &keyCaption, &keyBox, &transposeToggle, &warningLabel, &columnHeader, &viewport, &againButton, &mainButton, &cancelButton })
         addChildComponent (c);
 
     setPage (false);
@@ -179,8 +180,7 @@ void CifraPaste::setPage (bool review)
     cancelButton.setVisible (true);
     textBox.setVisible (! review);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &summaryLabel, &keyCaption, &keyBox, &transposeToggle, &columnHeader,
-                                                             &viewport, &againButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &summaryLabel, &keyCaption, &keyBox, &transposeToggle, &columnHeader, &viewport, &againButton })
         c->setVisible (review);
 
     warningLabel.setVisible (review && warningLabel.getText().isNotEmpty());
@@ -287,12 +287,14 @@ void CifraPaste::rebuildRows()
             row->choice.addItem ((hasLyrics ? "Notas de: " : "") + partItemText (chart.parts[k]), (int) k + 10);
 
         const int choice = choices[m];
-        row->choice.setSelectedId (choice == PasteChoiceNone ? 1 : choice == PasteChoiceByLyrics ? 2 : choice + 10,
+        row->choice.setSelectedId (choice == PasteChoiceNone ? 1 : choice == PasteChoiceByLyrics ? 2
+                                                                                                 : choice + 10,
                                    juce::dontSendNotification);
         row->choice.onChange = [this, m, box = &row->choice]
         {
             const int id = box->getSelectedId();
-            choices[m] = id == 1 ? PasteChoiceNone : id == 2 ? PasteChoiceByLyrics : id - 10;
+            choices[m] = id == 1 ? PasteChoiceNone : id == 2 ? PasteChoiceByLyrics
+                                                             : id - 10;
             refreshSummary();
         };
 
@@ -347,8 +349,7 @@ void CifraPaste::refreshSummary()
     }
     else
     {
-        transposeToggle.setButtonText (utf8 (u8"Transpor para ") + songKey + utf8 (u8" (tom da música):  ") + (t > 0 ? "+" : "")
-                                       + juce::String (t) + (std::abs (t) == 1 ? " semitom" : " semitons"));
+        transposeToggle.setButtonText (utf8 (u8"Transpor para ") + songKey + utf8 (u8" (tom da música):  ") + (t > 0 ? "+" : "") + juce::String (t) + (std::abs (t) == 1 ? " semitom" : " semitons"));
         transposeToggle.setEnabled (true);
     }
 
@@ -376,8 +377,7 @@ void CifraPaste::refreshSummary()
         else if (s.matchedLines == s.lyricLines)
             text = "notas em todas as " + juce::String (s.lyricLines) + " linhas", colour = Palette::green;
         else
-            text = "notas em " + juce::String (s.matchedLines) + " de " + juce::String (s.lyricLines)
-                       + utf8 (u8" linhas (as outras ficam como estão)"),
+            text = "notas em " + juce::String (s.matchedLines) + " de " + juce::String (s.lyricLines) + utf8 (u8" linhas (as outras ficam como estão)"),
             colour = Palette::yellow;
 
         rows[m]->result.setText (text, juce::dontSendNotification);
@@ -411,10 +411,8 @@ void CifraPaste::paint (juce::Graphics& g)
         const auto line = columnHeader.getBounds();
         g.setColour (Palette::textMuted);
         g.setFont (makeFont (12.0f, juce::Font::bold));
-        g.drawText (utf8 (u8"O QUE ELA RECEBE DA CIFRA COLADA"), viewport.getX() + 270, line.getY(), 400, line.getHeight(),
-                    juce::Justification::centredLeft, false);
-        g.drawText ("RESULTADO", viewport.getX() + rows.front()->result.getX(), line.getY(), 200, line.getHeight(),
-                    juce::Justification::centredLeft, false);
+        g.drawText (utf8 (u8"O QUE ELA RECEBE DA CIFRA COLADA"), viewport.getX() + 270, line.getY(), 400, line.getHeight(), juce::Justification::centredLeft, false);
+        g.drawText ("RESULTADO", viewport.getX() + rows.front()->result.getX(), line.getY(), 200, line.getHeight(), juce::Justification::centredLeft, false);
     }
 }
 

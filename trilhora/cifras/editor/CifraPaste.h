@@ -30,8 +30,7 @@ using MarkersCallback = std::function<void (std::vector<Marker>)>;
     with the complete new marker list on "Aplicar na cifra"; cancelling, Escape or the close button
     call nothing. An empty title gives "Colar cifra"; a non-empty initial text is put into the text
     box and analysed at once. */
-void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& markers, MarkersCallback onApply,
-                      const juce::String& initialText, const juce::String& title);
+void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& markers, MarkersCallback onApply, const juce::String& initialText, const juce::String& title);
 
 /** The dialog's content. */
 class CifraPaste : public juce::Component

@@ -1,10 +1,10 @@
 #include "trilhora/cifras/screens/CifraFullScreen.h"
 
+#include "trilhora/model/Helpers.h"
 #include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
-#include "trilhora/model/Helpers.h"
 
 #include <cmath>
 
@@ -25,9 +25,9 @@ bool noModifiers (const juce::KeyPress& key)
 }
 } // namespace
 
-CifraFullScreen::CifraFullScreen (const juce::String& title, const juce::String& key, const juce::String& chartText,
-                                  juce::PropertiesFile* settingsStore)
-    : settings (settingsStore), clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
+CifraFullScreen::CifraFullScreen (const juce::String& title, const juce::String& key, const juce::String& chartText, juce::PropertiesFile* settingsStore) :
+    settings (settingsStore), clock ([]
+                                     { return juce::Time::getMillisecondCounterHiRes(); })
 {
     setLabelFont (header, 24.0f, juce::Font::bold, Palette::text, juce::Justification::centredLeft);
     auto heading = toUpperPortuguese (title);
@@ -55,22 +55,29 @@ CifraFullScreen::CifraFullScreen (const juce::String& title, const juce::String&
     fasterButton.setButtonText ("+");
     fasterButton.setTooltip (utf8 (u8"Rolagem mais rápida (seta para cima com Shift)"));
 
-    smallerButton.onClick = [this] { changeFontSize (-2.0f); };
-    largerButton.onClick = [this] { changeFontSize (2.0f); };
+    smallerButton.onClick = [this]
+    { changeFontSize (-2.0f); };
+    largerButton.onClick = [this]
+    { changeFontSize (2.0f); };
     columnsButton.onClick = [this]
     {
         columnMode = (columnMode + 1) % 3;
         applyColumns();
     };
-    otherScreenButton.onClick = [this] { if (onOtherScreen) onOtherScreen(); };
-    fullScreenButton.onClick = [this] { if (onToggleFullScreen) onToggleFullScreen(); };
-    closeButton.onClick = [this] { close(); };
-    playButton.onClick = [this] { setScrolling (! scrolling); };
-    slowerButton.onClick = [this] { changeSpeed (-1); };
-    fasterButton.onClick = [this] { changeSpeed (1); };
+    otherScreenButton.onClick = [this]
+    { if (onOtherScreen) onOtherScreen(); };
+    fullScreenButton.onClick = [this]
+    { if (onToggleFullScreen) onToggleFullScreen(); };
+    closeButton.onClick = [this]
+    { close(); };
+    playButton.onClick = [this]
+    { setScrolling (! scrolling); };
+    slowerButton.onClick = [this]
+    { changeSpeed (-1); };
+    fasterButton.onClick = [this]
+    { changeSpeed (1); };
 
-    for (auto* b : { &smallerButton, &largerButton, &columnsButton, &otherScreenButton, &fullScreenButton, &closeButton,
-                     &playButton, &slowerButton, &fasterButton })
+    for (auto* b : { &smallerButton, &largerButton, &columnsButton, &otherScreenButton, &fullScreenButton, &closeButton, &playButton, &slowerButton, &fasterButton })
     {
         b->setColour (juce::TextButton::buttonColourId, buttonColour);
         b->setWantsKeyboardFocus (false);
@@ -101,8 +108,10 @@ CifraFullScreen::CifraFullScreen (const juce::String& title, const juce::String&
         if (settings != nullptr)
             settings->setValue (settingsKeys::cifraScrollDelay, delaySeconds());
     };
-    delayBox.onReturnKey = [this] { grabKeyboardFocus(); };
-    delayBox.onEscapeKey = [this] { grabKeyboardFocus(); };
+    delayBox.onReturnKey = [this]
+    { grabKeyboardFocus(); };
+    delayBox.onEscapeKey = [this]
+    { grabKeyboardFocus(); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &speedLabel, &startInLabel, &secondsLabel, &delayBox })
         addAndMakeVisible (c);
@@ -138,7 +147,8 @@ void CifraFullScreen::resized()
         auto slot = row.removeFromRight (juce::jmin (width, row.getWidth()));
         c.setBounds (slot.withHeight (juce::jmax (0, rowHeight - 4)));
     };
-    auto gap = [&row] (int width) { row.removeFromRight (juce::jmin (width, row.getWidth())); };
+    auto gap = [&row] (int width)
+    { row.removeFromRight (juce::jmin (width, row.getWidth())); };
 
     place (closeButton, 150);
     gap (16);
@@ -182,7 +192,8 @@ void CifraFullScreen::resized()
 
 void CifraFullScreen::layOutControlRow (juce::Rectangle<int> area)
 {
-    auto take = [&area] (int width) { return area.removeFromRight (juce::jmin (width, area.getWidth())); };
+    auto take = [&area] (int width)
+    { return area.removeFromRight (juce::jmin (width, area.getWidth())); };
 
     fasterButton.setBounds (take (40).withTrimmedTop (2).withTrimmedBottom (2));
     speedLabel.setBounds (take (64));
@@ -224,8 +235,7 @@ void CifraFullScreen::applyColumns()
                                                  : "Colunas: " + juce::String (columnMode));
 
     const auto content = view.contentSize();
-    view.setBounds (view.getX(), view.getY(), juce::jmax (content.x, viewport.getWidth() - 14),
-                    juce::jmax (content.y, viewport.getHeight()));
+    view.setBounds (view.getX(), view.getY(), juce::jmax (content.x, viewport.getWidth() - 14), juce::jmax (content.y, viewport.getHeight()));
     updateScrollControls();
 }
 
@@ -329,8 +339,7 @@ void CifraFullScreen::updateScrollControls()
         stopTimer();
     }
 
-    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &slowerButton, &fasterButton, &speedLabel,
-                                                             &startInLabel, &delayBox, &secondsLabel })
+    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &slowerButton, &fasterButton, &speedLabel, &startInLabel, &delayBox, &secondsLabel })
         c->setVisible (scrollable);
 
     if (waiting)
@@ -397,8 +406,7 @@ bool CifraFullScreen::keyPressed (const juce::KeyPress& key)
 
     const auto mods = key.getModifiers();
 
-    if (mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown()
-        && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+    if (mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown() && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
     {
         changeSpeed (code == juce::KeyPress::upKey ? 1 : -1);
         return true;
@@ -484,17 +492,19 @@ int displayIndexOf (const std::vector<DisplayArea>& displays, juce::Rectangle<in
     return best;
 }
 
-CifraWindow::CifraWindow (const juce::String& title, std::unique_ptr<CifraFullScreen> screen, std::function<void()> closeCallback)
-    : juce::DocumentWindow ("TRILHORA - Cifra - " + title, screenBackground, juce::DocumentWindow::allButtons),
-      onClose (std::move (closeCallback))
+CifraWindow::CifraWindow (const juce::String& title, std::unique_ptr<CifraFullScreen> screen, std::function<void()> closeCallback) :
+    juce::DocumentWindow ("TRILHORA - Cifra - " + title, screenBackground, juce::DocumentWindow::allButtons),
+    onClose (std::move (closeCallback))
 {
     setUsingNativeTitleBar (false);
     auto* content = screen.release();
     setContentOwned (content, false);
     setResizeLimits (640, 400, 8000, 5000);
 
-    content->onOtherScreen = [this] { moveToNextDisplay(); };
-    content->onToggleFullScreen = [this] { setFullScreen (! fullScreen); };
+    content->onOtherScreen = [this]
+    { moveToNextDisplay(); };
+    content->onToggleFullScreen = [this]
+    { setFullScreen (! fullScreen); };
 
     windowBounds = chartWindowModeBounds (displays());
     setBounds (windowBounds);
@@ -596,8 +606,7 @@ void CifraWindow::closeButtonPressed()
         callback();
 }
 
-std::unique_ptr<CifraWindow> openChartWindow (const juce::String& title, const juce::String& key, const juce::String& chartText,
-                                              juce::PropertiesFile* settings, std::function<void()> onClose)
+std::unique_ptr<CifraWindow> openChartWindow (const juce::String& title, const juce::String& key, const juce::String& chartText, juce::PropertiesFile* settings, std::function<void()> onClose)
 {
     auto screen = std::make_unique<CifraFullScreen> (title, key, chartText, settings);
     screen->onClose = onClose;

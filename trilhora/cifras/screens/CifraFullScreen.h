@@ -30,8 +30,7 @@ public:
 
     static constexpr int tickMs = 16;
 
-    CifraFullScreen (const juce::String& title, const juce::String& key, const juce::String& chartText,
-                     juce::PropertiesFile* settings);
+    CifraFullScreen (const juce::String& title, const juce::String& key, const juce::String& chartText, juce::PropertiesFile* settings);
     ~CifraFullScreen() override;
 
     std::function<void()> onClose;
@@ -144,7 +143,6 @@ private:
 
 /** Builds the full-screen chart and its window (shown full screen). The caller owns the window;
     onClose (also the window's close button, "Fechar (Esc)" and Escape) must delete it. */
-std::unique_ptr<CifraWindow> openChartWindow (const juce::String& title, const juce::String& key, const juce::String& chartText,
-                                              juce::PropertiesFile* settings, std::function<void()> onClose);
+std::unique_ptr<CifraWindow> openChartWindow (const juce::String& title, const juce::String& key, const juce::String& chartText, juce::PropertiesFile* settings, std::function<void()> onClose);
 
 } // namespace tra

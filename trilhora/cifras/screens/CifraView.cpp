@@ -250,8 +250,7 @@ void CifraView::paint (juce::Graphics& g)
                     g.setColour (labelColour);
                     g.drawSingleLineText (label, (int) x, (int) (y + boldBaseline));
                     g.setColour (chordColour());
-                    g.drawSingleLineText (line.substring (labelLength), (int) x + (int) stringWidth (bold, label),
-                                          (int) (y + boldBaseline));
+                    g.drawSingleLineText (line.substring (labelLength), (int) x + (int) stringWidth (bold, label), (int) (y + boldBaseline));
                     break;
                 }
 

@@ -1,14 +1,14 @@
 #include "trilhora/cifras/screens/CifrasScreen.h"
 
+#include "trilhora/cifras/ChordText.h"
+#include "trilhora/model/Helpers.h"
+#include "trilhora/model/Library.h"
 #include "trilhora/ui/ChordFont.h"
 #include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/ui/TraLookAndFeel.h"
 #include "trilhora/ui/UpperCaseFilter.h"
-#include "trilhora/cifras/ChordText.h"
-#include "trilhora/model/Helpers.h"
-#include "trilhora/model/Library.h"
 
 #include <algorithm>
 
@@ -43,16 +43,20 @@ juce::String CifrasScreen::KeyFilter::filterNewText (juce::TextEditor&, const ju
     return newInput.retainCharacters ("ABCDEFGabcdefg#mM");
 }
 
-CifrasScreen::CifrasScreen (AppContext* c) : context (*c)
+CifrasScreen::CifrasScreen (AppContext* c) :
+    context (*c)
 {
     setLabelFont (titleLabel, 13.0f, juce::Font::bold, Palette::textMuted, juce::Justification::centredLeft);
 
     newButton.setColour (juce::TextButton::buttonColourId, Palette::accent);
-    newButton.onClick = [this] { confirmDiscardThen ([this] { newChart(); }); };
+    newButton.onClick = [this]
+    { confirmDiscardThen ([this]
+                          { newChart(); }); };
 
     searchEditor.setTextToShowWhenEmpty ("Procurar cifra ou artista...", Palette::textMuted);
     setEditorFont (searchEditor, makeFont (15.0f));
-    searchEditor.onTextChange = [this] { refreshList(); };
+    searchEditor.onTextChange = [this]
+    { refreshList(); };
 
     list.setModel (this);
     list.setRowHeight (52);
@@ -64,9 +68,7 @@ CifrasScreen::CifrasScreen (AppContext* c) : context (*c)
                              u8"vincular a cifra a um VS."),
                        juce::dontSendNotification);
 
-    const std::pair<juce::Label*, const char*> captions[] = { { &nameLabel, u8"NOME DA MÚSICA" }, { &artistLabel, u8"ARTISTA" },
-                                                              { &keyLabel, u8"TOM" }, { &vsLabel, u8"VS VINCULADO" },
-                                                              { &transposeLabel, u8"TRANSPOR" } };
+    const std::pair<juce::Label*, const char*> captions[] = { { &nameLabel, u8"NOME DA MÚSICA" }, { &artistLabel, u8"ARTISTA" }, { &keyLabel, u8"TOM" }, { &vsLabel, u8"VS VINCULADO" }, { &transposeLabel, u8"TRANSPOR" } };
 
     for (auto& [label, text] : captions)
     {
@@ -76,52 +78,67 @@ CifrasScreen::CifrasScreen (AppContext* c) : context (*c)
 
     setEditorFont (nameEditor, makeFont (16.0f, juce::Font::bold));
     installUpperCaseFilter (nameEditor, 120);
-    nameEditor.onTextChange = [this] { if (! updating) setDirty (true); };
+    nameEditor.onTextChange = [this]
+    { if (! updating) setDirty (true); };
 
     setEditorFont (artistEditor, makeFont (16.0f));
     installUpperCaseFilter (artistEditor, 120);
-    artistEditor.onTextChange = [this] { if (! updating) setDirty (true); };
+    artistEditor.onTextChange = [this]
+    { if (! updating) setDirty (true); };
 
     setEditorFont (keyEditor, makeFont (16.0f));
     keyEditor.setInputFilter (&keyFilter, false);
     keyEditor.setTooltip (utf8 (u8"Tom da cifra: só a nota (ex.: E, C#, Bb, F#m). Ao trocar o tom (Enter), todas as notas "
                                 u8"da cifra mudam junto"));
-    keyEditor.onTextChange = [this] { keyTextChanged(); };
-    keyEditor.onReturnKey = [this] { applyKeyField(); };
-    keyEditor.onFocusLost = [this] { applyKeyField(); };
+    keyEditor.onTextChange = [this]
+    { keyTextChanged(); };
+    keyEditor.onReturnKey = [this]
+    { applyKeyField(); };
+    keyEditor.onFocusLost = [this]
+    { applyKeyField(); };
 
     vsCombo.setTextWhenNothingSelected ("Nenhum");
     vsCombo.setTooltip (utf8 (u8"VS de Meus VS's que corresponde a esta cifra"));
-    vsCombo.onChange = [this] { vsChanged(); };
+    vsCombo.onChange = [this]
+    { vsChanged(); };
 
     carryButton.setButtonText (utf8 (u8"Levar para as marcações do VS..."));
     carryButton.setTooltip (utf8 (u8"Coloca as notas desta cifra em cima da letra das marcações do VS vinculado (com uma tela "
                                   u8"para conferir antes)"));
     carryButton.setColour (juce::TextButton::buttonColourId, Palette::cyan.withAlpha ((juce::uint8) 76));
-    carryButton.onClick = [this] { carryToSong(); };
+    carryButton.onClick = [this]
+    { carryToSong(); };
 
     downButton.setButtonText (utf8 (u8"−½"));
     downButton.setTooltip ("Descer meio tom (todas as notas e o tom)");
-    downButton.onClick = [this] { transposeBy (-1); };
+    downButton.onClick = [this]
+    { transposeBy (-1); };
     upButton.setButtonText (utf8 (u8"+½"));
     upButton.setTooltip ("Subir meio tom (todas as notas e o tom)");
-    upButton.onClick = [this] { transposeBy (1); };
+    upButton.onClick = [this]
+    { transposeBy (1); };
     smallerButton.setTooltip ("Letra menor");
-    smallerButton.onClick = [this] { changeFontSize (-2.0f); };
+    smallerButton.onClick = [this]
+    { changeFontSize (-2.0f); };
     largerButton.setTooltip ("Letra maior");
-    largerButton.onClick = [this] { changeFontSize (2.0f); };
-    modeButton.onClick = [this] { setViewMode (! editMode); };
+    largerButton.onClick = [this]
+    { changeFontSize (2.0f); };
+    modeButton.onClick = [this]
+    { setViewMode (! editMode); };
 
     for (auto* b : { &downButton, &upButton, &smallerButton, &largerButton, &modeButton })
         b->setColour (juce::TextButton::buttonColourId, neutral);
 
     fullScreenButton.setColour (juce::TextButton::buttonColourId, Palette::cyan.withAlpha ((juce::uint8) 76));
     fullScreenButton.setTooltip (utf8 (u8"Mostra a cifra na tela inteira (2 colunas quando é grande). Esc fecha"));
-    fullScreenButton.onClick = [this] { openFullScreen(); };
+    fullScreenButton.onClick = [this]
+    { openFullScreen(); };
     saveButton.setColour (juce::TextButton::buttonColourId, Palette::green.withAlpha ((juce::uint8) 204));
-    saveButton.onClick = [this] { saveChart(); };
+    saveButton.onClick = [this]
+    { saveChart(); };
     deleteButton.setColour (juce::TextButton::buttonColourId, Palette::red.withAlpha ((juce::uint8) 140));
-    deleteButton.onClick = [this] { deleteOrDiscard(); };
+    deleteButton.onClick = [this]
+    { deleteOrDiscard(); };
 
     chartEditor.setMultiLine (true, false);
     chartEditor.setReturnKeyStartsNewLine (true);
@@ -132,8 +149,10 @@ CifrasScreen::CifrasScreen (AppContext* c) : context (*c)
                                               u8"linha de cima da letra:\n\nTom: E\n\n[Intro] E  B  C#m  A\n\n[Primeira Parte]\n"
                                               u8"E                  B\nA lua quando brilha\nC#m             A\nFalo de amor..."),
                                         Palette::textMuted);
-    chartEditor.onTextChange = [this] { chartTextChanged(); };
-    chartEditor.onFocusLost = [this] { normaliseEditedText(); };
+    chartEditor.onTextChange = [this]
+    { chartTextChanged(); };
+    chartEditor.onFocusLost = [this]
+    { normaliseEditedText(); };
 
     view.setFontSize ((float) (settings() != nullptr ? settings()->getDoubleValue (settingsKeys::cifraFontSize, 20.0) : 20.0));
     viewport.setViewedComponent (&view, false);
@@ -142,10 +161,7 @@ CifrasScreen::CifrasScreen (AppContext* c) : context (*c)
     for (auto* comp : std::initializer_list<juce::Component*> { &titleLabel, &newButton, &searchEditor, &list, &hintLabel })
         addAndMakeVisible (comp);
 
-    for (auto* comp : std::initializer_list<juce::Component*> { &nameLabel, &artistLabel, &keyLabel, &vsLabel, &nameEditor,
-                                                                &artistEditor, &keyEditor, &vsCombo, &carryButton, &transposeLabel,
-                                                                &downButton, &upButton, &smallerButton, &largerButton, &modeButton,
-                                                                &fullScreenButton, &saveButton, &deleteButton, &chartEditor, &viewport })
+    for (auto* comp : std::initializer_list<juce::Component*> { &nameLabel, &artistLabel, &keyLabel, &vsLabel, &nameEditor, &artistEditor, &keyEditor, &vsCombo, &carryButton, &transposeLabel, &downButton, &upButton, &smallerButton, &largerButton, &modeButton, &fullScreenButton, &saveButton, &deleteButton, &chartEditor, &viewport })
         addChildComponent (comp);
 
     showChartInFields();
@@ -196,7 +212,8 @@ void CifrasScreen::refreshList()
             if (query.isEmpty() || toUpperPortuguese (chart.title).contains (query) || toUpperPortuguese (chart.artist).contains (query))
                 shown.push_back (&chart);
 
-    std::stable_sort (shown.begin(), shown.end(), [] (const Cifra* a, const Cifra* b) { return naturalLess (a->title, b->title); });
+    std::stable_sort (shown.begin(), shown.end(), [] (const Cifra* a, const Cifra* b)
+                      { return naturalLess (a->title, b->title); });
 
     rowIds.clear();
 
@@ -260,8 +277,7 @@ void CifrasScreen::paintListBoxItem (int row, juce::Graphics& g, int w, int h, b
     auto top = text.removeFromTop (text.getHeight() / 2);
     g.setColour (Palette::text);
     g.setFont (makeFont (15.0f, juce::Font::bold));
-    g.drawText (chart->title.isNotEmpty() ? toUpperPortuguese (chart->title) : juce::String ("(SEM NOME)"), top,
-                juce::Justification::bottomLeft, true);
+    g.drawText (chart->title.isNotEmpty() ? toUpperPortuguese (chart->title) : juce::String ("(SEM NOME)"), top, juce::Justification::bottomLeft, true);
 
     juce::String second = chart->artist;
 
@@ -283,14 +299,14 @@ void CifrasScreen::selectedRowsChanged (int row)
     if (chartOpen && id == editedChart.id)
         return;
 
-    confirmDiscardThen ([this, id] { openChart (id); });
+    confirmDiscardThen ([this, id]
+                        { openChart (id); });
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CifrasScreen> (this)]
-    {
+                                     {
         // The question is open or was answered "Não": the open chart stays selected.
         if (safe != nullptr && safe->unsavedEdits)
-            safe->refreshList();
-    });
+            safe->refreshList(); });
 }
 
 //==============================================================================
@@ -303,15 +319,13 @@ void CifrasScreen::confirmDiscardThen (std::function<void()> action)
     }
 
     const auto title = editedChart.title.isNotEmpty() ? editedChart.title : juce::String ("cifra nova");
-    confirmYesNo ("Cifras", utf8 (u8"Descartar as alterações em ") + quoted (title) + "?",
-                  [safe = juce::Component::SafePointer<CifrasScreen> (this), action]
+    confirmYesNo ("Cifras", utf8 (u8"Descartar as alterações em ") + quoted (title) + "?", [safe = juce::Component::SafePointer<CifrasScreen> (this), action]
                   {
                       if (safe == nullptr)
                           return;
 
                       safe->unsavedEdits = false;
-                      action();
-                  });
+                      action(); });
 }
 
 void CifrasScreen::newChart()
@@ -354,9 +368,7 @@ void CifrasScreen::showChartInFields()
     const juce::ScopedValueSetter<bool> guard (updating, true);
     hintLabel.setVisible (! chartOpen);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &nameLabel, &artistLabel, &keyLabel, &vsLabel, &nameEditor, &artistEditor,
-                                                             &keyEditor, &vsCombo, &carryButton, &transposeLabel, &downButton,
-                                                             &upButton, &modeButton, &saveButton, &deleteButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &nameLabel, &artistLabel, &keyLabel, &vsLabel, &nameEditor, &artistEditor, &keyEditor, &vsCombo, &carryButton, &transposeLabel, &downButton, &upButton, &modeButton, &saveButton, &deleteButton })
         c->setVisible (chartOpen);
 
     if (! chartOpen)
@@ -401,7 +413,8 @@ void CifrasScreen::fillVsCombo()
         for (const auto& song : context.library->songs)
             songs.push_back (&song);
 
-        std::stable_sort (songs.begin(), songs.end(), [] (const Song* a, const Song* b) { return naturalLess (a->title, b->title); });
+        std::stable_sort (songs.begin(), songs.end(), [] (const Song* a, const Song* b)
+                          { return naturalLess (a->title, b->title); });
 
         for (const auto* song : songs)
         {
@@ -533,7 +546,7 @@ void CifrasScreen::chartTextChanged()
     if (n - lastTextLength > 40) // a paste or a large insertion
     {
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CifrasScreen> (this)]
-        {
+                                         {
             if (safe == nullptr)
                 return;
 
@@ -547,8 +560,7 @@ void CifrasScreen::chartTextChanged()
                 const juce::ScopedValueSetter<bool> guard (safe->updating, true);
                 safe->keyEditor.setText (key, false);
                 safe->currentKey = key;
-            }
-        });
+            } });
     }
 
     lastTextLength = n;
@@ -580,12 +592,19 @@ void CifrasScreen::setColouredText (const juce::String& text)
 
         switch (chartLineKind (lines[i]))
         {
-            case ChartLineKind::ChordLine: colour = Palette::cyan; break;
-            case ChartLineKind::LabelledChords: colour = CifraView::sectionLabelColour(); break;
+            case ChartLineKind::ChordLine:
+                colour = Palette::cyan;
+                break;
+            case ChartLineKind::LabelledChords:
+                colour = CifraView::sectionLabelColour();
+                break;
             case ChartLineKind::Tablature:
-            case ChartLineKind::Header: colour = Palette::textMuted; break;
+            case ChartLineKind::Header:
+                colour = Palette::textMuted;
+                break;
             case ChartLineKind::Blank:
-            case ChartLineKind::Text: break;
+            case ChartLineKind::Text:
+                break;
         }
 
         chartEditor.setColour (juce::TextEditor::textColourId, colour);
@@ -739,16 +758,14 @@ bool CifrasScreen::saveChart()
             if (song.title.trim().equalsIgnoreCase (editedChart.title))
             {
                 const auto songId = song.id;
-                confirmYesNo ("Cifras", utf8 (u8"Há um VS com o mesmo nome (") + quoted (song.title) + "). Vincular esta cifra a ele?",
-                              [safe = juce::Component::SafePointer<CifrasScreen> (this), songId]
+                confirmYesNo ("Cifras", utf8 (u8"Há um VS com o mesmo nome (") + quoted (song.title) + "). Vincular esta cifra a ele?", [safe = juce::Component::SafePointer<CifrasScreen> (this), songId]
                               {
                                   if (safe == nullptr)
                                       return;
 
                                   safe->editedChart.songId = songId;
                                   safe->fillVsCombo();
-                                  safe->saveChart();
-                              });
+                                  safe->saveChart(); });
                 break;
             }
         }
@@ -787,17 +804,15 @@ void CifrasScreen::deleteOrDiscard()
     if (isNew)
     {
         confirmDiscardThen ([this]
-        {
+                            {
             closeChart();
             showChartInFields();
-            refreshList();
-        });
+            refreshList(); });
         return;
     }
 
     confirmYesNo ("Excluir cifra",
-                  "Excluir a cifra " + quoted (editedChart.title)
-                      + utf8 (u8"?\n\nO VS vinculado não é apagado (as notas que já foram levadas para as marcações continuam lá)."),
+                  "Excluir a cifra " + quoted (editedChart.title) + utf8 (u8"?\n\nO VS vinculado não é apagado (as notas que já foram levadas para as marcações continuam lá)."),
                   [safe = juce::Component::SafePointer<CifrasScreen> (this)]
                   {
                       if (safe == nullptr || safe->context.library == nullptr)
@@ -806,16 +821,15 @@ void CifrasScreen::deleteOrDiscard()
                       auto& library = *safe->context.library;
                       const auto before = library.cifras;
                       const auto id = safe->editedChart.id;
-                      library.cifras.erase (std::remove_if (library.cifras.begin(), library.cifras.end(),
-                                                            [&id] (const Cifra& c) { return c.id == id; }),
+                      library.cifras.erase (std::remove_if (library.cifras.begin(), library.cifras.end(), [&id] (const Cifra& c)
+                                                            { return c.id == id; }),
                                             library.cifras.end());
 
                       if (! library.save())
                       {
                           // The file still holds the chart: keep it in memory too, open as it was.
                           library.cifras = before;
-                          showMessageBox ("Cifras", utf8 (u8"Não foi possível salvar a cifra (biblioteca: ")
-                                                        + library.file.getFullPathName() + ").");
+                          showMessageBox ("Cifras", utf8 (u8"Não foi possível salvar a cifra (biblioteca: ") + library.file.getFullPathName() + ").");
                           return;
                       }
 
@@ -839,10 +853,9 @@ void CifrasScreen::carryToSong()
 
     if (song->markers.empty())
     {
-        showMessageBox ("Cifras", "O VS " + quoted (song->title)
-                                      + utf8 (u8" ainda não tem marcações.\n\nEm Meus VS's, edite o VS e crie as marcações (Intro, "
-                                              u8"Verso, Refrão, Solo...) em \"Marcações e letra\". Depois volte aqui e leve a "
-                                              u8"cifra para elas."));
+        showMessageBox ("Cifras", "O VS " + quoted (song->title) + utf8 (u8" ainda não tem marcações.\n\nEm Meus VS's, edite o VS e crie as marcações (Intro, "
+                                                                         u8"Verso, Refrão, Solo...) em \"Marcações e letra\". Depois volte aqui e leve a "
+                                                                         u8"cifra para elas."));
         return;
     }
 
@@ -856,9 +869,9 @@ void CifrasScreen::carryToSong()
         return;
 
     const auto songId = song->id;
-    context.openPasteDialog (song->key, song->markers,
-                             [safe = juce::Component::SafePointer<CifrasScreen> (this), songId] (std::vector<Marker> result)
-                             {
+    context.openPasteDialog (
+        song->key, song->markers, [safe = juce::Component::SafePointer<CifrasScreen> (this), songId] (std::vector<Marker> result)
+        {
                                  if (safe == nullptr || safe->context.library == nullptr)
                                      return;
 
@@ -888,9 +901,9 @@ void CifrasScreen::carryToSong()
 
                                  showMessageBox ("Cifras", utf8 (u8"Pronto! As notas foram para as marcações de ") + quoted (target->title)
                                                                + utf8 (u8".\n\nNo Palco, abra \"Letra no monitor\" e clique em "
-                                                                       u8"\"Mostrar cifra\" para ver."));
-                             },
-                             editedChart.text, "Levar a cifra para o VS " + quoted (song->title));
+                                                                       u8"\"Mostrar cifra\" para ver.")); },
+        editedChart.text,
+        "Levar a cifra para o VS " + quoted (song->title));
 }
 
 void CifrasScreen::openFullScreen()
@@ -908,12 +921,10 @@ void CifrasScreen::openFullScreen()
     }
 
     fullScreenWindow.reset();
-    fullScreenWindow = openChartWindow (nameEditor.getText(), keyEditor.getText(), chartEditor.getText(), settings(),
-                                        [safe = juce::Component::SafePointer<CifrasScreen> (this)]
+    fullScreenWindow = openChartWindow (nameEditor.getText(), keyEditor.getText(), chartEditor.getText(), settings(), [safe = juce::Component::SafePointer<CifrasScreen> (this)]
                                         {
                                             if (safe != nullptr)
-                                                safe->fullScreenWindow.reset();
-                                        });
+                                                safe->fullScreenWindow.reset(); });
 }
 
 //==============================================================================

@@ -10,11 +10,11 @@
 */
 #pragma once
 
-#include "trilhora/ui/AppContext.h"
-#include "trilhora/ui/Screen.h"
 #include "trilhora/cifras/screens/CifraFullScreen.h"
 #include "trilhora/cifras/screens/CifraView.h"
 #include "trilhora/model/Show.h"
+#include "trilhora/ui/AppContext.h"
+#include "trilhora/ui/Screen.h"
 
 #include <memory>
 #include <vector>
@@ -61,7 +61,7 @@ public:
     bool chartOpen = false;
     bool isNew = false;
     bool editMode = false;
-    juce::String currentKey;   // the key the chart text is written in now
+    juce::String currentKey; // the key the chart text is written in now
 
     const std::vector<juce::String>& getRowIds() const noexcept { return rowIds; }
     const juce::StringArray& getVsSongIds() const noexcept { return vsSongIds; }

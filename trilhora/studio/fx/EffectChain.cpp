@@ -15,13 +15,16 @@ namespace
 using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
-float gainOf (float db) { return juce::Decibels::decibelsToGain (db); }
+float gainOf (float db)
+{
+    return juce::Decibels::decibelsToGain (db);
+}
 
 /** One delay line per channel; the position is shared and carries over between blocks. */
 struct DelayLine
 {
-    DelayLine (int channels, int length, float feedbackIn, float amountIn)
-        : lines ((size_t) channels, std::vector<float> ((size_t) length, 0.0f)), size (length), feedback (feedbackIn), amount (amountIn)
+    DelayLine (int channels, int length, float feedbackIn, float amountIn) :
+        lines ((size_t) channels, std::vector<float> ((size_t) length, 0.0f)), size (length), feedback (feedbackIn), amount (amountIn)
     {
     }
 
@@ -57,10 +60,14 @@ double delaySeconds (double bpm, int division) noexcept
 
     switch (division)
     {
-        case 0: return beat;
-        case 1: return beat * 0.5;
-        case 2: return beat * 0.75;
-        default: return beat * 0.25;
+        case 0:
+            return beat;
+        case 1:
+            return beat * 0.5;
+        case 2:
+            return beat * 0.75;
+        default:
+            return beat * 0.25;
     }
 }
 
@@ -100,8 +107,7 @@ void render (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings
     *lowCut.state = *Coefficients::makeHighPass (sampleRate, juce::jlimit (20.0f, 500.0f, s.lowCutHz), 0.707f);
     *low.state = *Coefficients::makeLowShelf (sampleRate, 100.0f, 0.707f, gainOf (s.eqLowDb));
     *lowMid.state = *Coefficients::makePeakFilter (sampleRate, juce::jlimit (100.0f, 2000.0f, s.eqLowMidHz), 1.0f, gainOf (s.eqLowMidDb));
-    *highMid.state = *Coefficients::makePeakFilter (sampleRate, juce::jlimit (800.0f, 10000.0f, s.eqHighMidHz), 1.0f,
-                                                    gainOf (s.eqHighMidDb));
+    *highMid.state = *Coefficients::makePeakFilter (sampleRate, juce::jlimit (800.0f, 10000.0f, s.eqHighMidHz), 1.0f, gainOf (s.eqHighMidDb));
     *high.state = *Coefficients::makeHighShelf (sampleRate, 8000.0f, 0.707f, gainOf (s.eqHighDb));
 
     juce::dsp::NoiseGate<float> gate;
@@ -152,8 +158,7 @@ void render (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings
     limiter.prepare (spec);
     limiter.reset();
 
-    DelayLine delay (channels, juce::jmax (1, (int) (delaySeconds (bpm, s.delayDivision) * sampleRate)),
-                     juce::jlimit (0.0f, 0.9f, s.delayRepeats), s.delayAmount);
+    DelayLine delay (channels, juce::jmax (1, (int) (delaySeconds (bpm, s.delayDivision) * sampleRate)), juce::jlimit (0.0f, 0.9f, s.delayRepeats), s.delayAmount);
 
     juce::dsp::AudioBlock<float> whole (buffer);
     const int total = buffer.getNumSamples();

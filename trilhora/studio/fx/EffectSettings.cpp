@@ -7,7 +7,10 @@ namespace tra::fx
 
 namespace
 {
-juce::String upper (const char* text) { return toUpperPortuguese (utf8 (text)); }
+juce::String upper (const char* text)
+{
+    return toUpperPortuguese (utf8 (text));
+}
 
 struct Eq
 {
@@ -41,8 +44,7 @@ void setReverb (Settings& s, float room, float amount)
 
 juce::StringArray presetNames()
 {
-    return { utf8 (u8"Sem efeito (só limpar)"), "Voz guia", utf8 (u8"Regência"), "Voz principal", "Back vocal",
-             utf8 (u8"Violão"), "Cavaquinho", "Guitarra", "Baixo", "Teclado", utf8 (u8"Bateria / percussão") };
+    return { utf8 (u8"Sem efeito (só limpar)"), "Voz guia", utf8 (u8"Regência"), "Voz principal", "Back vocal", utf8 (u8"Violão"), "Cavaquinho", "Guitarra", "Baixo", "Teclado", utf8 (u8"Bateria / percussão") };
 }
 
 Settings presetSettings (const juce::String& name)
@@ -181,8 +183,7 @@ juce::String presetFor (const juce::String& instrument, const juce::String& subN
 
 juce::String applySummary (const juce::String& presetText, bool selectionOnly)
 {
-    return "Efeitos: " + (presetText.isEmpty() ? juce::String ("personalizado") : presetText)
-           + (selectionOnly ? " (no trecho selecionado)" : "");
+    return "Efeitos: " + (presetText.isEmpty() ? juce::String ("personalizado") : presetText) + (selectionOnly ? " (no trecho selecionado)" : "");
 }
 
 } // namespace tra::fx

@@ -12,31 +12,31 @@ namespace tra::fx
 struct Settings
 {
     bool lowCutOn = true;
-    float lowCutHz = 80.0f;           // 20..400
+    float lowCutHz = 80.0f; // 20..400
     bool gateOn = false;
-    float gateThresholdDb = -50.0f;   // -80..-20
+    float gateThresholdDb = -50.0f; // -80..-20
     bool eqOn = true;
-    float eqLowDb = 0.0f;             // low shelf at 100 Hz, -12..12
+    float eqLowDb = 0.0f; // low shelf at 100 Hz, -12..12
     float eqLowMidDb = 0.0f;
-    float eqLowMidHz = 400.0f;        // 100..2000
+    float eqLowMidHz = 400.0f; // 100..2000
     float eqHighMidDb = 0.0f;
-    float eqHighMidHz = 2500.0f;      // 800..10000
-    float eqHighDb = 0.0f;            // high shelf at 8 kHz
+    float eqHighMidHz = 2500.0f; // 800..10000
+    float eqHighDb = 0.0f;       // high shelf at 8 kHz
     bool compOn = true;
-    float compThresholdDb = -18.0f;   // -40..0
-    float compRatio = 3.0f;           // 1..10
-    float compAttackMs = 10.0f;       // 1..100
-    float compReleaseMs = 120.0f;     // 20..500
-    float compMakeupDb = 0.0f;        // -12..12
+    float compThresholdDb = -18.0f; // -40..0
+    float compRatio = 3.0f;         // 1..10
+    float compAttackMs = 10.0f;     // 1..100
+    float compReleaseMs = 120.0f;   // 20..500
+    float compMakeupDb = 0.0f;      // -12..12
     bool delayOn = false;
-    int delayDivision = 1;            // 0 1/4, 1 1/8, 2 dotted 1/8, 3 1/16
-    float delayRepeats = 0.3f;        // feedback 0..0.85
-    float delayAmount = 0.12f;        // mix 0..0.6
+    int delayDivision = 1;     // 0 1/4, 1 1/8, 2 dotted 1/8, 3 1/16
+    float delayRepeats = 0.3f; // feedback 0..0.85
+    float delayAmount = 0.12f; // mix 0..0.6
     bool reverbOn = false;
-    float reverbRoomSize = 0.4f;      // 0..1
-    float reverbAmount = 0.12f;       // 0..0.6
+    float reverbRoomSize = 0.4f; // 0..1
+    float reverbAmount = 0.12f;  // 0..0.6
     bool limiterOn = true;
-    float limiterCeilingDb = -1.0f;   // -6..0
+    float limiterCeilingDb = -1.0f; // -6..0
 };
 
 /** "Sem efeito (só limpar)", "Voz guia", ... "Bateria / percussão", in list order. */

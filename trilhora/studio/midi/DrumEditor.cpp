@@ -14,51 +14,48 @@ namespace tra
 
 namespace
 {
-        const char* const drumHelp =
-        u8"Clique = põe nota   Arrastar nota = move   Botão direito / duplo clique = apaga   Arrastar no fundo = seleciona   "
-        u8"Ctrl+roda = zoom   Espaço = tocar   Del = apagar   Ctrl+A = tudo   Ctrl+Z / Ctrl+Y = desfazer / refazer";
-    const char* const pianoHelp =
-        u8"Clique = põe nota   Arrastar = move (tempo e altura)   Ponta direita = duração   Botão direito / duplo clique = apaga   "
-        u8"Clique no teclado = ouvir   Roda = sobe/desce   Shift+roda = lados   Ctrl+roda = zoom   Espaço = tocar   Ctrl+Z = desfazer";
+const char* const drumHelp =
+    u8"Clique = põe nota   Arrastar nota = move   Botão direito / duplo clique = apaga   Arrastar no fundo = seleciona   "
+    u8"Ctrl+roda = zoom   Espaço = tocar   Del = apagar   Ctrl+A = tudo   Ctrl+Z / Ctrl+Y = desfazer / refazer";
+const char* const pianoHelp =
+    u8"Clique = põe nota   Arrastar = move (tempo e altura)   Ponta direita = duração   Botão direito / duplo clique = apaga   "
+    u8"Clique no teclado = ouvir   Roda = sobe/desce   Shift+roda = lados   Ctrl+roda = zoom   Espaço = tocar   Ctrl+Z = desfazer";
 
-    const juce::Colour saveColour { 0xff2563eb };
+const juce::Colour saveColour { 0xff2563eb };
 
-    bool plain (const juce::KeyPress& key)
-    {
-        const auto m = key.getModifiers();
-        return ! m.isShiftDown() && ! m.isCtrlDown() && ! m.isAltDown() && ! m.isCommandDown();
-    }
+bool plain (const juce::KeyPress& key)
+{
+    const auto m = key.getModifiers();
+    return ! m.isShiftDown() && ! m.isCtrlDown() && ! m.isAltDown() && ! m.isCommandDown();
 }
+} // namespace
 
 //==============================================================================
-DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double songBpm, int songBeatsPerBar,
-                        double clickOffsetSeconds, double songLengthSeconds, std::function<void (const Events&)> changedCallback,
-                        std::function<void (const Events&, const juce::String&)> saveCallback,
-                        std::function<void (bool)> closeCallback, bool isPianoRoll, const juce::String& name)
-    : engine (engineToUse),
-      pianoRoll (isPianoRoll),
-      trackName (name),
-      bpm (juce::jlimit (20.0, 400.0, songBpm)),
-      offsetSeconds (clickOffsetSeconds),
-      lengthSeconds (songLengthSeconds),
-      beatsPerBar (juce::jlimit (1, 32, songBeatsPerBar)),
-      onNotesChanged (std::move (changedCallback)),
-      onSave (std::move (saveCallback)),
-      onClose (std::move (closeCallback)),
-      homeButton (IconButton::rewind, Palette::textMuted, utf8 (u8"Voltar ao início (Home)")),
-      previousButton (IconButton::previous, Palette::textMuted, utf8 (u8"Compasso anterior (seta esquerda)")),
-      playButton (IconButton::play, Palette::green, utf8 (u8"Tocar / pausar (barra de espaço)")),
-      pauseButton (IconButton::pause, Palette::green, utf8 (u8"Tocar / pausar (barra de espaço)")),
-      stopButton (IconButton::stop, Palette::textMuted, utf8 (u8"Parar e voltar ao início")),
-      nextButton (IconButton::next, Palette::textMuted, utf8 (u8"Próximo compasso (seta direita)")),
-      endButton (IconButton::forward, Palette::textMuted, utf8 (u8"Ir para o fim (End)")),
-      softerButton (utf8 (u8"Força −")),
-      louderButton (utf8 (u8"Força +"))
+DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double songBpm, int songBeatsPerBar, double clickOffsetSeconds, double songLengthSeconds, std::function<void (const Events&)> changedCallback, std::function<void (const Events&, const juce::String&)> saveCallback, std::function<void (bool)> closeCallback, bool isPianoRoll, const juce::String& name) :
+    engine (engineToUse),
+    pianoRoll (isPianoRoll),
+    trackName (name),
+    bpm (juce::jlimit (20.0, 400.0, songBpm)),
+    offsetSeconds (clickOffsetSeconds),
+    lengthSeconds (songLengthSeconds),
+    beatsPerBar (juce::jlimit (1, 32, songBeatsPerBar)),
+    onNotesChanged (std::move (changedCallback)),
+    onSave (std::move (saveCallback)),
+    onClose (std::move (closeCallback)),
+    homeButton (IconButton::rewind, Palette::textMuted, utf8 (u8"Voltar ao início (Home)")),
+    previousButton (IconButton::previous, Palette::textMuted, utf8 (u8"Compasso anterior (seta esquerda)")),
+    playButton (IconButton::play, Palette::green, utf8 (u8"Tocar / pausar (barra de espaço)")),
+    pauseButton (IconButton::pause, Palette::green, utf8 (u8"Tocar / pausar (barra de espaço)")),
+    stopButton (IconButton::stop, Palette::textMuted, utf8 (u8"Parar e voltar ao início")),
+    nextButton (IconButton::next, Palette::textMuted, utf8 (u8"Próximo compasso (seta direita)")),
+    endButton (IconButton::forward, Palette::textMuted, utf8 (u8"Ir para o fim (End)")),
+    softerButton (utf8 (u8"Força −")),
+    louderButton (utf8 (u8"Força +"))
 {
     drums::splitNotesAndEvents (events, notes, otherEvents);
 
     titleLabel.setText (pianoRoll ? (trackName.isNotEmpty() ? "Editar notas (piano roll) - " + trackName
-                                                             : juce::String ("Editar notas (piano roll)"))
+                                                            : juce::String ("Editar notas (piano roll)"))
                                   : juce::String ("Editar bateria (MIDI)"),
                         juce::dontSendNotification);
     titleLabel.setFont (makeFont (20.0f, juce::Font::bold));
@@ -73,16 +70,22 @@ DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double s
     for (auto* label : { &titleLabel, &helpLabel, &statusLabel, &positionLabel })
         addAndMakeVisible (*label);
 
-    homeButton.onClick = [this] { goToBeat (0.0); };
-    previousButton.onClick = [this] { stepBar (-1); };
-    playButton.onClick = [this] { togglePlay(); };
-    pauseButton.onClick = [this] { togglePlay(); };
-    stopButton.onClick = [this] { stopAndRewind(); };
-    nextButton.onClick = [this] { stepBar (1); };
-    endButton.onClick = [this] { goToBeat (endBeat()); };
+    homeButton.onClick = [this]
+    { goToBeat (0.0); };
+    previousButton.onClick = [this]
+    { stepBar (-1); };
+    playButton.onClick = [this]
+    { togglePlay(); };
+    pauseButton.onClick = [this]
+    { togglePlay(); };
+    stopButton.onClick = [this]
+    { stopAndRewind(); };
+    nextButton.onClick = [this]
+    { stepBar (1); };
+    endButton.onClick = [this]
+    { goToBeat (endBeat()); };
 
-    const char* gridNames[] = { "Grade: 1/4 (tempo)", "Grade: 1/8", "Grade: 1/16", "Grade: 1/32",
-                                "Grade: 1/8 tercina", "Grade: 1/16 tercina", "Sem grade (livre)" };
+    const char* gridNames[] = { "Grade: 1/4 (tempo)", "Grade: 1/8", "Grade: 1/16", "Grade: 1/32", "Grade: 1/8 tercina", "Grade: 1/16 tercina", "Sem grade (livre)" };
     for (int id = 1; id <= 7; ++id)
         gridCombo.addItem (gridNames[id - 1], id);
 
@@ -103,19 +106,26 @@ DrumEditor::DrumEditor (AudioEngine& engineToUse, const Events& events, double s
     quantizeButton.onClick = [this]
     {
         const auto id = strengthCombo.getSelectedId();
-        quantize (id == 2 ? 0.75 : id == 3 ? 0.5 : 1.0);
+        quantize (id == 2 ? 0.75 : id == 3 ? 0.5
+                                           : 1.0);
     };
-    softerButton.onClick = [this] { changeVelocity (-10); };
-    louderButton.onClick = [this] { changeVelocity (10); };
-    deleteButton.onClick = [this] { deleteSelected(); };
-    undoButton.onClick = [this] { undo(); };
-    redoButton.onClick = [this] { redo(); };
-    saveButton.onClick = [this] { saveChanges(); };
-    closeButton.onClick = [this] { requestClose(); };
+    softerButton.onClick = [this]
+    { changeVelocity (-10); };
+    louderButton.onClick = [this]
+    { changeVelocity (10); };
+    deleteButton.onClick = [this]
+    { deleteSelected(); };
+    undoButton.onClick = [this]
+    { undo(); };
+    redoButton.onClick = [this]
+    { redo(); };
+    saveButton.onClick = [this]
+    { saveChanges(); };
+    closeButton.onClick = [this]
+    { requestClose(); };
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &homeButton, &previousButton, &playButton, &pauseButton, &stopButton, &nextButton, &endButton, &gridCombo, &quantizeButton,
-             &strengthCombo, &softerButton, &louderButton, &deleteButton, &undoButton, &redoButton, &saveButton, &closeButton })
+             &homeButton, &previousButton, &playButton, &pauseButton, &stopButton, &nextButton, &endButton, &gridCombo, &quantizeButton, &strengthCombo, &softerButton, &louderButton, &deleteButton, &undoButton, &redoButton, &saveButton, &closeButton })
     {
         c->setWantsKeyboardFocus (false);
         c->setMouseClickGrabsKeyboardFocus (false);
@@ -189,13 +199,20 @@ double DrumEditor::gridStepForId (int id) noexcept
 {
     switch (juce::jlimit (1, 7, id))
     {
-        case 1: return 1.0;
-        case 2: return 0.5;
-        case 3: return 0.25;
-        case 4: return 0.125;
-        case 5: return 1.0 / 3.0;
-        case 6: return 1.0 / 6.0;
-        default: return 0.0;
+        case 1:
+            return 1.0;
+        case 2:
+            return 0.5;
+        case 3:
+            return 0.25;
+        case 4:
+            return 0.125;
+        case 5:
+            return 1.0 / 3.0;
+        case 6:
+            return 1.0 / 6.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -230,7 +247,8 @@ juce::String DrumEditor::midiNoteName (int note)
 juce::String DrumEditor::counterText (const std::vector<Note>& list)
 {
     const auto count = (int) list.size();
-    const auto selected = (int) std::count_if (list.begin(), list.end(), [] (const Note& n) { return n.selected; });
+    const auto selected = (int) std::count_if (list.begin(), list.end(), [] (const Note& n)
+                                               { return n.selected; });
     auto text = juce::String (count) + (count == 1 ? " nota" : " notas");
 
     if (selected > 0)
@@ -272,7 +290,8 @@ void DrumEditor::notesChanged (bool edited)
     redoButton.setEnabled (! redoStack.empty());
     saveButton.setButtonText (modified ? "Salvar *" : "Salvar");
 
-    if (std::any_of (notes.begin(), notes.end(), [this] (const Note& n) { return ! grid->hasRowFor (n.key); }))
+    if (std::any_of (notes.begin(), notes.end(), [this] (const Note& n)
+                     { return ! grid->hasRowFor (n.key); }))
         grid->rebuildRows();
 
     grid->repaint();
@@ -341,17 +360,21 @@ void DrumEditor::addNote (double beat, int noteNumber)
 
 void DrumEditor::deleteSelected()
 {
-    if (std::none_of (notes.begin(), notes.end(), [] (const Note& n) { return n.selected; }))
+    if (std::none_of (notes.begin(), notes.end(), [] (const Note& n)
+                      { return n.selected; }))
         return;
 
     pushUndo();
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (const Note& n) { return n.selected; }), notes.end());
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (const Note& n)
+                                 { return n.selected; }),
+                 notes.end());
     notesChanged (true);
 }
 
 void DrumEditor::changeVelocity (int delta)
 {
-    if (std::none_of (notes.begin(), notes.end(), [] (const Note& n) { return n.selected; }))
+    if (std::none_of (notes.begin(), notes.end(), [] (const Note& n)
+                      { return n.selected; }))
         return;
 
     pushUndo();
@@ -367,7 +390,8 @@ void DrumEditor::quantize (double strength)
 {
     pushUndo();
     const auto step = gridStep > 0.0 ? gridStep : 0.25;
-    const bool anySelected = std::any_of (notes.begin(), notes.end(), [] (const Note& n) { return n.selected; });
+    const bool anySelected = std::any_of (notes.begin(), notes.end(), [] (const Note& n)
+                                          { return n.selected; });
 
     for (auto& n : notes)
         if (! anySelected || n.selected)
@@ -422,7 +446,7 @@ void DrumEditor::requestClose()
 
     juce::Component::SafePointer<DrumEditor> safe (this);
     juce::AlertWindow::showAsync (options, [safe] (int result)
-    {
+                                  {
         if (safe == nullptr)
             return;
 
@@ -438,8 +462,7 @@ void DrumEditor::requestClose()
         {
             if (safe->onClose)
                 safe->onClose (false);
-        }
-    });
+        } });
 }
 
 //==============================================================================
@@ -477,10 +500,9 @@ void DrumEditor::auditionNote (int note, bool on, int offAfterMs)
         pendingOffs[id] = { note, channel };
         juce::Component::SafePointer<DrumEditor> safe (this);
         juce::Timer::callAfterDelay (offAfterMs, [safe, id]
-        {
+                                     {
             if (safe != nullptr)
-                safe->sendPendingOff (id);
-        });
+                safe->sendPendingOff (id); });
     }
 }
 
@@ -609,19 +631,59 @@ bool DrumEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (isCtrl ('Y', 25)) { redo(); return true; }
-    if (isCtrl ('A', 1)) { selectAll(); return true; }
-    if (isCtrl ('S', 19)) { saveChanges(); return true; }
+    if (isCtrl ('Y', 25))
+    {
+        redo();
+        return true;
+    }
+    if (isCtrl ('A', 1))
+    {
+        selectAll();
+        return true;
+    }
+    if (isCtrl ('S', 19))
+    {
+        saveChanges();
+        return true;
+    }
 
     if (plain (key))
     {
-        if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) { deleteSelected(); return true; }
-        if (code == juce::KeyPress::spaceKey) { togglePlay(); return true; }
-        if (code == juce::KeyPress::homeKey) { goToBeat (0.0); return true; }
-        if (code == juce::KeyPress::endKey) { goToBeat (endBeat()); return true; }
-        if (code == juce::KeyPress::leftKey) { stepBar (-1); return true; }
-        if (code == juce::KeyPress::rightKey) { stepBar (1); return true; }
-        if (code == juce::KeyPress::escapeKey) { requestClose(); return true; }
+        if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        {
+            deleteSelected();
+            return true;
+        }
+        if (code == juce::KeyPress::spaceKey)
+        {
+            togglePlay();
+            return true;
+        }
+        if (code == juce::KeyPress::homeKey)
+        {
+            goToBeat (0.0);
+            return true;
+        }
+        if (code == juce::KeyPress::endKey)
+        {
+            goToBeat (endBeat());
+            return true;
+        }
+        if (code == juce::KeyPress::leftKey)
+        {
+            stepBar (-1);
+            return true;
+        }
+        if (code == juce::KeyPress::rightKey)
+        {
+            stepBar (1);
+            return true;
+        }
+        if (code == juce::KeyPress::escapeKey)
+        {
+            requestClose();
+            return true;
+        }
     }
 
     if (! ctrl && ! mods.isAltDown() && (character == 'q' || character == 'Q'))

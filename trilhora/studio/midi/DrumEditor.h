@@ -39,10 +39,7 @@ public:
     static constexpr int minimumWidth = 1064;
     static constexpr int minimumHeight = 560;
 
-    DrumEditor (AudioEngine& engine, const Events& events, double bpm, int beatsPerBar, double offsetSeconds,
-                double lengthSeconds, std::function<void (const Events&)> onNotesChanged,
-                std::function<void (const Events&, const juce::String&)> onSave, std::function<void (bool)> onClose,
-                bool pianoRoll, const juce::String& trackName);
+    DrumEditor (AudioEngine& engine, const Events& events, double bpm, int beatsPerBar, double offsetSeconds, double lengthSeconds, std::function<void (const Events&)> onNotesChanged, std::function<void (const Events&, const juce::String&)> onSave, std::function<void (bool)> onClose, bool pianoRoll, const juce::String& trackName);
 
     /** Sends the note-off of every audition still sounding; calls no callback. */
     ~DrumEditor() override;
@@ -184,7 +181,16 @@ public:
     static constexpr double minPixelsPerBeat = 8.0;
     static constexpr double maxPixelsPerBeat = 600.0;
 
-    enum class DragMode { none, rulerSeek, velocity, move, resize, keyboard, band };
+    enum class DragMode
+    {
+        none,
+        rulerSeek,
+        velocity,
+        move,
+        resize,
+        keyboard,
+        band
+    };
 
     explicit Grid (DrumEditor& owner);
     ~Grid() override;
@@ -206,10 +212,20 @@ public:
     void clampScroll();
 
     double getFirstBeat() const noexcept { return firstBeat; }
-    void setFirstBeat (double beat) { firstBeat = beat; clampScroll(); repaint(); }
+    void setFirstBeat (double beat)
+    {
+        firstBeat = beat;
+        clampScroll();
+        repaint();
+    }
     double getPixelsPerBeat() const noexcept { return pixelsPerBeat; }
     float getScrollY() const noexcept { return scrollY; }
-    void setScrollY (float y) { scrollY = y; clampScroll(); repaint(); }
+    void setScrollY (float y)
+    {
+        scrollY = y;
+        clampScroll();
+        repaint();
+    }
     DragMode getDragMode() const noexcept { return dragMode; }
     int getKeyboardNote() const noexcept { return keyboardNote; }
 
@@ -237,7 +253,12 @@ private:
     float scrollY = 0.0f;
     DragMode dragMode = DragMode::none;
 
-    struct Origin { double start; int note; double length; };
+    struct Origin
+    {
+        double start;
+        int note;
+        double length;
+    };
     std::vector<Origin> origins;
     int grabbed = -1;
     double pressBeat = 0.0;

@@ -13,20 +13,23 @@ namespace tra
 
 namespace
 {
-    const juce::Colour otherNoteColour { 0xff9aa4b2 };
-    const juce::Colour pianoNoteColour { 0xff7c5cff };
+const juce::Colour otherNoteColour { 0xff9aa4b2 };
+const juce::Colour pianoNoteColour { 0xff7c5cff };
 
-    bool isBlackKey (int note)
-    {
-        const auto k = ((note % 12) + 12) % 12;
-        return k == 1 || k == 3 || k == 6 || k == 8 || k == 10;
-    }
-
-    double roundHalfAway (double x) { return std::round (x); }
+bool isBlackKey (int note)
+{
+    const auto k = ((note % 12) + 12) % 12;
+    return k == 1 || k == 3 || k == 6 || k == 8 || k == 10;
 }
 
-DrumEditor::Grid::Grid (DrumEditor& owner)
-    : editor (owner)
+double roundHalfAway (double x)
+{
+    return std::round (x);
+}
+} // namespace
+
+DrumEditor::Grid::Grid (DrumEditor& owner) :
+    editor (owner)
 {
     setWantsKeyboardFocus (false);
     rebuildRows();
@@ -61,8 +64,7 @@ void DrumEditor::Grid::rebuildRows()
         std::vector<int> others;
 
         for (auto& n : notes)
-            if (std::find (rows.begin(), rows.end(), n.key) == rows.end()
-                && std::find (others.begin(), others.end(), n.key) == others.end())
+            if (std::find (rows.begin(), rows.end(), n.key) == rows.end() && std::find (others.begin(), others.end(), n.key) == others.end())
                 others.push_back (n.key);
 
         std::sort (others.begin(), others.end(), std::greater<int>());
@@ -431,8 +433,7 @@ void DrumEditor::Grid::mouseDrag (const juce::MouseEvent& e)
             const bool keep = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isCommandDown();
 
             for (size_t i = 0; i < notes.size(); ++i)
-                notes[i].selected = noteBounds (notes[i]).intersects (band)
-                                    || (keep && i < selectedAtPress.size() && selectedAtPress[i]);
+                notes[i].selected = noteBounds (notes[i]).intersects (band) || (keep && i < selectedAtPress.size() && selectedAtPress[i]);
 
             editor.notesChanged (false);
             break;
@@ -613,8 +614,7 @@ void DrumEditor::Grid::paintLines (juce::Graphics& g, juce::Rectangle<float> are
             g.fillRect (x - 0.75f, top, 1.5f, bottom - top);
             g.setColour (Palette::textMuted);
             g.setFont (makeFont (11.5f));
-            g.drawText (juce::String ((long long) nearestBeat / perBar + 1), juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, (float) rulerHeight),
-                        juce::Justification::centredLeft);
+            g.drawText (juce::String ((long long) nearestBeat / perBar + 1), juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, (float) rulerHeight), juce::Justification::centredLeft);
         }
         else if (onBeat)
         {

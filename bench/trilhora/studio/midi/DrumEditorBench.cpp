@@ -53,8 +53,14 @@ void paintGrid (benchmark::State& state, bool piano)
     state.counters["notes"] = (double) editor.getNotes().size();
 }
 
-void drumGridPaint (benchmark::State& state) { paintGrid (state, false); }
-void pianoRollPaint (benchmark::State& state) { paintGrid (state, true); }
+void drumGridPaint (benchmark::State& state)
+{
+    paintGrid (state, false);
+}
+void pianoRollPaint (benchmark::State& state)
+{
+    paintGrid (state, true);
+}
 BENCHMARK (drumGridPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (pianoRollPaint)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -24,13 +24,13 @@ int main (int argc, char** argv)
     server.setBindAddress ("127.0.0.1");
     server.setAccessCode (argv[2]);
     server.setContent (groovana::phonePage(), groovana::phoneIcon());
-    server.onCommand = [&loop] (const juce::var& command) { loop.printCommand (command); };
+    server.onCommand = [&loop] (const juce::var& command)
+    { loop.printCommand (command); };
 
     return loop.run (server, juce::String (argv[1]).getIntValue(), [&server] (const juce::String& word, const juce::String& rest)
-    {
+                     {
         if (word == "state")
             server.setState (rest);
         else if (word == "catalog")
-            server.setCatalog (rest);
-    });
+            server.setCatalog (rest); });
 }

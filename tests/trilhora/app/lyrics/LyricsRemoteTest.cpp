@@ -6,8 +6,8 @@
 #include "trilhora/live/LyricsWindow.h"
 #include "trilhora/model/Library.h"
 
-#include "trilhora/ui/UiTestSupport.h"
 #include "trilhora/audio/engine/FakeDevice.h"
+#include "trilhora/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +56,12 @@ TEST (LyricsRemote, WindowFollowsTheStageAndPanelEditsAreSaved)
 
         LiveRemoteStage stage (&live);
         RemoteControl remote (&library, &settings.user(), &stage);
-        remote.setLyricsFactory ([&] { return makeLyricsMonitor (&settings.user()); });
-        live.onLyricsClicked = [&] { remote.toggleLyricsWindow(); };
-        const auto window = [&] { return &dynamic_cast<LyricsWindowMonitor*> (remote.getLyricsWindow())->getWindow(); };
+        remote.setLyricsFactory ([&]
+                                 { return makeLyricsMonitor (&settings.user()); });
+        live.onLyricsClicked = [&]
+        { remote.toggleLyricsWindow(); };
+        const auto window = [&]
+        { return &dynamic_cast<LyricsWindowMonitor*> (remote.getLyricsWindow())->getWindow(); };
 
         live.lyricsButton.triggerClick();
         pumpFor (50);
@@ -76,7 +79,8 @@ TEST (LyricsRemote, WindowFollowsTheStageAndPanelEditsAreSaved)
 
         // Closed from the window: deleted after the call, and the stage is told.
         window()->closeButtonPressed();
-        EXPECT_TRUE (pumpUntil ([&] { return remote.getLyricsWindow() == nullptr; }));
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return remote.getLyricsWindow() == nullptr; }));
         EXPECT_EQ (live.lyricsButton.getButtonText(), "Letra no monitor");
 
         // Opened again, it goes with the controller.

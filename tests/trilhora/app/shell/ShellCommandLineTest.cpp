@@ -181,7 +181,13 @@ TEST (ShellImages, WritePngMakesTheFolderAndReplaces)
 
 TEST (ShellImages, StoreImageLayoutFollowsTheWidth)
 {
-    struct Case { int w, h; float fraction; bool words; float logo, x, top, wordmarkY, taglineY, block; };
+    struct Case
+    {
+        int w, h;
+        float fraction;
+        bool words;
+        float logo, x, top, wordmarkY, taglineY, block;
+    };
     const Case cases[] = {
         { 300, 300, 0.72f, false, 216.0f, 42.0f, 42.0f, 258.0f, 258.0f, 216.0f },
         { 1080, 1080, 0.46f, true, 496.8f, 291.6f, 156.6f, 707.4f, 874.8f, 766.8f },

@@ -4,10 +4,10 @@
 #include "common/platform/DesktopOpen.h"
 
 #include "trilhora/cifras/screens/CifrasScreen.h"
-#include "trilhora/library/LibraryScreen.h"
-#include "trilhora/live/LiveScreen.h"
 #include "trilhora/editor/MarkerEditor.h"
 #include "trilhora/editor/SongEditorScreen.h"
+#include "trilhora/library/LibraryScreen.h"
+#include "trilhora/live/LiveScreen.h"
 
 using namespace tra;
 using tra::test::ShellObjects;
@@ -233,7 +233,8 @@ TEST (ShellMainComponent, TheMarkerAndChordEditorsOpenThroughTheContext)
     ASSERT_NE (window, nullptr);
     EXPECT_NE (dynamic_cast<MarkerEditor*> (window->getContentComponent()), nullptr);
     window->closeButtonPressed(); // nothing edited: closes at once
-    EXPECT_TRUE (tra::test::pumpUntil ([] { return tra::test::findOnDesktop<juce::DialogWindow>() == nullptr; }));
+    EXPECT_TRUE (tra::test::pumpUntil ([]
+                                       { return tra::test::findOnDesktop<juce::DialogWindow>() == nullptr; }));
 }
 
 TEST (ShellMainComponent, PlaySongSongChangedAndImportedSong)

@@ -1,7 +1,7 @@
 // Quit signals reach the message thread through the self-pipe, and the handlers that were
 // there before come back afterwards.
-#include "trilhora/app/QuitSignals.h"
 #include "TestSupport.h"
+#include "trilhora/app/QuitSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,17 @@
 namespace
 {
 volatile std::sig_atomic_t earlierHandlerSaw = 0;
-void earlierHandler (int sig) { earlierHandlerSaw = sig; }
+void earlierHandler (int sig)
+{
+    earlierHandlerSaw = sig;
+}
 } // namespace
 
 TEST (ShellQuitSignals, EachSignalArrivesOnTheMessageThreadAndTheOldHandlersReturn)
 {
-    struct sigaction earlier {};
+    struct sigaction earlier
+    {
+    };
     earlier.sa_handler = earlierHandler;
     sigemptyset (&earlier.sa_mask);
     struct sigaction saved[3];
@@ -29,16 +34,18 @@ TEST (ShellQuitSignals, EachSignalArrivesOnTheMessageThreadAndTheOldHandlersRetu
         std::vector<int> seen;
         bool onMessageThread = true;
         tra::QuitSignals quitSignals ([&] (int sig)
-        {
+                                      {
             onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
-            seen.push_back (sig);
-        });
+            seen.push_back (sig); });
         ASSERT_TRUE (quitSignals.isActive());
 
         for (const auto sig : signals)
         {
             ::kill (::getpid(), sig);
-            ASSERT_TRUE (tra::test::pumpUntil ([&] { return ! seen.empty() && seen.back() == sig; }, 3000)) << sig;
+            ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                               { return ! seen.empty() && seen.back() == sig; },
+                                               3000))
+                << sig;
         }
 
         EXPECT_EQ (seen, std::vector<int> (std::begin (signals), std::end (signals)));

@@ -2,8 +2,8 @@
 // HTTP server on 127.0.0.1 that answers every request with one body and notes when it came.
 #pragma once
 
-#include "trilhora/ui/UiTestSupport.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/ui/UiTestSupport.h"
 
 #include "trilhora/app/MainComponent.h"
 #include "trilhora/app/TrilhoraApplication.h"
@@ -106,7 +106,8 @@ inline void dismissModals (int result = 0)
 inline juce::AlertWindow* topAlert()
 {
     auto* manager = juce::ModalComponentManager::getInstance();
-    test_support::letAlertOpen ([manager] { return manager->getNumModalComponents() > 0; });
+    test_support::letAlertOpen ([manager]
+                                { return manager->getNumModalComponents() > 0; });
     return manager->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
 }
 

@@ -234,7 +234,7 @@ TEST (ShellUpdateCheck, BannerAndDialogOnlyWhenIdle)
     const ScopedAddresses addresses ("https://servico.example");
     juce::StringArray opened;
     common::setDesktopOpener ([&opened] (const juce::String& page)
-                      { opened.add (page); return true; });
+                              { opened.add (page); return true; });
 
     auto& main = objects.enterInWindow();
     objects.engine.setStudioMode (true); // the transport runs without a song
@@ -281,7 +281,7 @@ TEST (ShellUpdateCheck, RequestComesSixSecondsAfterStartAndShowsTheNotice)
     const ScopedAddresses addresses (server.getBaseUrl());
     tra::test::ShellObjects objects;
     common::setDesktopOpener ([] (const juce::String&)
-                      { return true; });
+                              { return true; });
 
     auto& main = objects.enterInWindow();
     const auto start = juce::Time::getMillisecondCounter();

@@ -1,6 +1,6 @@
 // Compacting a VS to MP3 and FLAC, checked with soxi/ffprobe and by decoding the results.
-#include "common/input/AudioReaders.h"
 #include "TestSupport.h"
+#include "common/input/AudioReaders.h"
 #include "common/util/AudioWriter.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/Compaction.h"
@@ -15,102 +15,99 @@ namespace tra
 {
 namespace
 {
-    juce::File writeTestWav (const juce::File& file, double rate, int channels, int bits, double seconds,
-                             const std::function<float (int channel, int sample)>& signal)
-    {
-        const int length = (int) (rate * seconds);
-        juce::AudioBuffer<float> buffer (channels, length);
+juce::File writeTestWav (const juce::File& file, double rate, int channels, int bits, double seconds, const std::function<float (int channel, int sample)>& signal)
+{
+    const int length = (int) (rate * seconds);
+    juce::AudioBuffer<float> buffer (channels, length);
 
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample (c, i, signal (c, i));
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, signal (c, i));
 
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            common::createWriterFor (wav, new juce::FileOutputStream (file), rate, (unsigned int) channels, bits, {}, 0));
-        writer->writeFromAudioSampleBuffer (buffer, 0, length);
-        return file;
-    }
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        common::createWriterFor (wav, new juce::FileOutputStream (file), rate, (unsigned int) channels, bits, {}, 0));
+    writer->writeFromAudioSampleBuffer (buffer, 0, length);
+    return file;
+}
 
-    juce::File writeSine (const juce::File& file, double rate = 48000.0, int channels = 2, int bits = 24, double seconds = 1.0)
-    {
-        return writeTestWav (file, rate, channels, bits, seconds, [rate] (int c, int i)
-                             { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (440.0 + 110.0 * c) * i / rate); });
-    }
+juce::File writeSine (const juce::File& file, double rate = 48000.0, int channels = 2, int bits = 24, double seconds = 1.0)
+{
+    return writeTestWav (file, rate, channels, bits, seconds, [rate] (int c, int i)
+                         { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (440.0 + 110.0 * c) * i / rate); });
+}
 
-    juce::String soxi (const juce::String& option, const juce::File& file)
-    {
-        return test::runTool ({ "soxi", option, file.getFullPathName() }).trim();
-    }
+juce::String soxi (const juce::String& option, const juce::File& file)
+{
+    return test::runTool ({ "soxi", option, file.getFullPathName() }).trim();
+}
 
-    juce::String ffprobeStream (const juce::String& entry, const juce::File& file)
-    {
-        return test::runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + entry,
-                                "-of", "default=noprint_wrappers=1:nokey=1", file.getFullPathName() })
-            .trim();
-    }
+juce::String ffprobeStream (const juce::String& entry, const juce::File& file)
+{
+    return test::runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + entry, "-of", "default=noprint_wrappers=1:nokey=1", file.getFullPathName() })
+        .trim();
+}
 
-    /** The channel mode of every MPEG-1 Layer III frame header of the file, walking frame to
+/** The channel mode of every MPEG-1 Layer III frame header of the file, walking frame to
         frame from the first header (0 stereo, 1 joint stereo, 2 dual, 3 mono); empty when the
         file does not start with a frame or a header breaks the chain before the end. */
-    std::vector<int> mp3FrameModes (const juce::File& file)
+std::vector<int> mp3FrameModes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto* b = static_cast<const unsigned char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    static const int kbps[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
+    static const int rates[] = { 44100, 48000, 32000, 0 };
+    std::vector<int> modes;
+
+    for (size_t at = 0; at < size;)
     {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        const auto* b = static_cast<const unsigned char*> (bytes.getData());
-        const size_t size = bytes.getSize();
-        static const int kbps[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
-        static const int rates[] = { 44100, 48000, 32000, 0 };
-        std::vector<int> modes;
+        if (at + 4 > size || b[at] != 0xff || (b[at + 1] & 0xfe) != 0xfa) // MPEG-1 Layer III
+            return {};
 
-        for (size_t at = 0; at < size;)
-        {
-            if (at + 4 > size || b[at] != 0xff || (b[at + 1] & 0xfe) != 0xfa) // MPEG-1 Layer III
-                return {};
+        const int bitRate = kbps[b[at + 2] >> 4] * 1000, rate = rates[(b[at + 2] >> 2) & 3];
 
-            const int bitRate = kbps[b[at + 2] >> 4] * 1000, rate = rates[(b[at + 2] >> 2) & 3];
+        if (bitRate == 0 || rate == 0)
+            return {};
 
-            if (bitRate == 0 || rate == 0)
-                return {};
-
-            modes.push_back (b[at + 3] >> 6);
-            at += (size_t) (144 * bitRate / rate + ((b[at + 2] >> 1) & 1));
-        }
-
-        return modes;
+        modes.push_back (b[at + 3] >> 6);
+        at += (size_t) (144 * bitRate / rate + ((b[at + 2] >> 1) & 1));
     }
 
-    Song songWithFiles (const juce::StringArray& files)
+    return modes;
+}
+
+Song songWithFiles (const juce::StringArray& files)
+{
+    Song song;
+    Track track;
+
+    for (auto& f : files)
     {
-        Song song;
-        Track track;
-
-        for (auto& f : files)
-        {
-            Sub sub;
-            sub.file = f;
-            track.subs.push_back (sub);
-        }
-
-        song.tracks.push_back (track);
-        return song;
+        Sub sub;
+        sub.file = f;
+        track.subs.push_back (sub);
     }
 
-    struct Compaction : ::testing::Test
-    {
-        Compaction() { common::registerAudioFormats (formats); }
+    song.tracks.push_back (track);
+    return song;
+}
 
-        juce::AudioFormatManager formats;
-        test::TempFolder temp;
-    };
+struct Compaction : ::testing::Test
+{
+    Compaction() { common::registerAudioFormats (formats); }
+
+    juce::AudioFormatManager formats;
+    test::TempFolder temp;
+};
 } // namespace
 
 TEST (CompactionRules, Mp3RateFollowsTheSourceRate)
 {
-    const std::pair<double, int> cases[] = { { 96000, 48000 }, { 48000, 48000 }, { 46000, 44100 }, { 44100, 44100 },
-                                             { 40000, 32000 }, { 22050, 32000 }, { 32000, 32000 } };
+    const std::pair<double, int> cases[] = { { 96000, 48000 }, { 48000, 48000 }, { 46000, 44100 }, { 44100, 44100 }, { 40000, 32000 }, { 22050, 32000 }, { 32000, 32000 } };
 
     for (auto [in, out] : cases)
     {
@@ -139,7 +136,13 @@ TEST_F (Compaction, QualifyingFiles)
 
 TEST_F (Compaction, FlacKeepsTheBitDepthClassAndTheFirstTwoChannels)
 {
-    struct Case { int bits; int channels; const char* wantBits; const char* wantChannels; };
+    struct Case
+    {
+        int bits;
+        int channels;
+        const char* wantBits;
+        const char* wantChannels;
+    };
     const Case cases[] = { { 24, 2, "24", "2" }, { 32, 2, "24", "2" }, { 16, 2, "16", "2" }, { 8, 1, "16", "1" }, { 16, 6, "16", "2" } };
 
     for (auto& c : cases)
@@ -201,7 +204,9 @@ TEST_F (Compaction, DecodedMp3LinesUpWithTheSource)
     auto decoded = readAudioFileToBuffer (formats, mp3, rate);
     ASSERT_NE (decoded, nullptr);
     const auto* data = decoded->getReadPointer (0);
-    const auto peak = std::max_element (data, data + decoded->getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - data;
+    const auto peak = std::max_element (data, data + decoded->getNumSamples(), [] (float a, float b)
+                                        { return std::abs (a) < std::abs (b); }) -
+                      data;
     EXPECT_NEAR ((double) peak, clickAt + 24, 3.0);
 }
 
@@ -209,7 +214,12 @@ TEST_F (Compaction, Mp3FromBlocksIsTheMp3OfTheWholeFile)
 {
     // The file is encoded block by block; the bytes must be those of the whole file read,
     // resampled and trimmed by the encoder delay at once.
-    struct Case { double rate; int channels; double seconds; };
+    struct Case
+    {
+        double rate;
+        int channels;
+        double seconds;
+    };
     const Case cases[] = { { 96000.0, 2, 3.37 }, { 22050.0, 1, 2.9 }, { 48000.0, 4, 1.51 }, { 44100.0, 2, 0.01 } };
 
     for (const auto& c : cases)
@@ -308,8 +318,7 @@ TEST_F (Compaction, CancelStopsBetweenFiles)
                                         {
                                             // Stop when asked before the third file.
                                             calls.push_back (p);
-                                            return calls.size() < 3;
-                                        });
+                                            return calls.size() < 3; });
 
     EXPECT_TRUE (result.cancelled);
     EXPECT_EQ (result.converted, 2);
@@ -349,7 +358,8 @@ TEST_F (Compaction, AFileThatCouldNotBeWrittenWholeFails)
         for (const juce::int64 limit : { wholeSize - 1000, wholeSize - 40000, wholeSize / 2 })
         {
             SCOPED_TRACE (limit);
-            const bool written = tra::test::withFileSizeLimit (limit, [&] { return convert (out); });
+            const bool written = tra::test::withFileSizeLimit (limit, [&]
+                                                               { return convert (out); });
 
             EXPECT_FALSE (written);
             EXPECT_FALSE (out.exists());

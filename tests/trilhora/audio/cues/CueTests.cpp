@@ -11,33 +11,39 @@ namespace tra
 {
 namespace
 {
-    Song songWithMarkers (double bpm, int beats, std::initializer_list<std::pair<double, const char*>> markers)
+Song songWithMarkers (double bpm, int beats, std::initializer_list<std::pair<double, const char*>> markers)
+{
+    Song song;
+    song.id = "0123456789abcdef0123456789abcdef";
+    song.bpm = bpm;
+    song.beatsPerBar = beats;
+
+    for (auto [time, text] : markers)
     {
-        Song song;
-        song.id = "0123456789abcdef0123456789abcdef";
-        song.bpm = bpm;
-        song.beatsPerBar = beats;
-
-        for (auto [time, text] : markers)
-        {
-            Marker m;
-            m.time = time;
-            m.text = juce::String::fromUTF8 (text);
-            song.markers.push_back (m);
-        }
-
-        return song;
+        Marker m;
+        m.time = time;
+        m.text = juce::String::fromUTF8 (text);
+        song.markers.push_back (m);
     }
 
-    juce::String soxi (const juce::String& option, const juce::File& file)
-    {
-        return test::runTool ({ "soxi", option, file.getFullPathName() }).trim();
-    }
+    return song;
+}
+
+juce::String soxi (const juce::String& option, const juce::File& file)
+{
+    return test::runTool ({ "soxi", option, file.getFullPathName() }).trim();
+}
 } // namespace
 
 TEST (CueSchedule, OneBarAheadOfEachNamedMarker)
 {
-    struct Case { double bpm; int beats; double marker; double want; };
+    struct Case
+    {
+        double bpm;
+        int beats;
+        double marker;
+        double want;
+    };
     const Case cases[] = { { 120, 4, 10.0, 8.0 }, { 60, 3, 10.0, 7.0 }, { 120, 4, 0.3, 0.0 }, { 1000, 0, 10.0, 10.0 - 60.0 / 400.0 } };
 
     for (auto& c : cases)
@@ -241,7 +247,9 @@ TEST (CueGeneration, OnlyTheNewestSongsListIsInstalled)
     generator.prepareForSong (songB);
     EXPECT_EQ (engine.getAutoRegenciaVolume(), 2.0f) << "the volume is clamped to 0..2";
     ASSERT_TRUE (generator.waitForJobs (20000));
-    ASSERT_TRUE (test::pumpUntil ([&] { auto l = engine.getCueList(); return l != nullptr && l->songId == songB.id; }, 20000));
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { auto l = engine.getCueList(); return l != nullptr && l->songId == songB.id; },
+                                  20000));
     test::pumpFor (100);
 
     const auto list = engine.getCueList();

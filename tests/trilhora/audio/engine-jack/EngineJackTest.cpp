@@ -2,8 +2,8 @@
 // PA pair and a monitor pair. scripts/test.sh starts a JACK server on its dummy driver and
 // exports JACK_DEFAULT_SERVER; without a reachable server the case is skipped, or fails under CI.
 #include "JackSupport.h"
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/AudioEngine.h"
 
 #include "TestSupport.h"
 

@@ -68,8 +68,7 @@ TEST (EngineSong, HostileFilesAreUnsupportedAndNeverHangTheLoadOrTheAudition)
     (temp / "largo.wav").replaceWithData (wide.getData(), wide.getSize());
     ASSERT_EQ (mkfifo ((temp / "cano.wav").getFullPathName().toRawUTF8(), 0600), 0);
 
-    auto song = makeSong ({ makeTrack ("T", { makeSub ("Largo", temp / "largo.wav"), makeSub ("Cano", temp / "cano.wav"),
-                                              makeSub ("Bom", writeConstantWav (temp / "bom.wav", 0.5f, 0.5f, 4800)) }) });
+    auto song = makeSong ({ makeTrack ("T", { makeSub ("Largo", temp / "largo.wav"), makeSub ("Cano", temp / "cano.wav"), makeSub ("Bom", writeConstantWav (temp / "bom.wav", 0.5f, 0.5f, 4800)) }) });
     AudioEngine engine;
     const auto errors = engine.loadSong (song);
     EXPECT_EQ (errors.joinIntoString (" / "),

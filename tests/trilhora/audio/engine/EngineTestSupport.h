@@ -2,11 +2,11 @@
 // songs built from them, and a rig that drives the engine's callback with plain buffers.
 #pragma once
 
-#include "trilhora/audio/AudioEngine.h"
 #include "common/util/AudioWriter.h"
+#include "trilhora/audio/AudioEngine.h"
 
-#include "TestSupport.h"
 #include "FakeDevice.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -719,7 +719,8 @@ TEST_F (GroovanaHostLoaded, RenderThatCannotWriteLeavesNoPartialFile)
     const auto file = temp / "Bateria-v1.wav";
 
     // Files of this process may not grow past 64 KiB: the render fails part way through.
-    const auto result = tra::test::withFileSizeLimit (65536, [&] { return host.renderToWav (renderPattern(), {}, 2.0, file, nullptr); });
+    const auto result = tra::test::withFileSizeLimit (65536, [&]
+                                                      { return host.renderToWav (renderPattern(), {}, 2.0, file, nullptr); });
 
     EXPECT_EQ (result, -1.0f);
     EXPECT_FALSE (file.exists());

@@ -236,7 +236,8 @@ TEST (MidiPartFile, AWriteThatRunsOutOfRoomLeavesTheTargetAsItWas)
     for (const juce::int64 limit : { wholeSize - 100, wholeSize / 2 })
     {
         SCOPED_TRACE (limit);
-        const bool written = tra::test::withFileSizeLimit (limit, [&] { return writeMidiFile (many, 120.0, 4, 4, part); });
+        const bool written = tra::test::withFileSizeLimit (limit, [&]
+                                                           { return writeMidiFile (many, 120.0, 4, 4, part); });
 
         EXPECT_FALSE (written);
         EXPECT_EQ (bytesOf (part), before);
@@ -387,17 +388,23 @@ TEST (MidiPartFile, APunchLeavesNoNoteWithoutItsEnd)
 {
     tra::test::TempFolder temp;
     const std::vector<Event> part {
-        ev (0.0, 0x90, 60, 90), ev (6.0, 0x80, 60, 0),   // sustained across the whole range
-        ev (1.0, 0x90, 64, 90), ev (2.5, 0x80, 64, 0),   // held into the range
-        ev (3.0, 0x90, 67, 90), ev (5.0, 0x80, 67, 0),   // starts inside, ends after it
-        ev (3.5, 0x90, 69, 90), ev (3.75, 0x80, 69, 0),  // wholly inside
-        ev (4.0, 0x90, 72, 90), ev (4.5, 0x80, 72, 0),   // at the range's end: kept
-        ev (0.5, 0x90, 48, 90), ev (1.5, 0x80, 48, 0),   // before it: kept
+        ev (0.0, 0x90, 60, 90), ev (6.0, 0x80, 60, 0), // sustained across the whole range
+        ev (1.0, 0x90, 64, 90),
+        ev (2.5, 0x80, 64, 0), // held into the range
+        ev (3.0, 0x90, 67, 90),
+        ev (5.0, 0x80, 67, 0), // starts inside, ends after it
+        ev (3.5, 0x90, 69, 90),
+        ev (3.75, 0x80, 69, 0), // wholly inside
+        ev (4.0, 0x90, 72, 90),
+        ev (4.5, 0x80, 72, 0), // at the range's end: kept
+        ev (0.5, 0x90, 48, 90),
+        ev (1.5, 0x80, 48, 0), // before it: kept
     };
     const std::vector<Event> take {
-        ev (2.1, 0x80, 62, 0),                          // its key went down before the take
-        ev (2.2, 0x90, 65, 100), ev (2.9, 0x80, 65, 0),
-        ev (3.2, 0x90, 60, 100),                        // still held at the stop
+        ev (2.1, 0x80, 62, 0), // its key went down before the take
+        ev (2.2, 0x90, 65, 100),
+        ev (2.9, 0x80, 65, 0),
+        ev (3.2, 0x90, 60, 100), // still held at the stop
     };
 
     const auto merged = tra::drums::replaceEventsInRange (part, take, 2.0, 4.0);

@@ -2,8 +2,8 @@
 // only while the song plays, the latency correction of the start, a jump ending the take, the
 // failures of startRecording, and a writer queue that overflows keeping the take's timing.
 #include "RecordingTestSupport.h"
-#include "trilhora/audio/TakeWriting.h"
 #include "common/util/ExactlyEqual.h"
+#include "trilhora/audio/TakeWriting.h"
 
 namespace tra::test
 {
@@ -382,7 +382,9 @@ TEST (RecordingTake, AFullDiskStopsTheTakeAndKeepsAValidWavOfWhatFitted)
     EXPECT_EQ (soxi ("-c", file), "2");
     const auto audio = readTake (file);
     ASSERT_EQ (audio.getNumSamples(), juce::roundToInt (take.length * 48000.0));
-    EXPECT_EQ (firstMismatch (audio, 1, [] (int i) { return exact24 (1, i); }), -1);
+    EXPECT_EQ (firstMismatch (audio, 1, [] (int i)
+                              { return exact24 (1, i); }),
+               -1);
 
     // The next take on a disk with room is whole again.
     ASSERT_TRUE (rig.engine.startRecording (temp / "depois.wav", true));

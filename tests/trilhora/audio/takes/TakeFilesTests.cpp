@@ -1,7 +1,7 @@
 // The studio's file work: version names, edits with their ramps, take merges, peaks, tap tempo.
-#include "common/input/AudioReaders.h"
 #include "PcmSupport.h"
 #include "TestSupport.h"
+#include "common/input/AudioReaders.h"
 #include "trilhora/audio/TakeFiles.h"
 #include "trilhora/model/Library.h"
 
@@ -14,35 +14,35 @@ namespace tra
 {
 namespace
 {
-    juce::AudioBuffer<float> constant (int channels, int length, float value)
+juce::AudioBuffer<float> constant (int channels, int length, float value)
+{
+    juce::AudioBuffer<float> b (channels, length);
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, length);
+
+    return b;
+}
+
+struct TakeFiles : ::testing::Test
+{
+    TakeFiles() { common::registerAudioFormats (formats); }
+
+    juce::AudioBuffer<float> read (const juce::File& f, double* rateOut = nullptr)
     {
-        juce::AudioBuffer<float> b (channels, length);
+        double rate = 0;
+        auto b = readAudioFileToBuffer (formats, f, rate);
+        EXPECT_NE (b, nullptr) << f.getFullPathName();
 
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::fill (b.getWritePointer (c), value, length);
+        if (rateOut != nullptr)
+            *rateOut = rate;
 
-        return b;
+        return b != nullptr ? *b : juce::AudioBuffer<float>();
     }
 
-    struct TakeFiles : ::testing::Test
-    {
-        TakeFiles() { common::registerAudioFormats (formats); }
-
-        juce::AudioBuffer<float> read (const juce::File& f, double* rateOut = nullptr)
-        {
-            double rate = 0;
-            auto b = readAudioFileToBuffer (formats, f, rate);
-            EXPECT_NE (b, nullptr) << f.getFullPathName();
-
-            if (rateOut != nullptr)
-                *rateOut = rate;
-
-            return b != nullptr ? *b : juce::AudioBuffer<float>();
-        }
-
-        juce::AudioFormatManager formats;
-        test::TempFolder temp;
-    };
+    juce::AudioFormatManager formats;
+    test::TempFolder temp;
+};
 } // namespace
 
 TEST_F (TakeFiles, VersionNamesStayInsideTheFolder)
@@ -208,7 +208,10 @@ TEST_F (TakeFiles, PeaksAndTapTempo)
     ASSERT_EQ (peaks->size(), 200u);
     EXPECT_NEAR ((*peaks)[100], 0.9f, 1e-3);
     EXPECT_NEAR ((*peaks)[10], 0.1f, 1e-3);
-    EXPECT_EQ (computeFilePeaks (formats, f, duration, [] { return true; }), nullptr) << "cancelled";
+    EXPECT_EQ (computeFilePeaks (formats, f, duration, []
+                                 { return true; }),
+               nullptr)
+        << "cancelled";
 
     EXPECT_EQ (tapTempoBpm ({ 0, 500 }), 0.0);
     EXPECT_EQ (tapTempoBpm ({ 0, 500, 1000 }), 120.0);
@@ -226,7 +229,8 @@ TEST_F (TakeFiles, AWavThatCouldNotBeWrittenWholeIsReportedAndRemoved)
     for (const juce::int64 limit : { wholeSize - 1000, wholeSize - 40000, wholeSize / 2 })
     {
         SCOPED_TRACE (limit);
-        const bool written = tra::test::withFileSizeLimit (limit, [&] { return writeWav24 (audio, 48000.0, f); });
+        const bool written = tra::test::withFileSizeLimit (limit, [&]
+                                                           { return writeWav24 (audio, 48000.0, f); });
 
         EXPECT_FALSE (written);
         EXPECT_FALSE (f.exists());
@@ -238,44 +242,45 @@ TEST_F (TakeFiles, AWavThatCouldNotBeWrittenWholeIsReportedAndRemoved)
 
 namespace
 {
-    /** Frames [from, to) of a and b (interleaved, the same channel count) are the same integers. */
-    ::testing::AssertionResult sameFrames (const std::vector<int>& a, const std::vector<int>& b, int channels, juce::int64 from, juce::int64 to)
-    {
-        if ((juce::int64) a.size() < to * channels || (juce::int64) b.size() < to * channels)
-            return ::testing::AssertionFailure() << "files shorter than frame " << to;
+/** Frames [from, to) of a and b (interleaved, the same channel count) are the same integers. */
+::testing::AssertionResult sameFrames (const std::vector<int>& a, const std::vector<int>& b, int channels, juce::int64 from, juce::int64 to)
+{
+    if ((juce::int64) a.size() < to * channels || (juce::int64) b.size() < to * channels)
+        return ::testing::AssertionFailure() << "files shorter than frame " << to;
 
-        int differing = 0;
-        juce::int64 first = -1;
+    int differing = 0;
+    juce::int64 first = -1;
 
-        for (auto i = from * channels; i < to * channels; ++i)
-            if (a[(size_t) i] != b[(size_t) i])
-            {
-                if (first < 0)
-                    first = i / channels;
-                ++differing;
-            }
-
-        if (differing == 0)
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << differing << " samples differ in frames [" << from << ", " << to << "), the first at frame "
-                                             << first;
-    }
-
-    /** The source as 24-bit integers: a 16-bit file's samples shifted up, as sox decodes it. */
-    struct LoudFile
-    {
-        LoudFile (const juce::File& f, int bitsDeep, int channelCount, int frameCount) :
-            file (f), bits (bitsDeep), channels (channelCount), frames (frameCount)
+    for (auto i = from * channels; i < to * channels; ++i)
+        if (a[(size_t) i] != b[(size_t) i])
         {
-            test::writePcmWav (file, bits, channels, frames, [this] (int c, int i) { return test::loudSample (bits, c, i); });
-            pcm = test::soxPcm24 (file);
+            if (first < 0)
+                first = i / channels;
+            ++differing;
         }
 
-        juce::File file;
-        int bits, channels, frames;
-        std::vector<int> pcm;
-    };
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << differing << " samples differ in frames [" << from << ", " << to << "), the first at frame "
+                                         << first;
+}
+
+/** The source as 24-bit integers: a 16-bit file's samples shifted up, as sox decodes it. */
+struct LoudFile
+{
+    LoudFile (const juce::File& f, int bitsDeep, int channelCount, int frameCount) :
+        file (f), bits (bitsDeep), channels (channelCount), frames (frameCount)
+    {
+        test::writePcmWav (file, bits, channels, frames, [this] (int c, int i)
+                           { return test::loudSample (bits, c, i); });
+        pcm = test::soxPcm24 (file);
+    }
+
+    juce::File file;
+    int bits, channels, frames;
+    std::vector<int> pcm;
+};
 } // namespace
 
 // Every edit changes its own stretch only: the samples of a loud 16- or 24-bit file outside it
@@ -414,7 +419,8 @@ TEST_F (TakeFiles, APunchKeepsEverythingOutsideItAndRefusesAudioItCannotRead)
 TEST_F (TakeFiles, AnHourLongSubTrackTakesAPunchInTheMiddle)
 {
     constexpr int frames = 60 * 60 * 48000;
-    const auto source = test::writePcmWav (temp / "hora.wav", 24, 1, frames, [] (int c, int i) { return test::loudSample (24, c, i); });
+    const auto source = test::writePcmWav (temp / "hora.wav", 24, 1, frames, [] (int c, int i)
+                                           { return test::loudSample (24, c, i); });
     const auto takeFile = temp / "take.wav";
     ASSERT_TRUE (writeWav24 (constant (1, 2 * 48000, 0.4f), 48000.0, takeFile));
     const Take take { takeFile.getFullPathName(), 1800.0, 1800.0, 2.0, 48000.0, 1, true };

@@ -8,31 +8,30 @@ namespace tra
 {
 namespace
 {
-    Marker marker (const char* id, double time, const char* text)
-    {
-        Marker m;
-        m.id = id;
-        m.time = time;
-        m.text = juce::String::fromUTF8 (text);
-        return m;
-    }
+Marker marker (const char* id, double time, const char* text)
+{
+    Marker m;
+    m.id = id;
+    m.time = time;
+    m.text = juce::String::fromUTF8 (text);
+    return m;
+}
 
-    juce::MouseEvent mouseAt (juce::Component& c, float x, float y = 30.0f)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        return juce::MouseEvent (source, { x, y }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1, false);
-    }
+juce::MouseEvent mouseAt (juce::Component& c, float x, float y = 30.0f)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent (source, { x, y }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1, false);
+}
 
-    std::shared_ptr<const std::vector<float>> demoPeaks()
-    {
-        auto v = std::make_shared<std::vector<float>> (1600);
+std::shared_ptr<const std::vector<float>> demoPeaks()
+{
+    auto v = std::make_shared<std::vector<float>> (1600);
 
-        for (size_t i = 0; i < v->size(); ++i)
-            (*v)[i] = 0.2f + 0.8f * (float) std::abs (std::sin ((double) i * 0.02) * std::sin ((double) i * 0.0031));
+    for (size_t i = 0; i < v->size(); ++i)
+        (*v)[i] = 0.2f + 0.8f * (float) std::abs (std::sin ((double) i * 0.02) * std::sin ((double) i * 0.0031));
 
-        return v;
-    }
+    return v;
+}
 } // namespace
 
 TEST (WaveformViewGeometry, TimeAndXMapAcrossTheWidth)
@@ -57,7 +56,8 @@ TEST (WaveformViewMouse, SeeksOnReleaseAndDragsMarkersInMarkerMode)
     WaveformView live (false);
     live.setSize (1000, 80);
     std::vector<double> seeks;
-    live.onSeek = [&] (double t) { seeks.push_back (t); };
+    live.onSeek = [&] (double t)
+    { seeks.push_back (t); };
 
     live.mouseDown (mouseAt (live, 500.0f));
     EXPECT_TRUE (seeks.empty()) << "nothing with length 0";
@@ -78,9 +78,12 @@ TEST (WaveformViewMouse, SeeksOnReleaseAndDragsMarkersInMarkerMode)
     editor.setMarkers ({ marker ("m1", 20.0, "Verso"), marker ("m2", 60.0, "Refrão") });
     juce::String selected, moved;
     double movedTo = -1;
-    editor.onMarkerSelected = [&] (const juce::String& id) { selected = id; };
-    editor.onMarkerMoved = [&] (const juce::String& id, double t) { moved = id; movedTo = t; };
-    editor.onSeek = [&] (double t) { seeks.push_back (t); };
+    editor.onMarkerSelected = [&] (const juce::String& id)
+    { selected = id; };
+    editor.onMarkerMoved = [&] (const juce::String& id, double t)
+    { moved = id; movedTo = t; };
+    editor.onSeek = [&] (double t)
+    { seeks.push_back (t); };
 
     editor.mouseDown (mouseAt (editor, 602.0f));
     EXPECT_EQ (selected, "m2");
@@ -95,8 +98,7 @@ TEST (WaveformViewMouse, SeeksOnReleaseAndDragsMarkersInMarkerMode)
 TEST (WaveformViewLooks, SnapshotsOfBothModes)
 {
     WaveformView editor (true), live (false), empty (false);
-    std::vector<Marker> markers { marker ("1", 0.0, "Intro"), marker ("2", 14.0, "Verso 1"), marker ("3", 15.0, "Pré"),
-                                  marker ("4", 46.0, u8"Refrão"), marker ("5", 78.0, "Ponte"), marker ("6", 118.0, "Final") };
+    std::vector<Marker> markers { marker ("1", 0.0, "Intro"), marker ("2", 14.0, "Verso 1"), marker ("3", 15.0, "Pré"), marker ("4", 46.0, u8"Refrão"), marker ("5", 78.0, "Ponte"), marker ("6", 118.0, "Final") };
     for (auto* v : { &editor, &live })
     {
         v->setSize (900, v == &editor ? 140 : 70);
@@ -110,7 +112,8 @@ TEST (WaveformViewLooks, SnapshotsOfBothModes)
     empty.setStatusText ("calculando a onda sonora...");
 
     for (auto [view, name] : { std::pair<WaveformView*, const char*> { &editor, "waveform-marker-mode.png" },
-                               { &live, "waveform-live-mode.png" }, { &empty, "waveform-empty.png" } })
+                               { &live, "waveform-live-mode.png" },
+                               { &empty, "waveform-empty.png" } })
     {
         const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
         const auto file = test::artifactFolder().getChildFile (name);

@@ -1,6 +1,6 @@
 // Song overviews: which files, the mix, the key and the disk and memory caches.
-#include "common/input/AudioReaders.h"
 #include "TestSupport.h"
+#include "common/input/AudioReaders.h"
 #include "trilhora/audio/AudioFileTools.h"
 #include "trilhora/audio/WaveformService.h"
 #include "trilhora/model/Library.h"
@@ -11,43 +11,43 @@ namespace tra
 {
 namespace
 {
-    juce::File writeLevel (const juce::File& file, double rate, double seconds, float level)
+juce::File writeLevel (const juce::File& file, double rate, double seconds, float level)
+{
+    juce::AudioBuffer<float> b (1, (int) (rate * seconds));
+    b.clear();
+
+    for (int i = 0; i < b.getNumSamples(); i += 2)
+        b.setSample (0, i, level);
+
+    EXPECT_TRUE (writeWav24 (b, rate, file));
+    return file;
+}
+
+Song songOf (const std::vector<std::pair<juce::File, bool>>& files)
+{
+    Song song;
+    song.id = juce::Uuid().toString();
+    Track track;
+
+    for (auto& [file, monitor] : files)
     {
-        juce::AudioBuffer<float> b (1, (int) (rate * seconds));
-        b.clear();
-
-        for (int i = 0; i < b.getNumSamples(); i += 2)
-            b.setSample (0, i, level);
-
-        EXPECT_TRUE (writeWav24 (b, rate, file));
-        return file;
+        Sub sub;
+        sub.file = file.getFullPathName();
+        sub.monitor = monitor;
+        track.subs.push_back (sub);
     }
 
-    Song songOf (const std::vector<std::pair<juce::File, bool>>& files)
-    {
-        Song song;
-        song.id = juce::Uuid().toString();
-        Track track;
+    song.tracks.push_back (track);
+    return song;
+}
 
-        for (auto& [file, monitor] : files)
-        {
-            Sub sub;
-            sub.file = file.getFullPathName();
-            sub.monitor = monitor;
-            track.subs.push_back (sub);
-        }
+struct Waveforms : ::testing::Test
+{
+    Waveforms() { common::registerAudioFormats (formats); }
 
-        song.tracks.push_back (track);
-        return song;
-    }
-
-    struct Waveforms : ::testing::Test
-    {
-        Waveforms() { common::registerAudioFormats (formats); }
-
-        juce::AudioFormatManager formats;
-        test::TempFolder temp;
-    };
+    juce::AudioFormatManager formats;
+    test::TempFolder temp;
+};
 } // namespace
 
 TEST_F (Waveforms, AudibleFilesFirstEachOnce)
@@ -64,8 +64,7 @@ TEST_F (Waveforms, AudibleFilesFirstEachOnce)
 TEST_F (Waveforms, KeyIsHalfTheSha256OfPathSizeAndTime)
 {
     const auto f = writeLevel (temp / "k.wav", 48000.0, 0.1, 0.5f);
-    const auto text = f.getFullPathName() + "|" + juce::String (f.getSize()) + "|"
-                      + juce::String (f.getLastModificationTime().toMilliseconds()) + "\n";
+    const auto text = f.getFullPathName() + "|" + juce::String (f.getSize()) + "|" + juce::String (f.getLastModificationTime().toMilliseconds()) + "\n";
     const auto textFile = temp / "key.txt";
     textFile.replaceWithText (text, false, false, "\n");
     const auto sha = test::runTool ({ "sha256sum", textFile.getFullPathName() }).substring (0, 32);
@@ -93,7 +92,9 @@ TEST_F (Waveforms, LevelsOfFilesAreSummedOverTheLongest)
     EXPECT_EQ (*std::max_element (zeros->begin(), zeros->end()), 0.0f);
 
     EXPECT_EQ (WaveformService::computePeaks (formats, { (temp / "missing.wav").getFullPathName() }, {}), nullptr);
-    EXPECT_EQ (WaveformService::computePeaks (formats, { longer.getFullPathName() }, [] { return true; }), nullptr);
+    EXPECT_EQ (WaveformService::computePeaks (formats, { longer.getFullPathName() }, []
+                                              { return true; }),
+               nullptr);
 }
 
 TEST_F (Waveforms, ServiceCachesOnDiskAndInMemory)
@@ -104,8 +105,10 @@ TEST_F (Waveforms, ServiceCachesOnDiskAndInMemory)
 
     WaveformOverview first;
     int calls = 0;
-    service.request (song, [&] (const juce::String& id, WaveformOverview o) { EXPECT_EQ (id, song.id); first = o; ++calls; });
-    ASSERT_TRUE (test::pumpUntil ([&] { return calls == 1; }));
+    service.request (song, [&] (const juce::String& id, WaveformOverview o)
+                     { EXPECT_EQ (id, song.id); first = o; ++calls; });
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return calls == 1; }));
     ASSERT_NE (first, nullptr) << "silence is an overview of zeros, not none";
 
     const auto cacheFile = waveformCacheFile (waveformCacheKey (collectWaveformFiles (song)));
@@ -119,7 +122,8 @@ TEST_F (Waveforms, ServiceCachesOnDiskAndInMemory)
     EXPECT_EQ (*readWaveformCacheFile (cacheFile), *first);
 
     WaveformOverview again;
-    service.request (song, [&] (const juce::String&, WaveformOverview o) { again = o; });
+    service.request (song, [&] (const juce::String&, WaveformOverview o)
+                     { again = o; });
     EXPECT_EQ (again, first) << "answered inside request with the same vector";
 
     // A new service reads the disk cache: a different value planted there comes back.
@@ -127,16 +131,20 @@ TEST_F (Waveforms, ServiceCachesOnDiskAndInMemory)
     ASSERT_TRUE (writeWaveformCacheFile (cacheFile, planted));
     WaveformService other (formats);
     WaveformOverview fromDisk;
-    other.request (song, [&] (const juce::String&, WaveformOverview o) { fromDisk = o; });
-    ASSERT_TRUE (test::pumpUntil ([&] { return fromDisk != nullptr; }));
+    other.request (song, [&] (const juce::String&, WaveformOverview o)
+                   { fromDisk = o; });
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return fromDisk != nullptr; }));
     EXPECT_EQ (*fromDisk, planted);
 
     // A file of another size is not a cache entry: the overview is computed again.
     cacheFile.replaceWithText ("short");
     WaveformService third (formats);
     WaveformOverview recomputed;
-    third.request (song, [&] (const juce::String&, WaveformOverview o) { recomputed = o; });
-    ASSERT_TRUE (test::pumpUntil ([&] { return recomputed != nullptr; }));
+    third.request (song, [&] (const juce::String&, WaveformOverview o)
+                   { recomputed = o; });
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return recomputed != nullptr; }));
     EXPECT_EQ (*recomputed, *first);
     EXPECT_EQ (cacheFile.getSize(), 6400);
 }
@@ -151,16 +159,17 @@ TEST_F (Waveforms, CacheFileIsSixteenHundredLittleEndianFloats)
     WaveformService service (formats);
 
     WaveformOverview overview;
-    service.request (song, [&] (const juce::String&, WaveformOverview o) { overview = o; });
-    ASSERT_TRUE (test::pumpUntil ([&] { return overview != nullptr; }));
+    service.request (song, [&] (const juce::String&, WaveformOverview o)
+                     { overview = o; });
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return overview != nullptr; }));
 
     const auto cacheFile = waveformCacheFile (waveformCacheKey (collectWaveformFiles (song)));
     ASSERT_EQ (cacheFile.getSize(), 6400);
 
     int exitCode = -1;
-    const auto decoded = test::runTool ({ "python3", "-c",
-                                          "import struct,sys; d=open(sys.argv[1],'rb').read(); v=struct.unpack('<1600f', d); "
-                                          "print(len(d), min(v), max(v), repr(v[100]), repr(v[1500]))",
+    const auto decoded = test::runTool ({ "python3", "-c", "import struct,sys; d=open(sys.argv[1],'rb').read(); v=struct.unpack('<1600f', d); "
+                                                           "print(len(d), min(v), max(v), repr(v[100]), repr(v[1500]))",
                                           cacheFile.getFullPathName() },
                                         &exitCode);
     ASSERT_EQ (exitCode, 0) << decoded;
@@ -184,15 +193,19 @@ TEST_F (Waveforms, NewestRequestWinsAndNoFilesAnswersAtOnce)
     WaveformService service (formats);
 
     juce::StringArray answered;
-    service.request (songA, [&] (const juce::String& id, WaveformOverview) { answered.add (id); });
-    service.request (songB, [&] (const juce::String& id, WaveformOverview) { answered.add (id); });
-    ASSERT_TRUE (test::pumpUntil ([&] { return answered.contains (songB.id); }));
+    service.request (songA, [&] (const juce::String& id, WaveformOverview)
+                     { answered.add (id); });
+    service.request (songB, [&] (const juce::String& id, WaveformOverview)
+                     { answered.add (id); });
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return answered.contains (songB.id); }));
     test::pumpFor (200);
     EXPECT_EQ (answered, juce::StringArray { songB.id });
 
     Song empty;
     bool emptyAnswered = false;
-    service.request (empty, [&] (const juce::String&, WaveformOverview o) { emptyAnswered = (o == nullptr); });
+    service.request (empty, [&] (const juce::String&, WaveformOverview o)
+                     { emptyAnswered = (o == nullptr); });
     EXPECT_TRUE (emptyAnswered) << "called inside request with no overview";
 }
 
@@ -202,7 +215,8 @@ TEST_F (Waveforms, NoCallbackAfterTheServiceIsGone)
     bool called = false;
     {
         WaveformService service (formats);
-        service.request (songOf ({ { a, false } }), [&] (const juce::String&, WaveformOverview) { called = true; });
+        service.request (songOf ({ { a, false } }), [&] (const juce::String&, WaveformOverview)
+                         { called = true; });
     }
     test::pumpFor (300);
     EXPECT_FALSE (called);

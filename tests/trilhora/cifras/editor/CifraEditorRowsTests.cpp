@@ -146,7 +146,9 @@ TEST_F (CifraEditorRows, EditsKeepTheFollowingChordsInTheirColumns)
     row.deleteBackwards (false);
     row.deleteBackwards (false);
     row.deleteBackwards (false);
-    ASSERT_TRUE (pumpUntil ([&] { return row.getText().trimEnd() == "E    Am     B"; })) << row.getText();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return row.getText().trimEnd() == "E    Am     B"; }))
+        << row.getText();
 }
 
 TEST_F (CifraEditorRows, TheChordFilterKeepsOnlyWhatARowMayHold)
@@ -177,12 +179,12 @@ TEST_F (CifraEditorRows, AChordOnTheNextSyllableDoesNotReplaceThePreviousOne)
     };
 
     const Case cases[] = {
-        { "C#m", 3, "A", "C#m A" },              // caret right after a chord that was not being typed
-        { "C#m B", 3, "A", "C#m A B" },          // and a chord right after the gap: pushed, not replaced
-        { "E       B", 1, "F#m", "E F#m   B" },  // room up to the next chord: nothing moves
-        { "C#m", 3, "C#m7", "C#m7" },            // a chord that continues it completes it
-        { "C#m   B", 1, "A", "A     B" },        // caret inside a chord: that chord is the one replaced
-        { "C#m   B", 6, "A", "C#m   A" },        // caret at a chord's start: replaced
+        { "C#m", 3, "A", "C#m A" },             // caret right after a chord that was not being typed
+        { "C#m B", 3, "A", "C#m A B" },         // and a chord right after the gap: pushed, not replaced
+        { "E       B", 1, "F#m", "E F#m   B" }, // room up to the next chord: nothing moves
+        { "C#m", 3, "C#m7", "C#m7" },           // a chord that continues it completes it
+        { "C#m   B", 1, "A", "A     B" },       // caret inside a chord: that chord is the one replaced
+        { "C#m   B", 6, "A", "C#m   A" },       // caret at a chord's start: replaced
     };
 
     for (const auto& c : cases)
@@ -256,9 +258,7 @@ TEST_F (CifraEditorRows, ClickingALyricPutsTheCaretOnThatSyllable)
     const auto box = editor.getLyricBox (2);
     const float w = editor.chordCharWidth();
     const auto at = juce::Point<float> ((float) box.getX() + 7.5f * w, (float) box.getCentreY());
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f, content, content, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(),
-                                  1, false);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, content, content, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
     content->mouseDown (click);
 
     EXPECT_EQ (editor.getLastRow(), 2);
@@ -273,7 +273,8 @@ TEST_F (CifraEditorRows, SavingCallsTheCallbackOnceWithTheMarkers)
 {
     int calls = 0;
     std::vector<Marker> saved;
-    CifraEditor editor ("E", luzDaManha(), [&] (std::vector<Marker> m) { ++calls; saved = std::move (m); });
+    CifraEditor editor ("E", luzDaManha(), [&] (std::vector<Marker> m)
+                        { ++calls; saved = std::move (m); });
 
     editor.closeEditor (true); // no change: still saved
     EXPECT_EQ (calls, 1);
@@ -288,7 +289,8 @@ TEST_F (CifraEditorRows, SavingCallsTheCallbackOnceWithTheMarkers)
 TEST_F (CifraEditorRows, CancelAsksOnlyWhenSomethingChanged)
 {
     int calls = 0;
-    const auto onSave = [&] (std::vector<Marker>) { ++calls; };
+    const auto onSave = [&] (std::vector<Marker>)
+    { ++calls; };
 
     {
         CifraEditor editor ("E", luzDaManha(), onSave);
@@ -336,7 +338,8 @@ TEST_F (CifraEditorRows, AnEditWhoseNotificationIsStillPendingIsNotDroppedOnCanc
 
 TEST_F (CifraEditorRows, ADeletedEditorIgnoresAnAnswerThatComesLater)
 {
-    auto editor = std::make_unique<CifraEditor> ("E", luzDaManha(), [] (std::vector<Marker>) { FAIL(); });
+    auto editor = std::make_unique<CifraEditor> ("E", luzDaManha(), [] (std::vector<Marker>)
+                                                 { FAIL(); });
     editor->typeAt (1, 3, "a");
     editor->closeEditor (false);
     ASSERT_NE (waitForAlert().title, "");

@@ -2,17 +2,16 @@
 // (finding windows and answering alerts come from UiTestSupport.h).
 #pragma once
 
-#include "trilhora/ui/UiTestSupport.h"
 #include "trilhora/cifras/editor/CifraEditor.h"
 #include "trilhora/model/Helpers.h"
+#include "trilhora/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace tra::test
 {
 
-inline Marker makeMarker (const juce::String& name, const juce::String& lyrics, const juce::String& chords = {},
-                          const juce::String& partChords = {})
+inline Marker makeMarker (const juce::String& name, const juce::String& lyrics, const juce::String& chords = {}, const juce::String& partChords = {})
 {
     Marker m;
     m.id = createUniqueId();
@@ -85,7 +84,9 @@ protected:
         {
             window->exitModalState (0);
 
-            if (! pumpUntil ([window] { return findOnDesktop<juce::DialogWindow>() != window; }, 1000))
+            if (! pumpUntil ([window]
+                             { return findOnDesktop<juce::DialogWindow>() != window; },
+                             1000))
                 break;
         }
 

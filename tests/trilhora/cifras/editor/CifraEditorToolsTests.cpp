@@ -111,7 +111,8 @@ TEST_F (CifraEditorTools, HalfStepsMoveKeyChordsAndLabel)
     EXPECT_FALSE (down->getWantsKeyboardFocus());
 
     down->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return editor.getKey() == "Eb"; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return editor.getKey() == "Eb"; }));
     EXPECT_EQ (editor.getTransposeLabel(), "TRANSPOR  (-1)");
     EXPECT_EQ (editor.getHarmonicFieldHeader(), utf8 (u8"CAMPO HARMÔNICO DE Eb (maior)"));
     EXPECT_TRUE (editor.isDirty());
@@ -124,13 +125,13 @@ TEST_F (CifraEditorTools, HalfStepsMoveKeyChordsAndLabel)
     EXPECT_EQ (editor.getRowText (1).length(), utf8 (u8"QUANDO A MANHÃ CHEGAR NO CÉU DE SÃO JOÃO").length() + 8);
 
     up->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return editor.getKey() == "E"; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return editor.getKey() == "E"; }));
     EXPECT_EQ (editor.getTransposeLabel(), "TRANSPOR");
     EXPECT_EQ (editor.getMarkers()[1].chords, luzDaManha()[1].chords);
     EXPECT_EQ (editor.getMarkers()[0].partChords, "E | B | C#m | A");
 
-    const char* const labels[] = { "TRANSPOR  (+1)", "TRANSPOR  (+2)", "TRANSPOR  (+3)", "TRANSPOR  (+4)",
-                                   "TRANSPOR  (+5)", "TRANSPOR  (+6)", "TRANSPOR  (-5)" };
+    const char* const labels[] = { "TRANSPOR  (+1)", "TRANSPOR  (+2)", "TRANSPOR  (+3)", "TRANSPOR  (+4)", "TRANSPOR  (+5)", "TRANSPOR  (+6)", "TRANSPOR  (-5)" };
 
     for (auto* label : labels)
     {
@@ -159,8 +160,7 @@ TEST_F (CifraEditorTools, TransposingWithoutAKeyUsesFlatsGoingDown)
 
 TEST_F (CifraEditorTools, TooLongChordsAreKeptAndListed)
 {
-    CifraEditor editor ("E", { makeMarker ("Verso", "Quem sabe um dia", "Gm7(11)    Gm7(11)  E"),
-                               makeMarker ("Intro", {}, {}, "Dm7(11) | E") }, {});
+    CifraEditor editor ("E", { makeMarker ("Verso", "Quem sabe um dia", "Gm7(11)    Gm7(11)  E"), makeMarker ("Intro", {}, {}, "Dm7(11) | E") }, {});
     editor.transposeBy (1); // to F: flats
 
     const auto& m = editor.getMarkers();
@@ -169,8 +169,7 @@ TEST_F (CifraEditorTools, TooLongChordsAreKeptAndListed)
 
     const auto alert = waitForAlert();
     EXPECT_EQ (alert.title, "Cifra");
-    EXPECT_EQ (alert.message, utf8 (u8"Estas notas passaram de 7 caracteres ao transpor e precisam ser ajustadas à mão:\n")
-                                  + "Abm7(11)  Ebm7(11)");
+    EXPECT_EQ (alert.message, utf8 (u8"Estas notas passaram de 7 caracteres ao transpor e precisam ser ajustadas à mão:\n") + "Abm7(11)  Ebm7(11)");
 }
 
 TEST_F (CifraEditorTools, RefusalsShowTheirTexts)
@@ -184,13 +183,21 @@ TEST_F (CifraEditorTools, RefusalsShowTheirTexts)
     };
 
     const Case cases[] = {
-        { "chord without a row", [] (CifraEditor& e) { e.insertChord ("A"); }, "Cifra",
+        { "chord without a row", [] (CifraEditor& e)
+          { e.insertChord ("A"); },
+          "Cifra",
           u8"Clique primeiro em cima da sílaba onde a nota entra." },
-        { "empty chord", [] (CifraEditor& e) { e.placeCaret (1, 0); e.insertChord ({}); }, "Cifra",
+        { "empty chord", [] (CifraEditor& e)
+          { e.placeCaret (1, 0); e.insertChord ({}); },
+          "Cifra",
           u8"Clique primeiro em cima da sílaba onde a nota entra." },
-        { "symbol without a row", [] (CifraEditor& e) { e.insertSymbol ("#"); }, "Cifra",
+        { "symbol without a row", [] (CifraEditor& e)
+          { e.insertSymbol ("#"); },
+          "Cifra",
           u8"Clique primeiro na nota que vai receber o símbolo." },
-        { "target key without a key", [] (CifraEditor& e) { findButton (e, "Para o tom...")->triggerClick(); }, "Cifra",
+        { "target key without a key", [] (CifraEditor& e)
+          { findButton (e, "Para o tom...")->triggerClick(); },
+          "Cifra",
           u8"Escolha primeiro em TOM o tom em que a cifra está agora." },
     };
 
@@ -251,7 +258,8 @@ TEST_F (CifraEditorTools, TheTargetKeyMenuListsElevenKeys)
     window.setVisible (true);
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     findButton (editor, "Para o tom...")->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }));
     EXPECT_EQ (findOnDesktop<juce::AlertWindow>(), nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     window.removeFromDesktop();
@@ -283,7 +291,9 @@ TEST_F (CifraEditorTools, SuggestionsFollowTheTypedChordAndTheUsedOnes)
 
     // Clicking a suggestion puts it on the syllable being typed.
     first->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return editor.getRowText (1).substring (10, 13) == "C#m"; })) << editor.getRowText (1);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return editor.getRowText (1).substring (10, 13) == "C#m"; }))
+        << editor.getRowText (1);
     EXPECT_TRUE (editor.getUsedChords().contains ("C#m"));
     EXPECT_EQ (editor.getUsedChords(), strings ({ "E", "F", "B", "Gm", "G#", "C#m" }));
     EXPECT_NE (findButton (editor, "G#"), nullptr);

@@ -27,13 +27,15 @@ juce::DialogWindow* dialogNamed (const juce::String& name)
 
 juce::DialogWindow* waitForDialog (const juce::String& name)
 {
-    pumpUntil ([&] { return dialogNamed (name) != nullptr; });
+    pumpUntil ([&]
+               { return dialogNamed (name) != nullptr; });
     return dialogNamed (name);
 }
 
 bool waitUntilGone (const juce::String& name)
 {
-    return pumpUntil ([&] { return dialogNamed (name) == nullptr; });
+    return pumpUntil ([&]
+                      { return dialogNamed (name) == nullptr; });
 }
 
 CifraEditor* editorOf (juce::DialogWindow* window)
@@ -98,7 +100,8 @@ TEST_F (CifraEditorWindow, OpensAModalResizableWindow)
 TEST_F (CifraEditorWindow, TheTitleBarCloseButtonAsksLikeCancel)
 {
     int saves = 0;
-    openChordEditor (songName, "E", luzDaManha(), [&] (std::vector<Marker>) { ++saves; });
+    openChordEditor (songName, "E", luzDaManha(), [&] (std::vector<Marker>)
+                     { ++saves; });
     auto* window = waitForDialog ("Cifra - " + songName);
     auto* editor = editorOf (window);
     ASSERT_NE (editor, nullptr);
@@ -137,7 +140,9 @@ TEST_F (CifraEditorWindow, KeysTypedIntoTheWindowReachTheRows)
     const auto press = [&] (int code, juce::juce_wchar character, int focusedRow)
     {
         window->toFront (true);
-        pumpUntil ([&] { return peer->isFocused(); }, 2000);
+        pumpUntil ([&]
+                   { return peer->isFocused(); },
+                   2000);
 
         if (auto* row = editor->getRowEditor (focusedRow); ! row->hasKeyboardFocus (true))
             row->grabKeyboardFocus();
@@ -169,7 +174,8 @@ TEST_F (CifraEditorWindow, SaveHandsTheEditedMarkersOverAndCloses)
 {
     int saves = 0;
     std::vector<Marker> saved;
-    openChordEditor (songName, "E", luzDaManha(), [&] (std::vector<Marker> m) { ++saves; saved = std::move (m); });
+    openChordEditor (songName, "E", luzDaManha(), [&] (std::vector<Marker> m)
+                     { ++saves; saved = std::move (m); });
     auto* editor = editorOf (waitForDialog ("Cifra - " + songName));
     ASSERT_NE (editor, nullptr);
 
@@ -184,9 +190,8 @@ TEST_F (CifraEditorWindow, SaveHandsTheEditedMarkersOverAndCloses)
 
 TEST_F (CifraEditorWindow, PastingAChartFillsTheMarkersInTheEditorsKey)
 {
-    openChordEditor (songName, "E", { makeMarker ("Intro", {}),
-                                      makeMarker ("Verso", utf8 (u8"QUANDO A MANHÃ CHEGAR NO CÉU DE SÃO JOÃO\n"
-                                                                 u8"EU VOU CANTAR DE CORAÇÃO")) },
+    openChordEditor (songName, "E", { makeMarker ("Intro", {}), makeMarker ("Verso", utf8 (u8"QUANDO A MANHÃ CHEGAR NO CÉU DE SÃO JOÃO\n"
+                                                                                           u8"EU VOU CANTAR DE CORAÇÃO")) },
                      {});
     auto* window = waitForDialog ("Cifra - " + songName);
     auto* editor = editorOf (window);
@@ -202,7 +207,8 @@ TEST_F (CifraEditorWindow, PastingAChartFillsTheMarkersInTheEditorsKey)
     ASSERT_NE (paste, nullptr);
     paste->textBox.setText (chartInD(), true);
     paste->mainButton.triggerClick(); // "Continuar"
-    ASSERT_TRUE (pumpUntil ([&] { return paste->isReviewPage(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return paste->isReviewPage(); }));
     EXPECT_EQ (paste->keyBox.getText(), "D");
 
     const auto shot = snapshot (*paste);
@@ -227,7 +233,11 @@ TEST_F (CifraEditorWindow, PastingAChartFillsTheMarkersInTheEditorsKey)
 TEST_F (CifraEditorWindow, CancellingThePasteDialogCallsNothing)
 {
     int calls = 0;
-    openPasteDialog ("E", luzDaManha(), [&] (std::vector<Marker>) { ++calls; }, chartInD(), "Colar a cifra do Verso");
+    openPasteDialog (
+        "E", luzDaManha(), [&] (std::vector<Marker>)
+        { ++calls; },
+        chartInD(),
+        "Colar a cifra do Verso");
     auto* window = waitForDialog ("Colar a cifra do Verso");
     ASSERT_NE (window, nullptr);
 

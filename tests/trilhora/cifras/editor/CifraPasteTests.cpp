@@ -33,9 +33,7 @@ protected:
 
 TEST_F (CifraPasteDialog, TwoMarkersOfOneSectionBothGetTheOnePart)
 {
-    auto paste = make ("G", { makeMarker ("Intro", {}), makeMarker (utf8 (u8"Refrão"), {}), makeMarker ("Verso", {}),
-                              makeMarker (utf8 (u8"Refrão"), {}) },
-                       utf8 (refraoChart));
+    auto paste = make ("G", { makeMarker ("Intro", {}), makeMarker (utf8 (u8"Refrão"), {}), makeMarker ("Verso", {}), makeMarker (utf8 (u8"Refrão"), {}) }, utf8 (refraoChart));
     ASSERT_TRUE (paste->analyse());
     EXPECT_TRUE (paste->isReviewPage());
     EXPECT_EQ (paste->getChoices(), (std::vector<int> { 0, 1, -1, 1 }));
@@ -98,13 +96,15 @@ TEST_F (CifraPasteDialog, KeyBoxCaptionAndTransposeToggle)
 TEST_F (CifraPasteDialog, ResultTextsOfLyricMatching)
 {
     const auto chart = utf8 (u8"[Verso]\nG          D\nO sol nasceu no mar\nEm         C\nA vida vem de lá\n");
-    auto paste = make ("G", { makeMarker ("Verso", utf8 (u8"O sol nasceu no mar\nA vida vem de lá\nNada igual a nada")),
-                              makeMarker ("Ponte", utf8 (u8"O sol nasceu no mar")),
-                              makeMarker ("Fim", "xyzzy qwerty") },
-                       chart);
+    auto paste = make ("G", { makeMarker ("Verso", utf8 (u8"O sol nasceu no mar\nA vida vem de lá\nNada igual a nada")), makeMarker ("Ponte", utf8 (u8"O sol nasceu no mar")), makeMarker ("Fim", "xyzzy qwerty") }, chart);
     ASSERT_TRUE (paste->analyse());
 
-    const struct { int row; const char* text; juce::Colour colour; } cases[] = {
+    const struct
+    {
+        int row;
+        const char* text;
+        juce::Colour colour;
+    } cases[] = {
         { 0, u8"notas em 2 de 3 linhas (as outras ficam como estão)", Palette::yellow },
         { 1, u8"notas na linha", Palette::green },
         { 2, u8"letra não encontrada na cifra colada (fica como está)", Palette::red },
@@ -139,7 +139,8 @@ TEST_F (CifraPasteDialog, PastePageRefusesBlankAndChordlessText)
     EXPECT_EQ (paste->mainButton.getButtonText(), "Continuar");
 
     paste->textBox.setText ("so letra aqui\nsem nada em cima", true);
-    EXPECT_TRUE (pumpUntil ([&] { return paste->mainButton.isEnabled(); }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return paste->mainButton.isEnabled(); }));
     EXPECT_FALSE (paste->analyse());
     const auto alert = waitForAlert();
     EXPECT_EQ (alert.title, "Colar cifra");
@@ -151,28 +152,35 @@ TEST_F (CifraPasteDialog, ApplyDeliversOnceAndColarDeNovoKeepsTheText)
 {
     int calls = 0;
     std::vector<Marker> delivered;
-    openPasteDialog ("G", { makeMarker ("Intro", {}), makeMarker (utf8 (u8"Refrão"), {}) },
-                     [&] (std::vector<Marker> m) { ++calls; delivered = std::move (m); }, {}, {});
-    ASSERT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
+    openPasteDialog ("G", { makeMarker ("Intro", {}), makeMarker (utf8 (u8"Refrão"), {}) }, [&] (std::vector<Marker> m)
+                     { ++calls; delivered = std::move (m); },
+                     {},
+                     {});
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() != nullptr; }));
     auto* window = findOnDesktop<juce::DialogWindow>();
     EXPECT_EQ (window->getName(), "Colar cifra");
     auto* paste = dynamic_cast<CifraPaste*> (window->getContentComponent());
     ASSERT_NE (paste, nullptr);
 
     paste->textBox.setText (utf8 (refraoChart), true);
-    ASSERT_TRUE (pumpUntil ([paste] { return paste->mainButton.isEnabled(); }));
+    ASSERT_TRUE (pumpUntil ([paste]
+                            { return paste->mainButton.isEnabled(); }));
     savePng (snapshot (*paste), "cifra-colar-pagina-1");
     paste->mainButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([paste] { return paste->isReviewPage(); }));
+    ASSERT_TRUE (pumpUntil ([paste]
+                            { return paste->isReviewPage(); }));
     EXPECT_EQ (paste->summaryLabel.getText(), "2 partes, 2 linhas de letra com notas");
     savePng (snapshot (*paste), "cifra-colar-pagina-2");
 
     paste->againButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([paste] { return ! paste->isReviewPage(); }));
+    ASSERT_TRUE (pumpUntil ([paste]
+                            { return ! paste->isReviewPage(); }));
     EXPECT_EQ (paste->textBox.getText(), utf8 (refraoChart));
     paste->mainButton.triggerClick();
     paste->mainButton.triggerClick(); // "Aplicar na cifra"
-    EXPECT_TRUE (pumpUntil ([] { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return findOnDesktop<juce::DialogWindow>() == nullptr; }));
     EXPECT_EQ (calls, 1);
     ASSERT_EQ (delivered.size(), 2u);
     EXPECT_EQ (delivered[0].partChords, "G  D  Em  C");

@@ -2,8 +2,8 @@
 // columns, font limits, window placement on the display list, and the real window under Xvfb.
 #include "CifrasScreensTestSupport.h"
 
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/cifras/screens/CifraFullScreen.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 namespace tra
 {
@@ -29,7 +29,8 @@ protected:
     {
         settings.user().setValue (settingsKeys::cifraScrollDelay, delay);
         auto screen = std::make_unique<CifraFullScreen> (utf8 (u8"Luz da manhã"), "E", chart, &settings.user());
-        screen->setClock ([this] { return clockMs; });
+        screen->setClock ([this]
+                          { return clockMs; });
         screen->setSize (1280, 800);
         return screen;
     }
@@ -125,8 +126,7 @@ TEST_F (CifraFullScreenTest, AChartThatFitsHasNoScrollControlsAndOneAutomaticCol
     EXPECT_FALSE (screen->canScroll());
     EXPECT_EQ (screen->columnsButton.getButtonText(), "Colunas: auto (1)");
 
-    for (auto* c : std::initializer_list<juce::Component*> { &screen->playButton, &screen->slowerButton, &screen->fasterButton,
-                                                             &screen->getDelayBox() })
+    for (auto* c : std::initializer_list<juce::Component*> { &screen->playButton, &screen->slowerButton, &screen->fasterButton, &screen->getDelayBox() })
         EXPECT_FALSE (c->isVisible());
 
     screen->setScrolling (true);
@@ -138,7 +138,8 @@ TEST_F (CifraFullScreenTest, AChartThatFitsHasNoScrollControlsAndOneAutomaticCol
     EXPECT_EQ (tall->columnsButton.getButtonText(), "Colunas: auto (2)");
     EXPECT_EQ (tall->getView().getColumns(), 2);
     tall->columnsButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return tall->getColumnMode() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return tall->getColumnMode() == 1; }));
     EXPECT_EQ (tall->columnsButton.getButtonText(), "Colunas: 1");
     EXPECT_EQ (tall->getView().getColumns(), 1);
     EXPECT_TRUE (tall->playButton.isVisible());
@@ -182,8 +183,13 @@ TEST_F (CifraFullScreenTest, TwoColumnsShowEveryLineOnceInReadingOrder)
 TEST_F (CifraFullScreenTest, KeysAndFontLimits)
 {
     auto screen = make (longChart());
-    const struct { juce::KeyPress key; float size; } presses[] = {
-        { juce::KeyPress ('+', juce::ModifierKeys::shiftModifier, '+'), 28.0f }, { juce::KeyPress ('=', {}, '='), 30.0f },
+    const struct
+    {
+        juce::KeyPress key;
+        float size;
+    } presses[] = {
+        { juce::KeyPress ('+', juce::ModifierKeys::shiftModifier, '+'), 28.0f },
+        { juce::KeyPress ('=', {}, '='), 30.0f },
         { juce::KeyPress ('-', {}, '-'), 28.0f },
     };
 
@@ -215,7 +221,8 @@ TEST_F (CifraFullScreenTest, KeysAndFontLimits)
     EXPECT_FALSE (screen->keyPressed (juce::KeyPress ('q')));
 
     int closes = 0;
-    screen->onClose = [&] { ++closes; };
+    screen->onClose = [&]
+    { ++closes; };
     EXPECT_TRUE (screen->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (closes, 1);
 }
@@ -241,7 +248,8 @@ TEST (CifraWindowOnScreen, OpensFullScreenTitledAfterTheChartAndTakesTheKeysAtOn
     TempSettings settings;
     std::unique_ptr<CifraWindow> window;
     int closes = 0;
-    window = openChartWindow ("Luz da Manha", "E", longChart(), &settings.user(), [&] { ++closes; window.reset(); });
+    window = openChartWindow ("Luz da Manha", "E", longChart(), &settings.user(), [&]
+                              { ++closes; window.reset(); });
     ASSERT_NE (window, nullptr);
     pumpFor (200);
 

@@ -1,8 +1,8 @@
 // The chart view: sizes, where the second column starts, colours of the kinds of lines.
 #include "CifrasScreensTestSupport.h"
 
-#include "trilhora/ui/ChordFont.h"
 #include "trilhora/cifras/screens/CifraView.h"
+#include "trilhora/ui/ChordFont.h"
 
 #include <cmath>
 
@@ -155,8 +155,7 @@ TEST (CifraView, TwoColumnsDrawADividerAndStartTheSecondColumnAtTheTop)
     const int middle = view.getWidth() / 2;
     EXPECT_COLOUR_NEAR (image.getPixelAt (middle, view.getHeight() / 2), CifraView::dividerColour(), 2);
     // The second column's first line, "[Refrão]", is drawn at the top.
-    const auto secondTop = juce::Rectangle<int> (middle + CifraView::secondColumnOffset, CifraView::firstLineY,
-                                                 middle - CifraView::secondColumnOffset, (int) view.lineHeight (0));
+    const auto secondTop = juce::Rectangle<int> (middle + CifraView::secondColumnOffset, CifraView::firstLineY, middle - CifraView::secondColumnOffset, (int) view.lineHeight (0));
     EXPECT_GT (countNear (image, secondTop, CifraView::sectionLabelColour()), 10);
 }
 

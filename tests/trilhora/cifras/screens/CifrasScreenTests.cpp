@@ -3,8 +3,8 @@
 // pictures at the nominal and the smallest size.
 #include "CifrasScreensTestSupport.h"
 
-#include "trilhora/ui/SettingsKeys.h"
 #include "trilhora/cifras/screens/CifrasScreen.h"
+#include "trilhora/ui/SettingsKeys.h"
 
 namespace tra
 {
@@ -22,8 +22,7 @@ const char* const luaChart = u8"Tom: E\n"
                              u8"C#m             A\n"
                              u8"Falo de amor\n";
 
-Cifra makeChart (const juce::String& title, const juce::String& artist = {}, const juce::String& key = {},
-                 const juce::String& text = {}, const juce::String& songId = {})
+Cifra makeChart (const juce::String& title, const juce::String& artist = {}, const juce::String& key = {}, const juce::String& text = {}, const juce::String& songId = {})
 {
     Cifra c;
     c.id = createUniqueId();
@@ -97,8 +96,7 @@ protected:
 
 TEST_F (CifrasScreenTest, SearchFindsTitlesAndArtistsInAnyCaseAndSortsNaturally)
 {
-    library.cifras = { makeChart ("X 10"), makeChart ("Cabana", utf8 (u8"Alguém")), makeChart ("Outra", "JULIANA"), makeChart ("X 9"),
-                       makeChart ("Nada a ver", utf8 (u8"Ninguém")) };
+    library.cifras = { makeChart ("X 10"), makeChart ("Cabana", utf8 (u8"Alguém")), makeChart ("Outra", "JULIANA"), makeChart ("X 9"), makeChart ("Nada a ver", utf8 (u8"Ninguém")) };
     auto& s = show();
     EXPECT_EQ (s.titleLabel.getText(), "CIFRAS  (5)");
     ASSERT_EQ (s.getRowIds().size(), 5u);
@@ -106,7 +104,8 @@ TEST_F (CifrasScreenTest, SearchFindsTitlesAndArtistsInAnyCaseAndSortsNaturally)
     EXPECT_TRUE (s.hintLabel.isVisible());
 
     s.searchEditor.setText ("ana", true);
-    ASSERT_TRUE (pumpUntil ([&] { return s.getRowIds().size() == 2; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return s.getRowIds().size() == 2; }));
     EXPECT_EQ (s.getRowIds()[0], library.cifras[1].id);
     EXPECT_EQ (s.getRowIds()[1], library.cifras[2].id);
     EXPECT_EQ (s.titleLabel.getText(), "CIFRAS  (5)"); // counts every chart, not the filtered ones
@@ -342,7 +341,8 @@ TEST_F (CifrasScreenTest, ALargePasteIsRecolouredAndFillsTheEmptyFields)
     auto& s = show();
     s.newChart();
     s.chartEditor.insertTextAtCaret (utf8 (u8"Luz do Dia\nBanda Exemplo\nTom: A\n\n[Intro] A  E  F#m  D\n\nA       E\nA lua quando brilha\n"));
-    ASSERT_TRUE (pumpUntil ([&] { return s.keyEditor.getText() == "A"; }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return s.keyEditor.getText() == "A"; }));
     EXPECT_EQ (s.currentKey, "A");
     EXPECT_EQ (s.nameEditor.getText(), "LUZ DO DIA");
     EXPECT_EQ (s.artistEditor.getText(), "BANDA EXEMPLO");
@@ -361,8 +361,7 @@ TEST_F (CifrasScreenTest, CarryingGoesThroughThePasteDialogAndSavesTheVs)
 
     juce::String gotKey, gotText, gotTitle;
     std::function<void (std::vector<Marker>)> apply;
-    context.openPasteDialog = [&] (const juce::String& key, const std::vector<Marker>& markers, std::function<void (std::vector<Marker>)> onApply,
-                                   const juce::String& text, const juce::String& title)
+    context.openPasteDialog = [&] (const juce::String& key, const std::vector<Marker>& markers, std::function<void (std::vector<Marker>)> onApply, const juce::String& text, const juce::String& title)
     {
         gotKey = key;
         gotText = text;
@@ -371,7 +370,8 @@ TEST_F (CifrasScreenTest, CarryingGoesThroughThePasteDialogAndSavesTheVs)
         apply = std::move (onApply);
     };
     juce::StringArray changed;
-    context.songChanged = [&] (const juce::String& id) { changed.add (id); };
+    context.songChanged = [&] (const juce::String& id)
+    { changed.add (id); };
 
     auto& s = show();
     s.openChart (library.cifras[1].id);
@@ -398,7 +398,9 @@ TEST_F (CifrasScreenTest, PicturesAtTheNominalAndTheSmallestSize)
 {
     library.songs = { makeSong ("Luz do Dia", "E") };
     library.cifras = { makeChart ("Luz do Dia", "Banda Exemplo", "E", utf8 (luaChart), library.songs[0].id),
-                       makeChart ("Cabana", utf8 (u8"Alguém"), "G"), makeChart ("X 9"), makeChart ("X 10") };
+                       makeChart ("Cabana", utf8 (u8"Alguém"), "G"),
+                       makeChart ("X 9"),
+                       makeChart ("X 10") };
 
     for (auto [w, h, name] : { std::tuple<int, int, const char*> { 1440, 836, "cifras-tela-ver" },
                                std::tuple<int, int, const char*> { 1180, 656, "cifras-tela-ver-menor" } })

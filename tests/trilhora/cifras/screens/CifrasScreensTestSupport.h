@@ -2,9 +2,9 @@
 // whatever windows and alerts a case left open.
 #pragma once
 
-#include "trilhora/ui/UiTestSupport.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/model/Library.h"
+#include "trilhora/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

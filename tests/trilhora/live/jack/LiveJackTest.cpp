@@ -64,9 +64,13 @@ TEST (LiveJack, TwoSongShowPlaysThroughWithAutoNext)
     ASSERT_TRUE (engine.isPlaying());
 
     // The screen's own 33 ms timer takes the end of the first song and starts the second.
-    EXPECT_TRUE (pumpUntil ([&] { return screen.currentIndex == 1 && engine.isPlaying(); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return screen.currentIndex == 1 && engine.isPlaying(); },
+                            10000));
     EXPECT_EQ (engine.getSongId(), "b");
-    EXPECT_TRUE (pumpUntil ([&] { return ! engine.isPlaying() && engine.getPositionSamples() == engine.getLengthSamples(); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! engine.isPlaying() && engine.getPositionSamples() == engine.getLengthSamples(); },
+                            10000));
     pumpFor (100);
     EXPECT_EQ (screen.currentIndex, 1);
     EXPECT_EQ (screen.nextTitleLabel.getText(), juce::String::fromUTF8 (u8"Fim do repertório"));

@@ -4,9 +4,9 @@
 // phone command it receives as a line "cmd <json>" on standard output.
 //
 // Usage: tra_page_host <first port> <admin code> <band code>
+#include "tests/support/PageHostLoop.h"
 #include "trilhora/remote/RemotePages.h"
 #include "trilhora/remote/RemoteServer.h"
-#include "tests/support/PageHostLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,7 +32,7 @@ int main (int argc, char** argv)
     };
 
     return loop.run (server, juce::String (argv[1]).getIntValue(), [&server] (const juce::String& word, const juce::String& rest)
-    {
+                     {
         if (word == "control")
             server.setControlState (rest);
         else if (word == "band")
@@ -40,6 +40,5 @@ int main (int argc, char** argv)
         else if (word == "kick")
             server.kickDevice (rest, "kicked");
         else if (word == "producers")
-            server.setProducers (juce::StringArray::fromTokens (rest, ",", {}));
-    });
+            server.setProducers (juce::StringArray::fromTokens (rest, ",", {})); });
 }

@@ -28,7 +28,10 @@ juce::AudioBuffer<float> signal (int channels, int samples, const std::function<
     return b;
 }
 
-float sine (double hz, int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate); }
+float sine (double hz, int i)
+{
+    return (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate);
+}
 
 float peak (const juce::AudioBuffer<float>& b, int from, int to)
 {
@@ -61,7 +64,8 @@ TEST (EffectChain, TheTailRingsOnAndEmptyBuffersStayEmpty)
     const auto lead = presetSettings ("Voz principal");
     EXPECT_NEAR (tailSeconds (lead, 120.0), 2.5, 1e-9);
 
-    auto burst = signal (1, 2000, [] (int i) { return 0.5f * sine (440.0, i); });
+    auto burst = signal (1, 2000, [] (int i)
+                         { return 0.5f * sine (440.0, i); });
     render (burst, rate, lead, 120.0, true);
     ASSERT_EQ (burst.getNumSamples(), 2000 + 120000);
     EXPECT_GT (peak (burst, 14400, 24000), 0.0005f);
@@ -73,7 +77,8 @@ TEST (EffectChain, TheTailRingsOnAndEmptyBuffersStayEmpty)
     render (none, rate, lead, 120.0, true);
     EXPECT_EQ (none.getNumChannels(), 0);
 
-    auto dry = signal (1, 1000, [] (int i) { return 0.1f * sine (440.0, i); });
+    auto dry = signal (1, 1000, [] (int i)
+                       { return 0.1f * sine (440.0, i); });
     render (dry, rate, presetSettings ("Baixo"), 120.0, true);
     EXPECT_EQ (dry.getNumSamples(), 1000);
 }
@@ -93,15 +98,15 @@ TEST (EffectChain, TheDelaysFeedbackIsLimitedAsTheLineRunsIt)
 
     const double d = 60.0 / 400.0 * 0.25;
 
-    for (auto c : { Case { 0.005f, d }, Case { 0.5f, std::log (0.001) * d / std::log (0.5) }, Case { 0.9f, std::log (0.001) * d / std::log (0.9) },
-                    Case { 1.0f, std::log (0.001) * d / std::log (0.9) }, Case { 5.0f, std::log (0.001) * d / std::log (0.9) } })
+    for (auto c : { Case { 0.005f, d }, Case { 0.5f, std::log (0.001) * d / std::log (0.5) }, Case { 0.9f, std::log (0.001) * d / std::log (0.9) }, Case { 1.0f, std::log (0.001) * d / std::log (0.9) }, Case { 5.0f, std::log (0.001) * d / std::log (0.9) } })
     {
         s.delayRepeats = c.repeats;
         const double t = tailSeconds (s, 400.0);
         EXPECT_TRUE (std::isfinite (t)) << c.repeats;
         EXPECT_NEAR (t, c.expected, 1e-5) << c.repeats;
 
-        auto b = signal (1, 4800, [] (int i) { return i < 100 ? 0.5f : 0.0f; });
+        auto b = signal (1, 4800, [] (int i)
+                         { return i < 100 ? 0.5f : 0.0f; });
         render (b, rate, s, 400.0, true);
         EXPECT_EQ (b.getNumSamples(), 4800 + (int) (t * rate)) << c.repeats;
         EXPECT_LE (peak (b, 0, b.getNumSamples()), 1.0f);
@@ -113,7 +118,8 @@ TEST (EffectChain, LowCutAndLimiter)
     auto s = presetSettings (juce::String::fromUTF8 (u8"Sem efeito (só limpar)"));
     s.lowCutHz = 150.0f;
     s.limiterOn = false;
-    auto rumble = signal (1, 48000, [] (int i) { return 0.5f * sine (30.0, i) + 0.3f * sine (1000.0, i); });
+    auto rumble = signal (1, 48000, [] (int i)
+                          { return 0.5f * sine (30.0, i) + 0.3f * sine (1000.0, i); });
     render (rumble, rate, s, 120.0, false);
     const float second = peak (rumble, 24000, 48000);
     EXPECT_GT (second, 0.25f);
@@ -124,7 +130,8 @@ TEST (EffectChain, LowCutAndLimiter)
     limit.compOn = false;
     limit.limiterOn = true;
     limit.limiterCeilingDb = -1.0f;
-    auto loud = signal (2, 48000, [] (int i) { return 1.6f * sine (440.0, i); });
+    auto loud = signal (2, 48000, [] (int i)
+                        { return 1.6f * sine (440.0, i); });
     render (loud, rate, limit, 120.0, false);
     const float limited = peak (loud, 24000, 48000);
     EXPECT_GT (limited, 0.7f);
@@ -137,7 +144,8 @@ TEST (EffectChain, ThreeChannelsSkipOnlyTheReverbAndRunsRepeat)
     const auto lead = presetSettings ("Voz principal");
     auto noReverb = lead;
     noReverb.reverbOn = false;
-    auto input = [] (int i) { return 0.4f * sine (220.0, i) * (i < 20000 ? 1.0f : 0.0f); };
+    auto input = [] (int i)
+    { return 0.4f * sine (220.0, i) * (i < 20000 ? 1.0f : 0.0f); };
 
     auto three = signal (3, 48000, input);
     render (three, rate, lead, 120.0, false);
@@ -164,7 +172,8 @@ TEST (EffectChain, Files)
     test::TempFolder temp;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto source = writeFile (temp / "fonte.wav", signal (1, 48000, [] (int i) { return 0.3f * sine (110.0, i); }));
+    const auto source = writeFile (temp / "fonte.wav", signal (1, 48000, [] (int i)
+                                                               { return 0.3f * sine (110.0, i); }));
     const auto original = readFile (source);
 
     const auto out = temp / "baixo.wav";
@@ -204,8 +213,8 @@ TEST (EffectChain, ARangeKeepsTheLoudAudioAroundItSampleForSample)
     for (const int bits : { 16, 24 })
     {
         SCOPED_TRACE (bits);
-        const auto source = test::writePcmWav (temp / ("alto" + juce::String (bits) + ".wav"), bits, 2, 96000,
-                                               [bits] (int c, int i) { return test::loudSample (bits, c, i); });
+        const auto source = test::writePcmWav (temp / ("alto" + juce::String (bits) + ".wav"), bits, 2, 96000, [bits] (int c, int i)
+                                               { return test::loudSample (bits, c, i); });
         const auto out = temp / ("efeito" + juce::String (bits) + ".wav");
         ASSERT_EQ (applyToFile (formats, source, presetSettings ("Voz principal"), 120.0, out, 0.5, 0.8), out.getFullPathName());
 

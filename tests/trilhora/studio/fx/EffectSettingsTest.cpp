@@ -18,11 +18,7 @@ TEST (EffectPresets, TheOfferedPresetFollowsTheNameThenTheInstrument)
         const char* expected;
     };
 
-    for (auto c : { Case { "VOZES", "Guia click", "Voz guia" }, Case { "Vozes", "Voz 1", "Voz principal" },
-                    Case { "", "x", u8"Sem efeito (só limpar)" }, Case { "vozes", "BV alto", "Back vocal" },
-                    Case { "Teclado", u8"Regência", u8"Regência" }, Case { u8"violão", "Base", u8"Violão" },
-                    Case { "pad", "x", "Teclado" }, Case { u8"Percussão", "Shaker", u8"Bateria / percussão" },
-                    Case { "GUIA", "x", "Voz guia" } })
+    for (auto c : { Case { "VOZES", "Guia click", "Voz guia" }, Case { "Vozes", "Voz 1", "Voz principal" }, Case { "", "x", u8"Sem efeito (só limpar)" }, Case { "vozes", "BV alto", "Back vocal" }, Case { "Teclado", u8"Regência", u8"Regência" }, Case { u8"violão", "Base", u8"Violão" }, Case { "pad", "x", "Teclado" }, Case { u8"Percussão", "Shaker", u8"Bateria / percussão" }, Case { "GUIA", "x", "Voz guia" } })
         EXPECT_EQ (presetFor (utf8 (c.instrument), utf8 (c.sub)), utf8 (c.expected)) << c.instrument << " / " << c.sub;
 }
 
@@ -58,9 +54,9 @@ TEST (EffectPresets, PresetValues)
     for (auto& name : presetNames())
     {
         const auto p = presetSettings (name);
-        auto same = [] (float a, float b) { return std::abs (a - b) < 1.0e-6f; };
-        const bool asDefaults = same (p.lowCutHz, defaults.lowCutHz) && same (p.compThresholdDb, defaults.compThresholdDb)
-                                && same (p.eqLowMidDb, defaults.eqLowMidDb);
+        auto same = [] (float a, float b)
+        { return std::abs (a - b) < 1.0e-6f; };
+        const bool asDefaults = same (p.lowCutHz, defaults.lowCutHz) && same (p.compThresholdDb, defaults.compThresholdDb) && same (p.eqLowMidDb, defaults.eqLowMidDb);
         EXPECT_FALSE (asDefaults) << name;
     }
 

@@ -3,8 +3,8 @@
 // the monitor outputs (where the studio plays the music) back into the inputs and delays them so that the loop takes exactly what the
 // device reports (plus what a record offset then takes back): the punched selection must hold
 // the new take from its start to its end, lined up with the song.
-#include "JackSupport.h"
 #include "../StudioTestSupport.h"
+#include "JackSupport.h"
 
 #include <jack/jack.h>
 
@@ -134,7 +134,10 @@ float bandSample (int i)
 }
 
 /** The old take of the punched sub-track: a loud sine. */
-float oldSample (int i) { return 0.9f * std::sin ((float) i * 0.0288f); }
+float oldSample (int i)
+{
+    return 0.9f * std::sin ((float) i * 0.0288f);
+}
 } // namespace
 
 TEST (StudioJackLargePeriod, APunchReplacesTheWholeSelectionLinedUpWithTheSong)
@@ -180,7 +183,8 @@ TEST (StudioJackLargePeriod, APunchReplacesTheWholeSelectionLinedUpWithTheSong)
         Sub sub;
         sub.id = subName.toLowerCase();
         sub.name = subName;
-        sub.file = writeWav24 (vs.folder.getChildFile (sub.id + ".wav"), 1, 8 * rate, [value] (int, int i) { return value (i); })
+        sub.file = writeWav24 (vs.folder.getChildFile (sub.id + ".wav"), 1, 8 * rate, [value] (int, int i)
+                               { return value (i); })
                        .getFullPathName();
         track.subs.push_back (sub);
         return track;
@@ -197,8 +201,8 @@ TEST (StudioJackLargePeriod, APunchReplacesTheWholeSelectionLinedUpWithTheSong)
 
     struct Case
     {
-        double offsetMs;  // the musician's record offset
-        int extraFrames;  // how much longer than reported the loop really is
+        double offsetMs; // the musician's record offset
+        int extraFrames; // how much longer than reported the loop really is
     };
 
     for (auto c : { Case { 0.0, 0 }, Case { -20.0, 960 } })
@@ -208,12 +212,15 @@ TEST (StudioJackLargePeriod, APunchReplacesTheWholeSelectionLinedUpWithTheSong)
         loop.setDelay (roundTrip - loop.getPeriod() + c.extraFrames);
 
         std::vector<Song> changes;
-        RecordStudio studio (context, song, 0, [&changes] (const Song& s) { changes.push_back (s); });
+        RecordStudio studio (context, song, 0, [&changes] (const Song& s)
+                             { changes.push_back (s); });
         studio.selectSub (0);
         studio.setSelection (3.0, 4.0);
         studio.startPunchRecording();
         ASSERT_TRUE (studio.isRecording());
-        ASSERT_TRUE (pumpUntil ([&studio] { return ! studio.isRecording(); }, 20000));
+        ASSERT_TRUE (pumpUntil ([&studio]
+                                { return ! studio.isRecording(); },
+                                20000));
         EXPECT_TRUE (studio.getStatusText().startsWith ("Gravado: 00:03 a 00:04.")) << studio.getStatusText();
 
         const juce::File result (subFile (studio.getSong(), 0, 0));

@@ -1,8 +1,8 @@
 // The studio over a JACK device with two inputs (the dummy driver's capture ports): a take
 // recorded while the device runs in real time becomes a new sub-track file (soxi), and the
 // window with that sub-track and a selection is written as a picture to look at.
-#include "JackSupport.h"
 #include "../StudioTestSupport.h"
+#include "JackSupport.h"
 
 #include <cstdlib>
 
@@ -48,14 +48,17 @@ TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
     std::vector<Song> changes;
 
     {
-        RecordStudio studio (context, song, 0, [&changes] (const Song& s) { changes.push_back (s); });
+        RecordStudio studio (context, song, 0, [&changes] (const Song& s)
+                             { changes.push_back (s); });
         EXPECT_EQ (studio.getInputBox().getNumItems(), 3);
         EXPECT_TRUE (studio.getLatencyLabel().getText().contains ("  |  atraso da interface: "));
 
         studio.selectSub (-1);
         studio.toggleRecording();
         ASSERT_TRUE (studio.isRecording());
-        EXPECT_TRUE (pumpUntil ([&engine] { return engine.getPosition() >= 1.5; }, 10000));
+        EXPECT_TRUE (pumpUntil ([&engine]
+                                { return engine.getPosition() >= 1.5; },
+                                10000));
         studio.toggleRecording();
 
         ASSERT_FALSE (studio.isRecording());
@@ -70,7 +73,8 @@ TEST (StudioJack, RecordsATakeAndShowsTheWindowWithASelection)
 
         studio.setSize (RecordStudio::nominalWidth, RecordStudio::nominalHeight);
         studio.setSelection (0.3, 0.8);
-        pumpUntil ([&studio] { return studio.getTimeline().getRecordingPeaks() != nullptr; });
+        pumpUntil ([&studio]
+                   { return studio.getTimeline().getRecordingPeaks() != nullptr; });
         pumpFor (200);
         savePng (studio.createComponentSnapshot (studio.getLocalBounds(), true, 1.0f), "studio-window-jack");
         EXPECT_TRUE (studio.getEditButton (0).isEnabled());

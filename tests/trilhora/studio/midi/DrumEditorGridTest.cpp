@@ -255,7 +255,12 @@ TEST (DrumEditorGrid, Snapshots)
 {
     ScopedLookAndFeel lookAndFeel;
 
-    struct Shot { const char* name; bool piano; int width, height; };
+    struct Shot
+    {
+        const char* name;
+        bool piano;
+        int width, height;
+    };
     const Shot shots[] = {
         { "drum-editor-grid", false, 1200, 688 },
         { "drum-editor-grid-small", false, DrumEditor::minimumWidth, DrumEditor::minimumHeight },

@@ -33,14 +33,14 @@ juce::KeyPress ctrl (char letter, bool shift = false)
 TEST (DrumEditor, PairsNotesAndHandsTheRestBackUnchanged)
 {
     std::vector<drums::Event> events {
-        event (0.0, 0xb9, 7, 90),         // controller
-        event (0.0, 0xc9, 5),             // program change
-        event (0.5, 0x99, 36, 100),       // no note-off: length 0.1
-        event (1.0, 0x99, 38, 80),        // two open notes on one key...
+        event (0.0, 0xb9, 7, 90),   // controller
+        event (0.0, 0xc9, 5),       // program change
+        event (0.5, 0x99, 36, 100), // no note-off: length 0.1
+        event (1.0, 0x99, 38, 80),  // two open notes on one key...
         event (1.5, 0x90, 38, 70),
-        event (2.0, 0x89, 38, 0),         // ...the older one closes first
-        event (2.5, 0x99, 38, 0),         // note-on at velocity 0 closes the other
-        event (3.0, 0x89, 42, 0),         // no open note: dropped
+        event (2.0, 0x89, 38, 0), // ...the older one closes first
+        event (2.5, 0x99, 38, 0), // note-on at velocity 0 closes the other
+        event (3.0, 0x89, 42, 0), // no open note: dropped
     };
     EditorRig rig (events);
     const auto& notes = rig->getNotes();
@@ -141,11 +141,16 @@ TEST (DrumEditor, QuantizeVelocityAndTheCounter)
     addHit (events, 1.13, 42);
     EditorRig rig (events);
 
-    struct Case { int gridId; int strengthId; double expected[3]; };
+    struct Case
+    {
+        int gridId;
+        int strengthId;
+        double expected[3];
+    };
     const Case cases[] = {
-        { 7, 1, { 0.0, 0.5, 1.25 } },   // free grid: quarter beats
-        { 7, 3, { 0.05, 0.55, 1.19 } }, // 50 %
-        { 2, 1, { 0.0, 0.5, 1.0 } },    // eighths
+        { 7, 1, { 0.0, 0.5, 1.25 } },                                                    // free grid: quarter beats
+        { 7, 3, { 0.05, 0.55, 1.19 } },                                                  // 50 %
+        { 2, 1, { 0.0, 0.5, 1.0 } },                                                     // eighths
         { 5, 2, { 0.025, 0.6 + (2.0 / 3.0 - 0.6) * 0.75, 1.13 + (1.0 - 1.13) * 0.75 } }, // eighth triplets, 75 %
     };
 
@@ -195,7 +200,13 @@ TEST (DrumEditor, ClosingAsksOnlyWhenSomethingIsUnsaved)
 
     rig->addNote (1.0, 36);
 
-    struct Case { const char* answer; std::vector<bool> closes; size_t saves; bool modifiedAfter; };
+    struct Case
+    {
+        const char* answer;
+        std::vector<bool> closes;
+        size_t saves;
+        bool modifiedAfter;
+    };
     const Case cases[] = {
         { "Cancelar", { false }, 0, true },
         { "Descartar", { false, false }, 0, true },
@@ -233,12 +244,17 @@ TEST (DrumEditor, TransportStepsAndTexts)
 {
     EditorRig rig ({}, false, 120.0, 4);
 
-    struct Case { double fromBeat; int direction; double expectedBeat; };
+    struct Case
+    {
+        double fromBeat;
+        int direction;
+        double expectedBeat;
+    };
     const Case cases[] = {
-        { 8.1, -1, 4.0 },   // within the first quarter beat of a bar: the bar before
+        { 8.1, -1, 4.0 }, // within the first quarter beat of a bar: the bar before
         { 8.3, -1, 8.0 },
         { 8.0, -1, 4.0 },
-        { 0.1, -1, 0.0 },   // never before the start
+        { 0.1, -1, 0.0 }, // never before the start
         { 8.3, 1, 12.0 },
         { 7.9999999, 1, 8.0 },
     };
@@ -278,7 +294,11 @@ TEST (DrumEditor, TransportStepsAndTexts)
     rig->tick();
     EXPECT_FALSE (rig->showsPauseButton());
 
-    struct Name { int note; const char* name; };
+    struct Name
+    {
+        int note;
+        const char* name;
+    };
     for (auto [note, name] : { Name { 60, "C4" }, { 0, "C-1" }, { 61, "C#4" }, { 127, "G9" }, { -5, "C-1" }, { 200, "G9" } })
         EXPECT_EQ (DrumEditor::midiNoteName (note), name) << note;
 
@@ -313,7 +333,9 @@ TEST (DrumEditor, AuditionsReachTheInstrumentAndNoneIsLeftHanging)
     rig->addNote (0.0, 60);
     EXPECT_EQ (take(), "Note on C3 Velocity 100 Channel 1");
     EXPECT_EQ (rig->countSoundingAuditions(), 1);
-    EXPECT_TRUE (pumpUntil ([&] { return rig->countSoundingAuditions() == 0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return rig->countSoundingAuditions() == 0; },
+                            2000));
     EXPECT_EQ (take(), "Note off C3 Velocity 0 Channel 1");
 
     // Timed ones and a held key on the keyboard: the editor going sends every note-off.

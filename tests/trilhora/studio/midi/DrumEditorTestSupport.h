@@ -34,9 +34,14 @@ struct EditorRig
     {
         engine.setStudioMode (true);
         editor = std::make_unique<DrumEditor> (
-            engine, events, bpm, beatsPerBar, 0.0, 60.0, [this] (const DrumEditor::Events& e) { changes.push_back (e); },
-            [this] (const DrumEditor::Events& e, const juce::String& description) { saves.push_back ({ e, description }); },
-            [this] (bool saved) { closes.push_back (saved); }, pianoRoll, pianoRoll ? "Teclado" : "");
+            engine, events, bpm, beatsPerBar, 0.0, 60.0, [this] (const DrumEditor::Events& e)
+            { changes.push_back (e); },
+            [this] (const DrumEditor::Events& e, const juce::String& description)
+            { saves.push_back ({ e, description }); },
+            [this] (bool saved)
+            { closes.push_back (saved); },
+            pianoRoll,
+            pianoRoll ? "Teclado" : "");
     }
 
     DrumEditor& operator*() { return *editor; }
@@ -50,12 +55,10 @@ struct EditorRig
     std::unique_ptr<DrumEditor> editor;
 };
 
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
-                                 juce::Point<float> down = {}, int clicks = 1)
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, juce::Point<float> down = {}, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure,
-                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down.isOrigin() ? p : down, now, clicks, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down.isOrigin() ? p : down, now, clicks, false);
 }
 
 /** A press, optional drag steps and a release at the last point. */
