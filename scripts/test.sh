@@ -9,6 +9,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 
+# Every source file is formatted (scripts/format.sh formats them).
+bash "$top/scripts/format.sh" --check || { echo "== some files are not formatted: bash scripts/format.sh"; exit 1; }
+
 # TRA_CMAKE_ARGS: further configure arguments (scripts/juce8-check.sh passes the JUCE tree).
 builds=()
 if [ -n "${TRA_BUILD_TYPE:-}${TRA_BUILD_DIR:-}" ]; then
