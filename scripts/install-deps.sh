@@ -40,7 +40,15 @@ fi
 # puppeteer-core (at the version of its lock file) drives chromium and firefox-esr for the phone
 # pages in three engines (tests/support/browsers; WebKitGTK needs only the Debian packages).
 engine_tests="$here/../tests/support/browsers"
+# When the npm registry cannot be reached, a note says so: the engine tests then skip (under CI
+# as well) instead of failing for a library this machine could not fetch; any other missing piece
+# fails them under CI.
+rm -f "$engine_tests/.npm-unreachable"
 if [ -f "$engine_tests/package-lock.json" ] && [ ! -d "$engine_tests/node_modules/puppeteer-core" ] && command -v npm >/dev/null; then
-    (cd "$engine_tests" && npm ci --no-audit --no-fund --loglevel=error) \
-        || echo "puppeteer-core could not be installed: the three-engine page tests report themselves skipped (failed with CI=true)"
+    if ! (cd "$engine_tests" && npm ci --no-audit --no-fund --loglevel=error); then
+        if ! npm ping >/dev/null 2>&1; then
+            echo "the npm registry cannot be reached" >"$engine_tests/.npm-unreachable"
+        fi
+        echo "puppeteer-core could not be installed: the three-engine page tests report themselves skipped"
+    fi
 fi

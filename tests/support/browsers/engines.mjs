@@ -50,6 +50,12 @@ async function puppeteerEngine (name) {
   try {
     puppeteer = (await import(join(here, "node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js"))).default;
   } catch (e) {
+    if (existsSync(join(here, ".npm-unreachable"))) {
+      // This machine could not fetch the library at all (scripts/install-deps.sh found the npm
+      // registry unreachable): nothing of ours is missing, so the test is skipped even under CI.
+      console.log("SKIPPED: puppeteer-core could not be fetched, the npm registry cannot be reached");
+      process.exit(77);
+    }
     missing("puppeteer-core is not installed in tests/support/browsers");
   }
   const browser = await puppeteer.launch(name === "chromium"
