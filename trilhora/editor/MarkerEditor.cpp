@@ -909,8 +909,13 @@ void MarkerEditor::resized()
     list.setBounds (middle);
 
     const int columnHeight = right.getHeight();
-    fullLyricsCaption.setBounds (right.removeFromTop (18));
-    fullLyrics.setBounds (right.removeFromTop ((columnHeight - 82) / 2 + 20));
+    // The caption takes the lines it needs where the column is too narrow for one, instead of being
+    // cut (a tenth more than its width, for the words that wrap early).
+    const auto captionWidth = stringWidth (fullLyricsCaption.getFont(), fullLyricsCaption.getText());
+    const int captionLines = juce::jlimit (1, 3, (int) std::ceil (captionWidth * 1.1f / (float) juce::jmax (1, right.getWidth() - 8)));
+    const int captionHeight = captionLines == 1 ? 18 : captionLines * 14 + 2;
+    fullLyricsCaption.setBounds (right.removeFromTop (captionHeight));
+    fullLyrics.setBounds (right.removeFromTop ((columnHeight - 82) / 2 + 20 - (captionHeight - 18)));
     right.removeFromTop (6);
     attachButton.setBounds (right.removeFromTop (34).withSizeKeepingCentre (juce::jmin (420, right.getWidth()), 34));
     right.removeFromTop (6);

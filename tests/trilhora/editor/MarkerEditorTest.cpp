@@ -4,6 +4,7 @@
 
 #include "trilhora/audio/CueGenerator.h"
 #include "trilhora/editor/MarkerEditor.h"
+#include "trilhora/ui/FontShim.h"
 #include "trilhora/ui/SettingsKeys.h"
 
 using namespace tra;
@@ -357,6 +358,11 @@ TEST (MarkerEditor, Snapshot)
     {
         e.setSize (w, h);
         EXPECT_TRUE (savePng (snapshot (e), name).existsAsFile());
+
+        // The full lyrics' caption is never cut: it has the lines its text needs at this width.
+        const auto& caption = e.fullLyricsCaption;
+        const auto lines = juce::jmax (1, (int) ((float) caption.getHeight() / caption.getFont().getHeight()));
+        EXPECT_LE (stringWidth (caption.getFont(), caption.getText()), (float) (lines * (caption.getWidth() - 8))) << name;
     }
 }
 
