@@ -1,4 +1,5 @@
 #include "groovana/editor/LoopGridEditor.h"
+#include "groovana/editor/LayoutSlices.h"
 
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/editor/MainComponent.h"
@@ -42,14 +43,6 @@ double roundToStep (double t, double step)
     return std::round (t / step) * step;
 }
 
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
-{
-    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
-}
-juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
-{
-    return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth())));
-}
 } // namespace
 
 //==============================================================================

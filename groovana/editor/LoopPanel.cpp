@@ -1,4 +1,5 @@
 #include "groovana/editor/LoopPanel.h"
+#include "groovana/editor/LayoutSlices.h"
 
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/editor/LoopGridEditor.h"
@@ -25,23 +26,6 @@ juce::String utf8 (const char* text)
 juce::String sep()
 {
     return statusSeparator();
-}
-
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
-{
-    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
-}
-juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
-{
-    return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth())));
-}
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
-{
-    return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight())));
-}
-juce::Rectangle<int> takeBottom (juce::Rectangle<int>& r, int h)
-{
-    return r.removeFromBottom (juce::jmax (0, juce::jmin (h, r.getHeight())));
 }
 
 /** Note names with sharps and middle C as C3 (note 36 is C1). */

@@ -1,4 +1,5 @@
 #include "groovana/editor/PadEditor.h"
+#include "groovana/editor/LayoutSlices.h"
 
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/editor/MainComponent.h"
@@ -21,19 +22,6 @@ juce::String signedOneDecimal (double v, const char* unit)
 {
     const auto text = juce::String (v, 1);
     return (v > 0.0 && text != "0.0" ? "+" : "") + text + unit;
-}
-
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int w)
-{
-    return r.removeFromLeft (juce::jmax (0, juce::jmin (w, r.getWidth())));
-}
-juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int w)
-{
-    return r.removeFromRight (juce::jmax (0, juce::jmin (w, r.getWidth())));
-}
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int h)
-{
-    return r.removeFromTop (juce::jmax (0, juce::jmin (h, r.getHeight())));
 }
 
 struct KnobSetting
