@@ -1,5 +1,20 @@
 #include "common/input/Json.h"
 
+// White space and plain runs of a string are scanned 16 bytes at a time where the processor
+// has SSE2 (every x86-64). Those aligned loads may read past a text's NUL within its 16-byte
+// block, which never leaves the page but which AddressSanitizer reports: its builds scan bytewise.
+#if defined(__SANITIZE_ADDRESS__)
+    #define TRA_JSON_UNDER_ASAN 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+        #define TRA_JSON_UNDER_ASAN 1
+    #endif
+#endif
+
+#if defined(__SSE2__) && ! defined(TRA_JSON_UNDER_ASAN) && ! defined(RAPIDJSON_SSE2)
+    #define RAPIDJSON_SSE2 1
+#endif
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -25,8 +40,8 @@ constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kPar
 class Adapter
 {
 public:
-    Adapter (JsonEvents& e, int limit) :
-        events (e), maxDepth (limit) {}
+    Adapter (JsonEvents& e, int limit, bool nulPossible) :
+        events (e), maxDepth (limit), mayHoldNul (nulPossible) {}
 
     bool Null() { return events.null(); }
     bool Bool (bool b) { return events.boolean (b); }
@@ -66,13 +81,13 @@ public:
     bool String (const char* s, rapidjson::SizeType length, bool)
     {
         // juce::JSON refused "\u0000"; a juce::String could not hold it anyway.
-        return std::memchr (s, 0, length) == nullptr && events.string (s, length);
+        return ! holdsNul (s, length) && events.string (s, length);
     }
 
     bool Key (const char* s, rapidjson::SizeType length, bool)
     {
         // juce::JSON refused an empty property name: an Identifier cannot be empty.
-        return length > 0 && std::memchr (s, 0, length) == nullptr && events.key (s, length);
+        return length > 0 && ! holdsNul (s, length) && events.key (s, length);
     }
 
     bool StartObject() { return deeper() && events.startObject(); }
@@ -91,6 +106,9 @@ public:
     bool tooDeep = false;
 
 private:
+    /** Only a "\u0000" escape of the text can put a NUL into a parsed string. */
+    bool holdsNul (const char* s, size_t length) const { return mayHoldNul && std::memchr (s, 0, length) != nullptr; }
+
     bool deeper()
     {
         if (++depth <= maxDepth)
@@ -102,6 +120,7 @@ private:
 
     JsonEvents& events;
     const int maxDepth;
+    const bool mayHoldNul;
     int depth = 0;
 };
 
@@ -211,6 +230,18 @@ std::string withStrictForms (const char* text, size_t size)
     return out;
 }
 
+/** Whether the text has a "\u0000" escape (or an escaped backslash before "u0000"). */
+bool holdsEscapedNul (const char* text, size_t size)
+{
+    const auto* end = text + size;
+
+    for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '\\', (size_t) (end - p)))) != nullptr; ++p)
+        if (end - p >= 6 && std::memcmp (p + 1, "u0000", 5) == 0)
+            return true;
+
+    return false;
+}
+
 /** text ends with a NUL (reading stops at the first one, as in a juce::String). */
 juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
 {
@@ -226,7 +257,8 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
     if (text[first] != '{' && text[first] != '[')
         return juce::Result::fail ("Expected '{' or '['");
 
-    Adapter adapter (events, maxDepth);
+    const bool mayHoldNul = holdsEscapedNul (text + first, size - first);
+    Adapter adapter (events, maxDepth, mayHoldNul);
     rapidjson::StringStream stream (text);
     rapidjson::Reader reader;
     auto outcome = reader.Parse<parseFlags> (stream, adapter);
@@ -239,7 +271,7 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
     if (lenient)
     {
         const auto strict = withStrictForms (text, size);
-        Adapter again (events, maxDepth);
+        Adapter again (events, maxDepth, mayHoldNul);
         rapidjson::StringStream second (strict.c_str());
         outcome = reader.Parse<parseFlags | rapidjson::kParseNanAndInfFlag> (second, again);
         adapter.tooDeep = again.tooDeep;

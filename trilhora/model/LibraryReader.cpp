@@ -14,7 +14,11 @@ namespace
 /** A key of a record's table: its name, and whether its value is one of the record's lists. */
 struct Key
 {
+    Key (const char* name, const juce::Identifier* identifier, bool isList = false) :
+        text (name), length (std::strlen (name)), id (identifier), list (isList) {}
+
     const char* text;
+    size_t length;
     const juce::Identifier* id;
     bool list = false;
 };
@@ -130,7 +134,17 @@ public:
         return scalar (small ? juce::var ((int) value) : juce::var (value));
     }
     bool number (double value) override { return scalar (value); }
-    bool string (const char* utf8, size_t bytes) override { return tree() ? builder.string (utf8, bytes) : scalar (juce::String::fromUTF8 (utf8, (int) bytes)); }
+    bool string (const char* utf8, size_t bytes) override
+    {
+        if (tree())
+            return builder.string (utf8, bytes);
+
+        // A text nobody reads is not made.
+        if (depth > 0 && ! isList (top().kind) && top().slot < 0)
+            return true;
+
+        return scalar (juce::String::fromUTF8 (utf8, (int) bytes));
+    }
 
     bool startObject() override { return open (true); }
     bool startArray() override { return open (false); }
@@ -149,13 +163,16 @@ public:
         if (frame.table == nullptr)
             return true;
 
-        for (size_t i = 0; i < frame.table->size(); ++i)
-        {
-            const auto* text = (*frame.table)[i].text;
+        // The file names a record's keys in the table's order, so the search starts after the
+        // key found last.
+        const auto& table = *frame.table;
+        const auto count = table.size();
 
-            if (std::strlen (text) == bytes && std::memcmp (text, utf8, bytes) == 0)
+        for (size_t n = 0, i = (size_t) (frame.lastSlot + 1) % count; n < count; ++n, i = i + 1 == count ? 0 : i + 1)
+        {
+            if (table[i].length == bytes && std::memcmp (table[i].text, utf8, bytes) == 0)
             {
-                frame.slot = (int) i;
+                frame.slot = frame.lastSlot = (int) i;
                 break;
             }
         }
@@ -179,6 +196,7 @@ private:
         Kind kind = Kind::skip;
         const Table* table = nullptr; // the keys of a record or of the root
         int slot = -1;                // the key whose value comes next, -1 for one nobody reads
+        int lastSlot = -1;            // the key found last in this object
         int skipped = 0;              // nesting inside a skipped or var value
         SlotFields fields;
     };
@@ -191,7 +209,7 @@ private:
         auto& frame = frames[(size_t) depth++];
         frame.kind = kind;
         frame.table = table;
-        frame.slot = -1;
+        frame.slot = frame.lastSlot = -1;
         frame.skipped = 0;
 
         if (table != nullptr && kind != Kind::root)
@@ -281,7 +299,7 @@ private:
             owner.markers.push_back (reading::readMarker (plain));
     }
 
-    bool scalar (const juce::var& value)
+    bool scalar (juce::var value)
     {
         if (depth == 0)
             return false; // the root is an object or an array
@@ -312,7 +330,7 @@ private:
         }
         else
         {
-            frame.fields.values[(size_t) frame.slot] = value;
+            frame.fields.values[(size_t) frame.slot] = std::move (value);
             frame.fields.present[(size_t) frame.slot] = true;
         }
 

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <sys/resource.h>
 
 namespace
@@ -123,15 +124,22 @@ double pythonLoadMs (const juce::File& file)
 void BM_LibraryLoad (benchmark::State& state)
 {
     auto& f = fixture();
-    tra::Library library;
-    library.setFile (f.library.file);
+    auto library = std::make_unique<tra::Library>();
     double bestMs = 1.0e9;
 
+    // The program loads its library once, at start, into an empty one: each pass does that,
+    // and the library of the pass before is freed outside the time measured.
     for (auto _ : state)
     {
+        state.PauseTiming();
+        library.reset();
+        library = std::make_unique<tra::Library>();
+        library->setFile (f.library.file);
+        state.ResumeTiming();
+
         const auto start = std::chrono::steady_clock::now();
-        library.load();
-        benchmark::DoNotOptimize (library.songs.data());
+        library->load();
+        benchmark::DoNotOptimize (library->songs.data());
         bestMs = std::min (bestMs, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
 
@@ -140,10 +148,10 @@ void BM_LibraryLoad (benchmark::State& state)
     state.counters["pythonMs"] = python;
     state.counters["xPython"] = python > 0.0 ? python / bestMs : 0.0;
 
-    if (library.songs.size() != (size_t) numSongs || library.songs[0].countSubs() != numTracks * subsPerTrack)
+    if (library->songs.size() != (size_t) numSongs || library->songs[0].countSubs() != numTracks * subsPerTrack)
         state.SkipWithError ("library did not load whole");
 
-    state.counters["songs"] = (double) library.songs.size();
+    state.counters["songs"] = (double) library->songs.size();
     state.counters["fileMiB"] = (double) f.library.file.getSize() / (1024.0 * 1024.0);
     state.counters["peakMiB"] = peakMemoryMiB();
 }

@@ -63,6 +63,10 @@ TEST (Json, GivesTheValuesJuceGives)
         R"(["\"\\\/\b\f\n\r\t","\u00e9\u00C7","caf\u00e9","a\u0001b"])",
         "  \r\n\t{\"x\" : [ 1 , 2 ] }  ",
         R"({"long":"Canção — Ação"})",
+        // Runs of white space and of plain text longer than the 16 bytes the parser may scan
+        // at once, with escapes and quotes within them.
+        "{\"w\" :                                     [ 1 ,\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t 2 ]                 }",
+        R"(["0123456789abcdef0123456789abcdef","0123456789abcde\"0123456789abcdef\\x","0123456789abcdefg\n0123456789abcdefgh\u00e9ijklmnopqrstuvwxyz0123456789\t"])",
     };
 
     for (const auto* text : texts)
@@ -145,6 +149,9 @@ TEST (Json, KeepsOnlyTheLeniencyOurFilesNeed)
         { R"(["\a",Infinity])", false, "" },
         { R"({"":1})", false, "" },
         { R"(["a\u0000b"])", false, "" },
+        { R"({"a\u0000":1})", false, "" },
+        { R"(["\\\n\\","x\u0000"])", false, "" },
+        { R"(["a\\u0000b"])", true, R"(["a\\u0000b"])" }, // a backslash, then plain text
         { R"([,])", false, "" },
         { R"([NaN])", false, "" },
         { "5", false, "" },

@@ -83,6 +83,11 @@ TEST (ModelLibraryReader, ReadsExactlyAsTheVarPath)
             "extra":{"deep":[[[[{"tracks":[1]}]]]]},"bpmChecked":null}],"songs":[{"title":"segunda","bpmChecked":false}],
             "outra":[1,2,{"songs":[]}],"shows":[[1],"x",{"blocks":[{"songs":"a"},{"id":"b","songs":[null,true,1.5]}]}],
             "cifras":[1,{"updated":"12"},{"updated":12.7}]})",
+        // Keys in reverse and shuffled order, after and between keys nobody reads.
+        u8R"({"x":"y","songs":[{"markers":[{"time":2,"text":"B","id":"m"}],"tracks":[{"subs":[{"regions":[{"fadeMs":5,"end":2,"start":1}],
+            "monitor":true,"file":"/f.wav","q":"w","name":"S","id":"u"}],"name":"T","id":"t","volume":0.5}],"bpmChecked":true,"created":true,
+            "durationSec":9,"bpm":100,"lyrics":"l","notes":"n","key":"A","producer":"p","style":"s","artist":"a","title":"t","id":"s"},
+            {"title":"t2","zz":"skipped","id":"s2","title":"t3","artist":"a2"}]})",
         // Lists that are not lists, and escapes the writer leaves.
         u8R"({"songs":{"a":1},"shows":7,"cifras":null})",
         u8R"({"songs":[{"title":"bell\a here","artist":"\ud83d\ude00 \ud83d","notes":"\u00e9\"\\"}]})",
