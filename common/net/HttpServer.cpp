@@ -190,6 +190,10 @@ bool HttpServer::start (int firstPort)
             // The poll loop accepts only when a connection waits; one that is gone again by
             // then must not block the loop in accept.
             net::setBlocking (*socket, false);
+#if JUCE_LINUX
+            // Accepted sockets inherit it from the listener here: no call per connection.
+            net::setSendTimeout (*socket, limits.sendTimeoutMs);
+#endif
             listener = std::move (socket);
             port = candidate;
             startThread();
@@ -418,8 +422,8 @@ bool HttpServer::acceptOne (Connection*& accepted)
 
 #if ! JUCE_LINUX
     net::setBlocking (*socket, true); // elsewhere an accepted socket inherits the listener's mode
-#endif
     net::setSendTimeout (*socket, limits.sendTimeoutMs);
+#endif
 
     auto connection = std::make_unique<Connection>();
     connection->socket = std::move (socket);
@@ -707,7 +711,7 @@ bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, st
             text = hooks.takeNews();
         }
 
-        if (text.isNotEmpty() && ! writeAll (connection, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        if (text.isNotEmpty() && ! writeAll (connection, text.toRawUTF8(), std::strlen (text.toRawUTF8())))
             break;
 
         first = false;
@@ -745,7 +749,9 @@ bool HttpServer::sendResponse (Connection& connection, int status, const juce::S
     const auto head = "HTTP/1.1 " + juce::String (status) + " " + reason + "\r\n" + "Content-Type: " + contentType + "\r\n" + "Content-Length: " + juce::String ((juce::int64) size) + "\r\n" + "Cache-Control: no-store\r\n" + "Connection: close\r\n\r\n";
 
     // One buffer, one send: a small answer leaves in a single segment.
-    const auto headSize = head.getNumBytesAsUTF8();
+    // The texts hold UTF-8 already: their size is their length in bytes (getNumBytesAsUTF8
+    // would walk them character by character).
+    const auto headSize = std::strlen (head.toRawUTF8());
     juce::HeapBlock<char> whole (headSize + size);
     std::memcpy (whole.get(), head.toRawUTF8(), headSize);
 
@@ -757,7 +763,8 @@ bool HttpServer::sendResponse (Connection& connection, int status, const juce::S
 
 bool HttpServer::sendText (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const juce::String& body)
 {
-    return sendResponse (connection, status, reason, contentType, body.toRawUTF8(), body.getNumBytesAsUTF8());
+    const auto* utf8 = body.toRawUTF8();
+    return sendResponse (connection, status, reason, contentType, utf8, std::strlen (utf8));
 }
 
 } // namespace common
