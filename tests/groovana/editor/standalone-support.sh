@@ -13,10 +13,11 @@ private_home() {
 
 find_window() { xwininfo -root -tree 2>/dev/null | grep "\"$1\"" | head -1 | awk '{print $1}'; }
 
-# The window with that title, waiting up to 10 s while the program runs; empty when none came.
+# The window with that title, waiting up to 10 s (or the seconds given) while the program runs;
+# empty when none came.
 wait_window() {
     local w=
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 $((${2:-10} * 10))); do
         w=$(find_window "$1")
         [ -n "$w" ] && break
         kill -0 "$pid" 2>/dev/null || break

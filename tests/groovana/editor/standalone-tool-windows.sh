@@ -41,8 +41,14 @@ height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 for tool in "Pedal do chimbal:541:93" "Celular:$((width - 40)):$((height - 15))"; do
     title=${tool%%:*}
     point=${tool#*:}
+    # A loaded machine may take long to open it, or lose the click while the window manager
+    # hands the focus back from the window before: a user then clicks again.
     python3 "$here/click-window.py" "$window" "${point%%:*}" "${point#*:}"
-    dialog=$(wait_window "$title")
+    dialog=$(wait_window "$title" 20)
+    if [ -z "$dialog" ]; then
+        python3 "$here/click-window.py" "$window" "${point%%:*}" "${point#*:}"
+        dialog=$(wait_window "$title" 20)
+    fi
     [ -n "$dialog" ] || fail "the window $title did not open"
     sleep 0.5
     python3 "$here/close-window.py" "$dialog"
