@@ -43,6 +43,7 @@ struct SlotFields
     void reset (const Table& keys)
     {
         table = &keys;
+        next = 0;
         present.fill (false);
 
         for (size_t i = 0; i < keys.size(); ++i)
@@ -56,9 +57,19 @@ struct SlotFields
 
     const juce::var* raw (const juce::Identifier& name) const
     {
-        for (size_t i = 0; i < table->size(); ++i)
-            if (*(*table)[i].id == name)
-                return present[i] && ! (*table)[i].list ? &values[i] : nullptr;
+        // The readers ask for the fields in the table's order: the search starts after the
+        // one asked for last.
+        const auto& keys = *table;
+        const auto count = keys.size();
+
+        for (size_t n = 0, i = next; n < count; ++n, i = i + 1 == count ? 0 : i + 1)
+        {
+            if (*keys[i].id == name)
+            {
+                next = i + 1 == count ? 0 : i + 1;
+                return present[i] && ! keys[i].list ? &values[i] : nullptr;
+            }
+        }
 
         return nullptr;
     }
@@ -83,6 +94,7 @@ struct SlotFields
     std::vector<Marker>& listOf (const std::vector<Marker>&) const { return markers; }
 
     const Table* table = nullptr;
+    mutable size_t next = 0; // where raw starts its search
     std::array<juce::var, maxKeys> values;
     std::array<bool, maxKeys> present {};
     mutable std::vector<Track> tracks;
