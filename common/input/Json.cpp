@@ -33,7 +33,19 @@ namespace
 {
 // Numbers come as their text and are converted here (std::from_chars rounds correctly, in every
 // locale); RapidJSON still checks their grammar.
-constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned parseFlags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// RapidJSON's recursive parser is the faster one and recurses once per level; the handler
+// refuses a level past the limit before the parser goes into it, so the stack holds at most
+// that many. A limit past this one is parsed with RapidJSON's own stack instead.
+constexpr int deepestRecursion = 256;
+
+template <unsigned flags, typename Stream, typename Handler>
+rapidjson::ParseResult parseWith (rapidjson::Reader& reader, Stream& stream, Handler& handler, int maxDepth)
+{
+    return maxDepth <= deepestRecursion ? reader.Parse<flags> (stream, handler)
+                                        : reader.Parse<flags | rapidjson::kParseIterativeFlag> (stream, handler);
+}
 
 /** RapidJSON's handler: counts the nesting itself, so the limit holds whatever the events do,
     and turns RapidJSON's number kinds into the ones juce::JSON gives. */
@@ -261,7 +273,7 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
     Adapter adapter (events, maxDepth, mayHoldNul);
     rapidjson::StringStream stream (text);
     rapidjson::Reader reader;
-    auto outcome = reader.Parse<parseFlags> (stream, adapter);
+    auto outcome = parseWith<parseFlags> (reader, stream, adapter, maxDepth);
 
     const bool lenient = outcome.Code() == rapidjson::kParseErrorStringEscapeInvalid || outcome.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid || outcome.Code() == rapidjson::kParseErrorNumberTooBig;
 
@@ -273,7 +285,7 @@ juce::Result runParse (const char* text, JsonEvents& events, int maxDepth)
         const auto strict = withStrictForms (text, size);
         Adapter again (events, maxDepth, mayHoldNul);
         rapidjson::StringStream second (strict.c_str());
-        outcome = reader.Parse<parseFlags | rapidjson::kParseNanAndInfFlag> (second, again);
+        outcome = parseWith<parseFlags | rapidjson::kParseNanAndInfFlag> (reader, second, again, maxDepth);
         adapter.tooDeep = again.tooDeep;
     }
 
