@@ -722,7 +722,7 @@ bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, st
 }
 
 //==============================================================================
-bool HttpServer::writeAll (Connection& connection, const void* bytes, size_t count)
+bool HttpServer::writeAll (Connection& connection, const void* bytes, size_t count, bool endsAnswer)
 {
     auto& socket = *connection.socket;
     auto* data = static_cast<const char*> (bytes);
@@ -732,7 +732,10 @@ bool HttpServer::writeAll (Connection& connection, const void* bytes, size_t cou
         if (! socket.isConnected())
             return false;
 
-        const auto sent = net::sendSome (socket, data, (int) juce::jmin (count, (size_t) sendChunk));
+        // The last piece of an answer waits in the kernel for the end of the stream that
+        // follows it at once, so both leave in one segment and the peer wakes up once.
+        const auto chunk = juce::jmin (count, (size_t) sendChunk);
+        const auto sent = net::sendSome (socket, data, (int) chunk, endsAnswer && chunk == count);
 
         if (sent < 1)
             return false;
@@ -758,7 +761,10 @@ bool HttpServer::sendResponse (Connection& connection, int status, const juce::S
     if (size > 0)
         std::memcpy (whole.get() + headSize, bytes, size);
 
-    return writeAll (connection, whole.get(), headSize + size);
+    // One answer per connection: the sending side ends with it.
+    const bool written = writeAll (connection, whole.get(), headSize + size, true);
+    net::shutdownSend (*connection.socket);
+    return written;
 }
 
 bool HttpServer::sendText (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const juce::String& body)

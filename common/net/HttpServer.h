@@ -160,9 +160,12 @@ protected:
     /** Called by stop() after quit is set: wake everything that waits for news. */
     virtual void wakeWaiters() {}
 
+    /** Writes the whole answer and ends the sending side (one answer per connection): nothing
+        may be written after it. */
     bool sendResponse (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const void* bytes, size_t size);
     bool sendText (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const juce::String& body);
-    bool writeAll (Connection& connection, const void* bytes, size_t count);
+    /** endsAnswer: the sending side is ended right after these bytes (sendResponse). */
+    bool writeAll (Connection& connection, const void* bytes, size_t count, bool endsAnswer = false);
 
     bool shouldQuit() const noexcept { return quit.load(); }
 

@@ -59,7 +59,7 @@ bool setSendTimeout (juce::StreamingSocket& socket, int milliseconds)
 #endif
 }
 
-int sendSome (juce::StreamingSocket& socket, const void* data, int count)
+int sendSome (juce::StreamingSocket& socket, const void* data, int count, bool moreFollows)
 {
     const auto handle = socket.getRawSocketHandle();
 
@@ -67,11 +67,19 @@ int sendSome (juce::StreamingSocket& socket, const void* data, int count)
         return -1;
 
 #if JUCE_WINDOWS
+    juce::ignoreUnused (moreFollows);
     return ::send ((SOCKET) handle, (const char*) data, count, 0);
 #else
+    #if defined(MSG_MORE)
+    const int flags = MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0);
+    #else
+    juce::ignoreUnused (moreFollows);
+    const int flags = MSG_NOSIGNAL;
+    #endif
+
     for (;;)
     {
-        const auto sent = ::send (handle, data, (size_t) count, MSG_NOSIGNAL);
+        const auto sent = ::send (handle, data, (size_t) count, flags);
 
         if (sent < 0 && errno == EINTR)
             continue;

@@ -20,8 +20,10 @@ bool setBlocking (juce::StreamingSocket& socket, bool shouldBlock);
 /** Sets how long one send may wait for the peer to take data before it fails. */
 bool setSendTimeout (juce::StreamingSocket& socket, int milliseconds);
 
-/** Sends up to count bytes; never raises SIGPIPE. Returns the bytes sent, or -1. */
-int sendSome (juce::StreamingSocket& socket, const void* data, int count);
+/** Sends up to count bytes; never raises SIGPIPE. Returns the bytes sent, or -1. moreFollows:
+    the caller ends the stream or sends more at once, so the kernel may hold these bytes
+    back to go out with what follows (where the platform can). */
+int sendSome (juce::StreamingSocket& socket, const void* data, int count, bool moreFollows = false);
 
 /** Ends both directions of a socket without closing its handle, so that a thread blocked
     on it wakes up while the handle stays owned by that thread. */
