@@ -169,8 +169,10 @@ void BM_LibrarySave (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_LibraryLoad)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+// The save runs first: in the program a save finds one library in memory, not the heap that
+// dozens of loads and frees leave behind.
 BENCHMARK (BM_LibrarySave)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_LibraryLoad)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 int main (int argc, char** argv)
 {
