@@ -1,4 +1,5 @@
 #include "common/input/Json.h"
+#include "common/util/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,12 @@ TEST (Json, KeepsOnlyTheLeniencyOurFilesNeed)
     {
         const char* text;
         bool reads;
-        const char* value; // back through juce::JSON::toString, on one line
+        const char* value; // a strict text of the value read
     };
 
     const Case cases[] = {
         // Kept: what juce::JSON's writer, our writers or hand-written descriptions hold.
-        { R"(["a\ab"])", true, R"(["a\ab"])" },
+        { R"(["a\ab"])", true, R"(["a\u0007b"])" },
         { R"(["x\ud83dy"])", true, "[\"x\\ufffdy\"]" },
         { R"(["\ud83d\ude00"])", true, R"(["\ud83d\ude00"])" },
         { R"(["\ude00"])", true, R"(["\ude00"])" },
@@ -168,7 +169,8 @@ TEST (Json, KeepsOnlyTheLeniencyOurFilesNeed)
         EXPECT_EQ (result.wasOk(), c.reads) << result.getErrorMessage();
 
         if (c.reads)
-            EXPECT_EQ (juce::JSON::toString (out, true), u8 (c.value));
+            // Both printed by the same writer (JUCE 8 prints some characters in other forms).
+            EXPECT_EQ (common::jsonToString (out, true), common::jsonToString (common::parseJson (u8 (c.value)), true));
         else
             EXPECT_TRUE (out.isVoid());
     }
