@@ -36,6 +36,21 @@ const Table rootKeys { { "songs", &ids::songs, true }, { "shows", &ids::shows, t
 
 constexpr size_t maxKeys = 17;
 
+/** The first key of the table from start on, going round past its end, that matches; -1 when
+    none does. Files name a record's keys, and the readers ask for its fields, in the table's
+    order: a search that starts after the key found last mostly ends at its first step. */
+template <typename Matches>
+int findKey (const Table& table, size_t start, Matches matches)
+{
+    const auto count = table.size();
+
+    for (size_t n = 0, i = count > 0 ? start % count : 0; n < count; ++n, i = i + 1 == count ? 0 : i + 1)
+        if (matches (table[i]))
+            return (int) i;
+
+    return -1;
+}
+
 /** The properties of one record object as the parser gave them, for the readers of
     SongReading.h; its lists arrive already read. */
 struct SlotFields
@@ -57,21 +72,15 @@ struct SlotFields
 
     const juce::var* raw (const juce::Identifier& name) const
     {
-        // The readers ask for the fields in the table's order: the search starts after the
-        // one asked for last.
-        const auto& keys = *table;
-        const auto count = keys.size();
+        const auto found = findKey (*table, next, [&name] (const Key& key)
+                                    { return *key.id == name; });
 
-        for (size_t n = 0, i = next; n < count; ++n, i = i + 1 == count ? 0 : i + 1)
-        {
-            if (*keys[i].id == name)
-            {
-                next = i + 1 == count ? 0 : i + 1;
-                return present[i] && ! keys[i].list ? &values[i] : nullptr;
-            }
-        }
+        if (found < 0)
+            return nullptr;
 
-        return nullptr;
+        const auto i = (size_t) found;
+        next = i + 1;
+        return present[i] && ! (*table)[i].list ? &values[i] : nullptr;
     }
 
     template <typename Record, typename Read>
@@ -175,19 +184,11 @@ public:
         if (frame.table == nullptr)
             return true;
 
-        // The file names a record's keys in the table's order, so the search starts after the
-        // key found last.
-        const auto& table = *frame.table;
-        const auto count = table.size();
+        const auto found = findKey (*frame.table, (size_t) (frame.lastSlot + 1), [utf8, bytes] (const Key& key)
+                                    { return key.length == bytes && std::memcmp (key.text, utf8, bytes) == 0; });
 
-        for (size_t n = 0, i = (size_t) (frame.lastSlot + 1) % count; n < count; ++n, i = i + 1 == count ? 0 : i + 1)
-        {
-            if (table[i].length == bytes && std::memcmp (table[i].text, utf8, bytes) == 0)
-            {
-                frame.slot = frame.lastSlot = (int) i;
-                break;
-            }
-        }
+        if (found >= 0)
+            frame.slot = frame.lastSlot = found;
 
         return true;
     }
