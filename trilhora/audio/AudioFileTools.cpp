@@ -145,6 +145,18 @@ bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, cons
     return writer.isOpen() && writer.write (buffer, 0, buffer.getNumSamples()) && writer.finish();
 }
 
+namespace
+{
+// The framework's Lagrange interpolator reads five samples around its position, two ahead.
+constexpr int lagrangeLookAhead = 2;
+} // namespace
+
+int alignLagrangeStart (juce::LagrangeInterpolator& interpolator, const float* input)
+{
+    float discarded[lagrangeLookAhead];
+    return interpolator.process (1.0, input, discarded, lagrangeLookAhead);
+}
+
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (const juce::AudioBuffer<float>& source,
                                                           double fromRate,
                                                           double toRate)
@@ -157,7 +169,7 @@ std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (const juce::AudioBuffe
 
     const double ratio = fromRate / toRate;
     // The interpolator reads ahead of its output; pad the input with zeros past its end.
-    const int padded = (int) std::ceil (outLength * ratio) + 8;
+    const int padded = (int) std::ceil (outLength * ratio) + 8 + lagrangeLookAhead;
     std::vector<float> input ((size_t) juce::jmax (padded, inLength), 0.0f);
 
     for (int c = 0; c < channels; ++c)
@@ -167,7 +179,8 @@ std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (const juce::AudioBuffe
 
         juce::LagrangeInterpolator interpolator;
         interpolator.reset();
-        interpolator.process (ratio, input.data(), out->getWritePointer (c), outLength);
+        const int used = alignLagrangeStart (interpolator, input.data());
+        interpolator.process (ratio, input.data() + used, out->getWritePointer (c), outLength);
     }
 
     return out;

@@ -59,9 +59,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Wav24FileWriter)
 };
 
-/** Resamples with 4th-order Lagrange interpolation: output length = (int) (length × to ÷ from) + 1. */
+/** Resamples with 4th-order Lagrange interpolation: output length = (int) (length × to ÷ from) + 1.
+    Output sample n lies at input position n × from ÷ to (see alignLagrangeStart). */
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (const juce::AudioBuffer<float>& source,
                                                           double fromRate,
                                                           double toRate);
+
+/** Primes a fresh Lagrange interpolator with its look-ahead, the first two input samples, so that
+    its output sample n lies at input position n × ratio. Left empty, its history puts every
+    output two input samples late (one sample late at 48 kHz from 96 kHz). Returns the number of
+    input samples it took. */
+int alignLagrangeStart (juce::LagrangeInterpolator& interpolator, const float* input);
 
 } // namespace tra

@@ -145,6 +145,15 @@ private:
     std::shared_ptr<StreamRecord> record;
 };
 
+/** A float sample as the nearest 24-bit value, clipped, left-aligned in 32 bits as the
+        framework's integer writers take it. */
+int floatTo24BitLeftAligned (float sample)
+{
+    constexpr double scale = 8388608.0; // 2^23
+    const auto value = juce::jlimit (-scale, scale - 1.0, std::round ((double) sample * scale));
+    return (int) value * 256;
+}
+
 juce::File firstFreeName (const juce::File& folder, const juce::String& stem, const juce::String& extension)
 {
     auto candidate = folder.getChildFile (stem + extension);
@@ -228,8 +237,9 @@ namespace
 {
 /** The file's first two channels (or its only one) in blocks, at the MP3 rate: read,
         resampled with one Lagrange interpolator per channel that carries over from block to
-        block (zeros after the end, as for a whole buffer), the encoder delay dropped from the
-        start or silence put before it. Memory stays a few blocks whatever the file's length. */
+        block (primed with its look-ahead, zeros after the end, as for a whole buffer) for as long
+        as the file lasts, a measured encoder delay dropped from the start or silence put before
+        it. Memory stays a few blocks whatever the file's length. */
 class Mp3Source
 {
 public:
@@ -242,7 +252,8 @@ public:
         input (channels, 1 << 17),
         interpolators ((size_t) channels)
     {
-        const auto resampledLength = resampling ? (juce::int64) ((double) inputLength * mp3Rate / fileReader.sampleRate) + 1 : inputLength;
+        // As long as the file lasts: the samples of the MP3 rate whose time lies inside it.
+        const auto resampledLength = resampling ? (juce::int64) std::ceil ((double) inputLength * mp3Rate / fileReader.sampleRate - 1.0e-9) : inputLength;
         // A delay as long as the file is not dropped: the whole file is encoded as it is.
         toDrop = encoderDelay > 0 && encoderDelay < resampledLength ? encoderDelay : 0;
         leadingSilence = encoderDelay < 0 ? -encoderDelay : 0;
@@ -290,8 +301,9 @@ private:
         if (! resampling)
             return read (out, 0, numFrames);
 
-        // Enough input for what the interpolators will consume, read ahead of them.
-        const auto needed = (int) std::ceil (numFrames * ratio) + 8;
+        // Enough input for what the interpolators will consume, read ahead of them (and, the
+        // first time, the look-ahead they are primed with).
+        const auto needed = (int) std::ceil (numFrames * ratio) + 8 + (primed ? 0 : 4);
 
         if (available < needed)
         {
@@ -310,6 +322,18 @@ private:
                 return false;
 
             available = needed;
+        }
+
+        if (! primed)
+        {
+            int used = 0;
+
+            for (int c = 0; c < channels; ++c)
+                used = alignLagrangeStart (interpolators[(size_t) c], input.getReadPointer (c, consumedStart));
+
+            consumedStart += used;
+            available -= used;
+            primed = true;
         }
 
         int used = 0;
@@ -343,6 +367,7 @@ private:
     juce::int64 readPosition = 0, toDrop = 0, leadingSilence = 0, remaining = 0;
     juce::AudioBuffer<float> input;
     int consumedStart = 0, available = 0;
+    bool primed = false;
     std::vector<juce::LagrangeInterpolator> interpolators;
 };
 } // namespace
@@ -420,18 +445,32 @@ bool writeFlacFile (juce::AudioFormatManager& formats, const juce::File& input, 
 
     checked.release(); // owned by the writer
 
-    // Copy in blocks, taking only the first two channels of a wider file.
+    // Copy the integer samples in blocks, taking only the first two channels of a wider file.
+    // The reader gives them left-aligned in 32 bits and the writer takes them so: a 16- or
+    // 24-bit source comes back bit for bit (a float path would round some values down).
+    // A float source is rounded to the nearest 24-bit step, clipped to the 24-bit range.
     constexpr int blockSize = 65536;
-    juce::AudioBuffer<float> block ((int) reader->numChannels, blockSize);
+    const bool floatSource = reader->usesFloatingPointData;
+    std::vector<std::vector<int>> samples ((size_t) channels, std::vector<int> ((size_t) blockSize));
+    int* destinations[2] = { samples[0].data(), samples[(size_t) channels - 1].data() };
     bool ok = true;
 
     for (juce::int64 pos = 0; pos < reader->lengthInSamples && ok; pos += blockSize)
     {
         const int n = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - pos);
-        ok = reader->read (&block, 0, n, pos, true, true);
+        ok = reader->read (destinations, channels, pos, n, false);
 
-        juce::AudioBuffer<float> firstChannels (block.getArrayOfWritePointers(), channels, n);
-        ok = ok && writer->writeFromAudioSampleBuffer (firstChannels, 0, n);
+        if (floatSource)
+            for (int c = 0; c < channels; ++c)
+                for (auto& value : samples[(size_t) c])
+                {
+                    float sample;
+                    std::memcpy (&sample, &value, sizeof (sample)); // the reader stores a float source's samples as they are
+                    value = floatTo24BitLeftAligned (sample);
+                }
+
+        const int* sources[3] = { destinations[0], channels > 1 ? destinations[1] : nullptr, nullptr };
+        ok = ok && writer->write (sources, n);
     }
 
     writer.reset(); // finishes the stream and closes the file

@@ -186,7 +186,10 @@ bool Mp3Encoder::Stream::open (const juce::File& output, int numChannels, int sa
     // the same constant rate.
     lame_set_mode (s->lame.flags, numChannels == 1 ? MONO : JOINT_STEREO);
     lame_set_quality (s->lame.flags, 2);
-    lame_set_bWriteVbrTag (s->lame.flags, 0); // plain constant-rate frames, no Xing/Info header frame
+    // An Info frame first (the Xing header of a constant-rate file, with LAME's extension): it
+    // carries the encoder's delay and padding, so a decoder gives back exactly the samples
+    // encoded, from the first one. Its content is written when the stream is finished.
+    lame_set_bWriteVbrTag (s->lame.flags, 1);
 
     if (lame_init_params (s->lame.flags) < 0)
         return false;
@@ -233,6 +236,15 @@ bool Mp3Encoder::Stream::finish()
     auto& s = *state;
     s.stopEncoder(); // every block handed over is encoded
     s.ok = s.ok && s.emit (lame_encode_flush (s.lame.flags, s.mp3.data(), (int) s.mp3.size()));
+
+    // The Info frame, now that the length and padding are known, over the one reserved at the
+    // start of the file (the same size).
+    if (s.ok)
+    {
+        const auto tagBytes = lame_get_lametag_frame (s.lame.flags, s.mp3.data(), s.mp3.size());
+        s.ok = tagBytes > 0 && tagBytes <= s.mp3.size() && (juce::int64) tagBytes <= s.bytesOut && s.out->setPosition (0) && s.out->write (s.mp3.data(), tagBytes);
+    }
+
     s.out->flush();
     s.ok = s.ok && s.out->getStatus().wasOk();
     s.out = nullptr;

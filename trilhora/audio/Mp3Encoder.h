@@ -1,5 +1,7 @@
 // The system's MP3 encoder: constant 320 kbit/s MP3 from interleaved 16-bit PCM at 32000,
-// 44100 or 48000 Hz, mono or stereo. Backed by LAME. Any thread; each call is independent.
+// 44100 or 48000 Hz, mono or stereo, with an Info frame first that names the encoder's delay and
+// padding, so decoders give back exactly the samples encoded. Backed by LAME. Any thread; each
+// call is independent.
 #pragma once
 
 #include <juce_core/juce_core.h>

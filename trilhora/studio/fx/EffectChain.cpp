@@ -6,6 +6,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <deque>
 
 namespace tra::fx
 {
@@ -52,6 +53,77 @@ struct DelayLine
     int size = 1, position = 0;
     float feedback = 0.0f, amount = 0.0f;
 };
+
+/** The limiter: no sample leaves above the ceiling, and audio that stays below it passes
+    unchanged. It looks ahead, so the gain falls in a straight line over the look-ahead before a
+    peak instead of clipping it, and comes back with the release time; one gain for every
+    channel, so the stereo image stays. The buffer is processed whole (offline), which takes
+    the look-ahead's delay out again: a sample stays where it was.
+
+    The gain of frame i is the mean of m' over frames i .. i + L - 1, where m is the smallest gain
+    a peak needs within the L frames up to it and m' is m with the release applied. Every one
+    of those windows holds frame i, so the mean is never above what frame i itself needs. */
+void limitToCeiling (juce::AudioBuffer<float>& buffer, double sampleRate, float ceilingDb, float releaseMs)
+{
+    constexpr double lookAheadSeconds = 0.002;
+    const int channels = buffer.getNumChannels();
+    const int length = buffer.getNumSamples();
+    const double ceiling = juce::Decibels::decibelsToGain ((double) ceilingDb, -100.0);
+    const int window = juce::jmax (1, (int) std::lround (sampleRate * lookAheadSeconds));
+    const double release = 1.0 - std::exp (-1.0 / juce::jmax (1.0, (double) releaseMs * 0.001 * sampleRate));
+    auto* const* data = buffer.getArrayOfWritePointers();
+
+    const auto neededGain = [&] (int frame)
+    {
+        if (frame >= length)
+            return 1.0;
+
+        float peak = 0.0f;
+
+        for (int c = 0; c < channels; ++c)
+            peak = juce::jmax (peak, std::abs (data[c][frame]));
+
+        return (double) peak > ceiling ? ceiling / (double) peak : 1.0;
+    };
+
+    std::deque<std::pair<int, double>> smallest; // the window's needed gains, rising from front
+    std::vector<double> smoothed ((size_t) window, 1.0);
+    double sum = (double) window, held = 1.0;
+
+    for (int k = 0; k < length + window - 1; ++k)
+    {
+        const double need = neededGain (k);
+
+        while (! smallest.empty() && smallest.back().second >= need)
+            smallest.pop_back();
+
+        smallest.emplace_back (k, need);
+
+        if (smallest.front().first <= k - window)
+            smallest.pop_front();
+
+        const double m = smallest.front().second;
+        held = m < held ? m : held + (m - held) * release;
+
+        if (m - held < 1.0e-9)
+            held = m; // the release ends: audio after a peak is left as it was again
+
+        auto& slot = smoothed[(size_t) (k % window)];
+        sum += held - slot;
+        slot = held;
+
+        const int frame = k - window + 1;
+
+        if (frame < 0)
+            continue;
+
+        const double gain = juce::jmin (sum / (double) window, neededGain (frame));
+
+        if (gain < 1.0)
+            for (int c = 0; c < channels; ++c)
+                data[c][frame] = (float) juce::jlimit (-ceiling, ceiling, (double) data[c][frame] * gain);
+    }
+}
 } // namespace
 
 double delaySeconds (double bpm, int division) noexcept
@@ -131,15 +203,12 @@ void render (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings
     parameters.roomSize = juce::jlimit (0.0f, 1.0f, s.reverbRoomSize);
     parameters.damping = 0.5f;
     parameters.wetLevel = juce::jlimit (0.0f, 1.0f, s.reverbAmount);
-    parameters.dryLevel = 1.0f - parameters.wetLevel / 2.0f;
+    // The framework's reverb doubles its dry level: half of it gives the dry path 1 - w / 2.
+    parameters.dryLevel = (1.0f - parameters.wetLevel / 2.0f) / 2.0f;
     parameters.width = 1.0f;
     parameters.freezeMode = 0.0f;
     reverb.setParameters (parameters);
     reverb.setEnabled (true);
-
-    juce::dsp::Limiter<float> limiter;
-    limiter.setThreshold (s.limiterCeilingDb);
-    limiter.setRelease (100.0f);
 
     for (auto* f : { &lowCut, &low, &lowMid, &highMid, &high })
     {
@@ -155,8 +224,6 @@ void render (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings
     makeup.reset();
     reverb.prepare (spec);
     reverb.reset();
-    limiter.prepare (spec);
-    limiter.reset();
 
     DelayLine delay (channels, juce::jmax (1, (int) (delaySeconds (bpm, s.delayDivision) * sampleRate)), juce::jlimit (0.0f, 0.9f, s.delayRepeats), s.delayAmount);
 
@@ -190,10 +257,11 @@ void render (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings
         // The reverb takes mono or stereo only.
         if (s.reverbOn && channels <= 2)
             reverb.process (context);
-
-        if (s.limiterOn)
-            limiter.process (context);
     }
+
+    // Last in the chain, over the whole buffer: it looks ahead of every block.
+    if (s.limiterOn)
+        limitToCeiling (buffer, sampleRate, s.limiterCeilingDb, 100.0f);
 }
 
 juce::String applyToFile (juce::AudioFormatManager& formats,

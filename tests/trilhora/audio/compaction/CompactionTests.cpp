@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <numeric>
 #include <sys/resource.h>
 
 namespace tra
@@ -158,6 +160,122 @@ TEST_F (Compaction, FlacKeepsTheBitDepthClassAndTheFirstTwoChannels)
     }
 }
 
+namespace
+{
+/** Every sample of a file as the integers its reader gives (left-aligned in 32 bits),
+        interleaved; empty when it cannot be read. */
+std::vector<int> integerSamples (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    auto reader = common::openAudioReader (formats, file);
+
+    if (reader == nullptr || reader->usesFloatingPointData)
+        return {};
+
+    const int channels = (int) reader->numChannels, length = (int) reader->lengthInSamples;
+    std::vector<std::vector<int>> planes ((size_t) channels, std::vector<int> ((size_t) length));
+    std::vector<int*> pointers;
+
+    for (auto& p : planes)
+        pointers.push_back (p.data());
+
+    if (! reader->read (pointers.data(), channels, 0, length, false))
+        return {};
+
+    std::vector<int> interleaved;
+
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back (planes[(size_t) c][(size_t) i]);
+
+    return interleaved;
+}
+
+/** A WAV of the given integer samples (interleaved stereo, in the file's own bit depth). */
+juce::File writeIntegerWav (const juce::File& file, int bits, const std::vector<int>& interleaved)
+{
+    const int length = (int) interleaved.size() / 2;
+    std::vector<int> left ((size_t) length), right ((size_t) length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = interleaved[(size_t) i * 2] * (1 << (32 - bits));
+        right[(size_t) i] = interleaved[(size_t) i * 2 + 1] * (1 << (32 - bits));
+    }
+
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (common::createWriterFor (wav, new juce::FileOutputStream (file), 48000.0, 2, bits, {}, 0));
+    const int* channels[] = { left.data(), right.data(), nullptr };
+    EXPECT_TRUE (writer->write (channels, length));
+    return file;
+}
+} // namespace
+
+TEST_F (Compaction, FlacIsBitExact)
+{
+    // Every 16-bit value (and in reverse on the other channel), and a 24-bit sweep over the
+    // whole range, densely around half scale where a float path rounds down: FLAC decoded by
+    // the project's reader, by flac and by ffmpeg gives back the source's integers.
+    std::vector<int> all16, sweep24;
+
+    for (int v = -32768; v <= 32767; ++v)
+    {
+        all16.push_back (v);
+        all16.push_back (-1 - v);
+    }
+
+    const auto add24 = [&sweep24] (int v)
+    {
+        sweep24.push_back (v);
+        sweep24.push_back (v == -8388608 ? 8388607 : -v);
+    };
+
+    for (int v = -8388608; v <= 8388607 - 127; v += 127)
+        add24 (v);
+
+    for (int v = (1 << 22) - 2000; v <= (1 << 22) + 2000; ++v)
+        add24 (v);
+
+    add24 (8388607);
+
+    for (const auto& [bits, values] : { std::pair<int, const std::vector<int>*> { 16, &all16 }, { 24, &sweep24 } })
+    {
+        SCOPED_TRACE (bits);
+        const auto wav = writeIntegerWav (temp / ("values" + juce::String (bits) + ".wav"), bits, *values);
+        const auto source = integerSamples (formats, wav);
+        ASSERT_EQ (source.size(), values->size());
+
+        const auto flacFile = temp / ("values" + juce::String (bits) + ".flac");
+        ASSERT_TRUE (writeFlacFile (formats, wav, flacFile));
+        EXPECT_EQ (soxi ("-b", flacFile), juce::String (bits));
+
+        const auto countChanged = [&source] (const std::vector<int>& decoded)
+        {
+            if (decoded.size() != source.size())
+                return (std::ptrdiff_t) -1;
+
+            return (std::ptrdiff_t) std::inner_product (decoded.begin(), decoded.end(), source.begin(), (size_t) 0, std::plus<>(), std::not_equal_to<>());
+        };
+
+        EXPECT_EQ (countChanged (integerSamples (formats, flacFile)), 0) << "the project's reader";
+
+        int exitCode = -1;
+        const auto byFlac = temp / ("by-flac" + juce::String (bits) + ".wav");
+        test::runTool ({ "flac", "-s", "-d", "-f", "-o", byFlac.getFullPathName(), flacFile.getFullPathName() }, &exitCode);
+        ASSERT_EQ (exitCode, 0) << "flac -d";
+        EXPECT_EQ (countChanged (integerSamples (formats, byFlac)), 0) << "flac";
+
+        const auto byFfmpeg = temp / ("by-ffmpeg" + juce::String (bits) + ".raw");
+        test::runTool ({ "ffmpeg", "-v", "error", "-y", "-i", flacFile.getFullPathName(), "-f", "s32le", "-c:a", "pcm_s32le", byFfmpeg.getFullPathName() }, &exitCode);
+        ASSERT_EQ (exitCode, 0) << "ffmpeg";
+        juce::MemoryBlock raw;
+        byFfmpeg.loadFileAsData (raw);
+        std::vector<int> decoded (raw.getSize() / 4);
+        std::memcpy (decoded.data(), raw.getData(), decoded.size() * 4);
+        EXPECT_EQ (countChanged (decoded), 0) << "ffmpeg";
+    }
+}
+
 TEST_F (Compaction, Mp3IsConstant320kbpsJointStereoAtTheMp3Rate)
 {
     const std::pair<double, const char*> cases[] = { { 48000.0, "48000" }, { 44100.0, "44100" }, { 96000.0, "48000" } };
@@ -191,29 +309,135 @@ TEST_F (Compaction, Mp3IsConstant320kbpsJointStereoAtTheMp3Rate)
     EXPECT_EQ (std::count (modes.begin(), modes.end(), 3), (std::ptrdiff_t) modes.size());
 }
 
-TEST_F (Compaction, DecodedMp3LinesUpWithTheSource)
+namespace
 {
-    // One click at 0.5 s: after delay compensation it must decode at the same sample.
-    const int clickAt = 24000;
-    const auto wav = writeTestWav (temp / "click.wav", 48000.0, 1, 24, 1.0, [clickAt] (int, int i)
-                                   { return i >= clickAt && i < clickAt + 48 ? 0.8f * std::sin ((float) (i - clickAt) * juce::MathConstants<float>::pi / 48.0f) : 0.0f; });
-    const auto mp3 = temp / "click.mp3";
-    ASSERT_TRUE (encodeMp3File (formats, wav, mp3));
+/** A 1 ms half-sine click starting at each time (seconds), at the file's rate. */
+float clicksAt (const std::vector<double>& times, double rate, int i)
+{
+    const double width = 0.001 * rate;
 
-    double rate = 0;
-    auto decoded = readAudioFileToBuffer (formats, mp3, rate);
-    ASSERT_NE (decoded, nullptr);
-    const auto* data = decoded->getReadPointer (0);
-    const auto peak = std::max_element (data, data + decoded->getNumSamples(), [] (float a, float b)
-                                        { return std::abs (a) < std::abs (b); }) -
-                      data;
-    EXPECT_NEAR ((double) peak, clickAt + 24, 3.0);
+    for (const double t : times)
+    {
+        const double x = (double) i - t * rate;
+
+        if (x >= 0.0 && x < width)
+            return 0.8f * (float) std::sin (x * juce::MathConstants<double>::pi / width);
+    }
+
+    return 0.0f;
+}
+
+/** The first channel of an audio file as ffmpeg decodes it, into float samples. */
+std::unique_ptr<juce::AudioBuffer<float>> decodeWithFfmpeg (juce::AudioFormatManager& formats, const juce::File& file, const juce::File& wav)
+{
+    int exitCode = -1;
+    test::runTool ({ "ffmpeg", "-v", "error", "-y", "-i", file.getFullPathName(), "-c:a", "pcm_f32le", wav.getFullPathName() }, &exitCode);
+
+    if (exitCode != 0)
+        return {};
+
+    double rate = 0.0;
+    return readAudioFileToBuffer (formats, wav, rate);
+}
+
+/** Where the click of the half-sine at time t peaks in a decoded buffer at rate r: the largest
+        sample within 20 samples of where it should be. */
+int peakNear (const juce::AudioBuffer<float>& b, double t, double r)
+{
+    const int expected = (int) std::lround ((t + 0.0005) * r);
+    int best = expected;
+    float bestValue = -1.0f;
+
+    for (int i = juce::jmax (0, expected - 20); i <= juce::jmin (b.getNumSamples() - 1, expected + 20); ++i)
+        if (std::abs (b.getSample (0, i)) > bestValue)
+            bestValue = std::abs (b.getSample (0, best = i));
+
+    return best;
+}
+} // namespace
+
+TEST_F (Compaction, DecodedMp3HoldsEverySampleOfTheSourceInPlace)
+{
+    // Clicks from the first sample on, decoded by the project's reader and by ffmpeg (both
+    // read the Info frame's delay and padding): the source's length, every click at its sample.
+    struct Case
+    {
+        double rate;
+        int bits, channels;
+        int length; // samples at the source's rate
+        int mp3Rate;
+    };
+    const Case cases[] = { { 44100.0, 16, 2, 44100 * 2, 44100 },
+                           { 48000.0, 24, 1, 48000 * 2, 48000 },
+                           { 96000.0, 24, 2, 96000 * 2, 48000 },
+                           { 44100.0, 16, 2, 44100 + 12345, 44100 },
+                           { 96000.0, 24, 1, 96000 + 777, 48000 } };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String ((int) c.rate) + "-" + juce::String (c.bits) + "-" + juce::String (c.length);
+        SCOPED_TRACE (name);
+        const double r = c.mp3Rate;
+        // Samples 0, 300 and 1000 of the MP3 rate, and later ones.
+        std::vector<double> times = { 0.0, 300.0 / r, 1000.0 / r, 0.5, 0.8317 };
+
+        if (c.length / c.rate > 1.6)
+            times.push_back (1.5001);
+
+        const auto wav = writeTestWav (temp / (name + ".wav"), c.rate, c.channels, c.bits, c.length / c.rate, [&] (int, int i)
+                                       { return clicksAt (times, c.rate, i); });
+        const auto mp3 = temp / (name + ".mp3");
+        ASSERT_TRUE (encodeMp3File (formats, wav, mp3));
+
+        double readRate = 0.0;
+        auto ours = readAudioFileToBuffer (formats, mp3, readRate);
+        auto ffmpeg = decodeWithFfmpeg (formats, mp3, temp / (name + "-ffmpeg.wav"));
+        ASSERT_NE (ours, nullptr);
+        ASSERT_NE (ffmpeg, nullptr);
+
+        const auto expectedLength = (int) std::ceil (c.length * r / c.rate - 1e-9);
+
+        for (const auto* decoded : { ours.get(), ffmpeg.get() })
+        {
+            SCOPED_TRACE (decoded == ours.get() ? "the project's reader" : "ffmpeg");
+            EXPECT_EQ (decoded->getNumSamples(), expectedLength) << "the source's length";
+
+            for (const double t : times)
+            {
+                const int at = peakNear (*decoded, t, r);
+                EXPECT_NEAR ((double) at, (t + 0.0005) * r, 1.0) << "the click at " << t << " s";
+                EXPECT_GT (std::abs (decoded->getSample (0, at)), 0.6f) << "the click at " << t << " s is there";
+            }
+        }
+    }
+}
+
+TEST_F (Compaction, ResampledAudioStaysInPlace)
+{
+    // A click's peak lands at its own time at the new rate, for the rates takes and MP3s meet.
+    const std::pair<double, double> rates[] = { { 96000.0, 48000.0 }, { 44100.0, 48000.0 }, { 48000.0, 44100.0 }, { 22050.0, 32000.0 } };
+
+    for (auto [from, to] : rates)
+    {
+        SCOPED_TRACE (juce::String (from) + " -> " + juce::String (to));
+        juce::AudioBuffer<float> source (1, (int) from);
+
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (0, i, clicksAt ({ 0.0, 0.25, 0.5 }, from, i));
+
+        const auto out = resampleBuffer (source, from, to);
+        ASSERT_NE (out, nullptr);
+        EXPECT_EQ (out->getNumSamples(), (int) (from * to / from) + 1);
+
+        for (const double t : { 0.25, 0.5 })
+            EXPECT_NEAR ((double) peakNear (*out, t, to), (t + 0.0005) * to, 0.5 + 1e-9) << t;
+    }
 }
 
 TEST_F (Compaction, Mp3FromBlocksIsTheMp3OfTheWholeFile)
 {
-    // The file is encoded block by block; the bytes must be those of the whole file read,
-    // resampled and trimmed by the encoder delay at once.
+    // The file is encoded block by block; the bytes must be those of the whole file read and
+    // resampled at once.
     struct Case
     {
         double rate;
@@ -239,13 +463,16 @@ TEST_F (Compaction, Mp3FromBlocksIsTheMp3OfTheWholeFile)
         if (std::abs (fileRate - rate) > 1.0)
             whole = resampleBuffer (*whole, fileRate, rate);
 
-        const auto delay = measureMp3EncoderDelay (formats, rate, whole->getNumChannels());
-        ASSERT_GT (delay, 0);
-        const auto length = whole->getNumSamples();
-        juce::AudioBuffer<float> trimmed (whole->getNumChannels(), delay < length ? length - delay : length);
+        // The decoder takes the encoder's delay off itself (the Info frame names it): nothing
+        // of the source is dropped, and the file lasts as long as the source.
+        EXPECT_EQ (measureMp3EncoderDelay (formats, rate, whole->getNumChannels()), 0);
+        const auto sourceLength = (int) (c.rate * c.seconds);
+        const auto length = std::abs (fileRate - rate) > 1.0 ? (int) std::ceil ((double) sourceLength * rate / fileRate - 1e-9) : sourceLength;
+        ASSERT_LE (length, whole->getNumSamples());
+        juce::AudioBuffer<float> trimmed (whole->getNumChannels(), length);
 
         for (int ch = 0; ch < trimmed.getNumChannels(); ++ch)
-            trimmed.copyFrom (ch, 0, *whole, ch, delay < length ? delay : 0, trimmed.getNumSamples());
+            trimmed.copyFrom (ch, 0, *whole, ch, 0, length);
 
         const auto reference = temp / (name + "-whole.mp3");
         ASSERT_TRUE (encodeMp3Buffer (trimmed, rate, reference));
@@ -278,10 +505,13 @@ TEST_F (Compaction, FailedDelayMeasurementIsNotRemembered)
 {
     juce::AudioFormatManager noMp3Decoder;
     noMp3Decoder.registerFormat (new juce::WavAudioFormat(), true);
+    // The framework's own decoder ignores the Info frame: it shows the encoder's delay.
+    juce::AudioFormatManager delayShowingDecoder;
+    delayShowingDecoder.registerFormat (new juce::MP3AudioFormat(), true);
 
-    // 32 kHz mono is a key no other test measures first.
+    // 32 kHz mono is a key no other case of this process measures first.
     EXPECT_EQ (measureMp3EncoderDelay (noMp3Decoder, 32000.0, 1), 0) << "the probe cannot be decoded";
-    EXPECT_GT (measureMp3EncoderDelay (formats, 32000.0, 1), 0) << "measured again once a decoder exists";
+    EXPECT_GT (measureMp3EncoderDelay (delayShowingDecoder, 32000.0, 1), 0) << "measured again once a decoder exists";
 }
 
 TEST_F (Compaction, SongFilesConvertOnceWithFreeNames)

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace tra::fx
 {
@@ -137,6 +138,116 @@ TEST (EffectChain, LowCutAndLimiter)
     EXPECT_GT (limited, 0.7f);
     EXPECT_LT (limited, 0.93f);
     EXPECT_LE (peak (loud, 0, 48000), 1.0f);
+}
+
+namespace
+{
+/** Every stage switched off but the ones the caller turns on. */
+Settings allOff()
+{
+    Settings s;
+    s.lowCutOn = s.gateOn = s.eqOn = s.compOn = s.delayOn = s.reverbOn = s.limiterOn = false;
+    return s;
+}
+
+float dbOf (float gain)
+{
+    return juce::Decibels::gainToDecibels (gain, -200.0f);
+}
+} // namespace
+
+TEST (EffectChain, TheLimiterIsACeiling)
+{
+    // Audio below the ceiling passes unchanged; louder audio keeps every sample at or below
+    // it and none at full scale, whatever the ceiling.
+    for (const float ceilingDb : { -1.0f, -3.0f, -6.0f })
+    {
+        SCOPED_TRACE (ceilingDb);
+        auto s = allOff();
+        s.limiterOn = true;
+        s.limiterCeilingDb = ceilingDb;
+        const float ceiling = juce::Decibels::decibelsToGain (ceilingDb);
+
+        const auto quiet = signal (2, 48000, [] (int i)
+                                   { return juce::Decibels::decibelsToGain (-20.0f) * sine (1000.0, i); });
+        auto out = quiet;
+        render (out, rate, s, 120.0, false);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_EQ (out.getSample (c, i), quiet.getSample (c, i)) << "channel " << c << ", sample " << i;
+
+        // +4 dB over full scale, with a burst that jumps in at once.
+        auto loud = signal (2, 48000, [] (int i)
+                            { return (i < 12000 ? 0.2f : juce::Decibels::decibelsToGain (4.0f)) * sine (440.0, i); });
+        render (loud, rate, s, 120.0, false);
+        EXPECT_LE (peak (loud, 0, 48000), ceiling * 1.000001f);
+        EXPECT_GT (peak (loud, 24000, 48000), ceiling * 0.9f) << "the level comes up to the ceiling";
+        EXPECT_LT (peak (loud, 0, 48000), 1.0f) << "nothing clipped at full scale";
+        EXPECT_NEAR (peak (loud, 0, 11900), 0.2f, 1e-6f) << "the quiet part before the burst stays as it was";
+    }
+}
+
+TEST (EffectChain, TheReverbKeepsTheDryPathAtOneMinusHalfTheAmount)
+{
+    // The framework's wet signal starts more than a thousand samples after the dry one: the
+    // output at an impulse is its dry path alone.
+    for (const float amount : { 0.0f, 0.3f, 0.6f })
+    {
+        SCOPED_TRACE (amount);
+        auto s = allOff();
+        s.reverbOn = true;
+        s.reverbAmount = amount;
+
+        for (const int channels : { 1, 2 })
+        {
+            auto impulse = signal (channels, 4800, [] (int i)
+                                   { return i == 100 ? 0.5f : 0.0f; });
+            render (impulse, rate, s, 120.0, false);
+            EXPECT_NEAR (impulse.getSample (0, 100), 0.5f * (1.0f - amount / 2.0f), 1e-6f) << channels << " channels";
+        }
+
+        if (amount <= 0.0f)
+        {
+            const auto tone = signal (2, 48000, [] (int i)
+                                      { return 0.1f * sine (1000.0, i); });
+            auto out = tone;
+            render (out, rate, s, 120.0, false);
+            EXPECT_NEAR (dbOf (peak (out, 24000, 48000)) - dbOf (peak (tone, 24000, 48000)), 0.0f, 1e-4f) << "unity at amount 0";
+        }
+    }
+}
+
+TEST (EffectChain, NoPresetRaisesAQuietTakeBeyondItsEqAndMakeUp)
+{
+    // A -20 dBFS tone through each preset without its reverb and delay: the level changes by no
+    // more than the equaliser's response at the tone and the make-up gain say.
+    constexpr double hz = 1000.0;
+
+    for (const auto& name : presetNames())
+    {
+        SCOPED_TRACE (name);
+        auto s = presetSettings (name);
+        s.reverbOn = s.delayOn = false;
+
+        double allowedDb = s.compOn ? s.compMakeupDb : 0.0;
+        const auto magnitudeDb = [&] (const juce::dsp::IIR::Coefficients<float>::Ptr& c)
+        { return juce::Decibels::gainToDecibels (c->getMagnitudeForFrequency (hz, rate)); };
+        using C = juce::dsp::IIR::Coefficients<float>;
+
+        if (s.lowCutOn)
+            allowedDb += magnitudeDb (C::makeHighPass (rate, juce::jlimit (20.0f, 500.0f, s.lowCutHz), 0.707f));
+
+        if (s.eqOn)
+            allowedDb += magnitudeDb (C::makeLowShelf (rate, 100.0f, 0.707f, juce::Decibels::decibelsToGain (s.eqLowDb))) + magnitudeDb (C::makePeakFilter (rate, juce::jlimit (100.0f, 2000.0f, s.eqLowMidHz), 1.0f, juce::Decibels::decibelsToGain (s.eqLowMidDb))) + magnitudeDb (C::makePeakFilter (rate, juce::jlimit (800.0f, 10000.0f, s.eqHighMidHz), 1.0f, juce::Decibels::decibelsToGain (s.eqHighMidDb))) + magnitudeDb (C::makeHighShelf (rate, 8000.0f, 0.707f, juce::Decibels::decibelsToGain (s.eqHighDb)));
+
+        const auto tone = signal (1, 48000, [] (int i)
+                                  { return juce::Decibels::decibelsToGain (-20.0f) * sine (hz, i); });
+        auto out = tone;
+        render (out, rate, s, 120.0, false);
+        const double changeDb = dbOf (peak (out, 24000, 48000)) - dbOf (peak (tone, 24000, 48000));
+        EXPECT_LE (changeDb, allowedDb + 0.05) << "allowed " << allowedDb << " dB";
+    }
 }
 
 TEST (EffectChain, ThreeChannelsSkipOnlyTheReverbAndRunsRepeat)
