@@ -32,10 +32,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$top/scrip
 export TRA_TEST_JACK_SERVER="trilhora-asan-$$"
 export JACK_DEFAULT_SERVER="trilhora-asan-nenhum-$$"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$TRA_TEST_JACK_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$build/jackd.log" 2>&1 &
-jack_pid=$!
-trap 'kill "$jack_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
-sleep 1
+. "$top/tests/support/start-test-jack.sh"
+jack_pid=""
+trap '[ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+start_test_jack "$TRA_TEST_JACK_SERVER" "$build/jackd.log" || exit 1
 
 cd "$build"
 bash "$top/tests/support/with-display.sh" \

@@ -8,6 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
+. "$top/tests/support/start-test-jack.sh"
 
 # Every source file is formatted (scripts/format.sh formats them).
 bash "$top/scripts/format.sh" --check || { echo "== some files are not formatted: bash scripts/format.sh"; exit 1; }
@@ -32,10 +33,7 @@ run_suite() {
     export JACK_DEFAULT_SERVER="trilhora-test-nenhum-$$"
     export JACK_NO_AUDIO_RESERVATION=1
     jack_pid=""
-    jackd -n "$TRA_TEST_JACK_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$build/jackd.log" 2>&1 &
-    jack_pid=$!
-    sleep 1
-    kill -0 "$jack_pid" 2>/dev/null || { echo "jackd did not start:"; cat "$build/jackd.log"; jack_pid=""; }
+    start_test_jack "$TRA_TEST_JACK_SERVER" "$build/jackd.log" || exit 1
 
     local status=0
     (cd "$build" && bash "$top/tests/support/with-display.sh" \

@@ -15,9 +15,9 @@ chmod 700 "$work/run"
 # A JACK server of this script's own, stopped by its process id.
 export JACK_DEFAULT_SERVER="trilhora-quit-$$"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 -C 2 -P 4 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-sleep 1
+. "$(dirname "$0")/../../../support/start-test-jack.sh"
+start_test_jack "$JACK_DEFAULT_SERVER" "$work/jackd.log" || exit 1
+pids+=("$jack_pid")
 
 windows() { xwininfo -root -children 2>/dev/null | grep -c '"TRILHORA": ('; }
 

@@ -11,20 +11,9 @@ export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
 log=$(mktemp)
-jackd -n "$TRA_TEST_JACK_SERVER" --no-realtime -d dummy -r 48000 -p 2048 -C 2 -P 4 >"$log" 2>&1 &
-jack_pid=$!
-trap 'kill "$jack_pid" 2>/dev/null || true; wait "$jack_pid" 2>/dev/null || true; rm -f "$log"' EXIT
-
-for _ in $(seq 50); do
-    jack_lsp >/dev/null 2>&1 && break
-    kill -0 "$jack_pid" 2>/dev/null || break
-    sleep 0.1
-done
-
-if ! kill -0 "$jack_pid" 2>/dev/null; then
-    echo "jackd did not start:"
-    cat "$log"
-    exit 1
-fi
+. "$(dirname "$0")/../../../support/start-test-jack.sh"
+jack_pid=""
+trap '[ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null; [ -n "$jack_pid" ] && wait "$jack_pid" 2>/dev/null; rm -f "$log"' EXIT
+start_test_jack "$TRA_TEST_JACK_SERVER" "$log" 2048 || exit 1
 
 "$suite"
