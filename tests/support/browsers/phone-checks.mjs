@@ -123,15 +123,19 @@ export const setFont = (page, family) => page.evaluate(`((family) => {
     CSS px, texts under 12 px, texts whose contrast with what is behind them is under 4.5:1 (3:1
     for large text), and labels whose text is cut: ellipsised, or running out of a box that clips
     it. Only the screen shown counts: root is the layer in front ("body" for the page itself,
-    whose fixed layers then do not count); controls inside it scrolled away count too. allowCut
-    names the ids of data lines that end in an ellipsis by design. */
+    whose layers, fixed boxes over half the screen, then do not count); controls inside it
+    scrolled away count too. allowCut names the ids of data lines that end in an ellipsis by
+    design. */
 export function stageRules ({ root = "body", selector = "button, .fader, input, textarea", min = 44, allowCut = [] } = {}) {
   const top = document.querySelector(root);
   const label = (e) => (e.id ? "#" + e.id : e.tagName.toLowerCase() + [...e.classList].map((c) => "." + c).join("")) +
                        " \"" + (e.textContent || e.placeholder || "").trim().replace(/\s+/g, " ").slice(0, 24) + "\"";
+  // A fixed box over half the screen or more is a layer of its own; smaller ones (a toolbar, a
+  // note) belong to the screen under them.
+  const layer = (a) => { const r = a.getBoundingClientRect(); return getComputedStyle(a).position === "fixed" && r.width * r.height >= innerWidth * innerHeight / 2; };
   const inScope = (e) => {
     if (!top.contains(e)) return false;
-    for (let a = e; a && a !== top; a = a.parentElement) if (getComputedStyle(a).position === "fixed") return false;
+    for (let a = e; a && a !== top; a = a.parentElement) if (layer(a)) return false;
     return true;
   };
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
@@ -187,13 +191,16 @@ export function stageRules ({ root = "body", selector = "button, .fader, input, 
       const t = getComputedStyle(a);
       if (t.textOverflow === "ellipsis" && t.overflowX !== "visible" && a.scrollWidth > a.clientWidth + 0.5) why = "ellipsised";
     }
-    for (let a = e; a && !why; a = a.parentElement) {
+    // Up to the first box that scrolls that way: what lies beyond it is reached by scrolling.
+    let alongX = true, alongY = true;
+    for (let a = e; a && !why && (alongX || alongY); a = a.parentElement) {
       const t = getComputedStyle(a), c = a.getBoundingClientRect();
       const x0 = c.left + a.clientLeft, x1 = x0 + a.clientWidth, y0 = c.top + a.clientTop, y1 = y0 + a.clientHeight;
-      const clipX = /hidden|clip/.test(t.overflowX), clipY = /hidden|clip/.test(t.overflowY);
-      if (!clipX && !clipY) continue;
+      const clipX = alongX && /hidden|clip/.test(t.overflowX), clipY = alongY && /hidden|clip/.test(t.overflowY);
       if (rects.some((q) => (clipX && (q.left < x0 - 0.5 || q.right > x1 + 0.5)) || (clipY && (q.top < y0 - 0.5 || q.bottom > y1 + 0.5))))
         why = "runs out of " + label(a);
+      if (/auto|scroll/.test(t.overflowX)) alongX = false;
+      if (/auto|scroll/.test(t.overflowY)) alongY = false;
     }
     if (why) { seen.add(e); cut.push(label(e) + " " + why); }
   }
