@@ -114,7 +114,8 @@ test("controller: live updates, hold to act, and the layout at every phone size"
           f.none(screen.scrolled.filter((x) => /^#(bigPlay|prevBtn|stopBtn|nextBtn|clickBtn|autoBtn|saveMix)/.test(x)), where + ": scrolled out of sight");
           f.none(await run(page, mixerOverlaps, "#mixer"), where + " mixer");
           f.none(await run(page, stripOverlaps, "#mixer .ch:not(.sep)"), where + " mixer");
-          if (on) stageFindings(f, await run(page, stageRules, { selector: taps, allowCut: dataLines }), where);
+          // While the stage is closed the main area takes no touch: its faders may be short.
+          stageFindings(f, await run(page, stageRules, { selector: on ? taps : "#top button", allowCut: dataLines }), where);
         } else {
           f.ok(await page.evaluate("getComputedStyle(document.getElementById('portrait')).display !== 'none'"), where + ": the portrait notice");
           stageFindings(f, await run(page, stageRules, { root: "#portrait" }), where + " portrait notice");
