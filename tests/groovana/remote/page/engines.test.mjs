@@ -10,11 +10,12 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { spawnHost } from "../../../support/browsers/host.mjs";
-import { launchEngine, missing } from "../../../support/browsers/engines.mjs";
+import { launchEngine, missing, requireFonts } from "../../../support/browsers/engines.mjs";
 import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneFonts, phoneSizes, press, run, setFont, setInsets, sleep, stageFindings, stageRules, until } from "../../../support/browsers/phone-checks.mjs";
 
 const [engineName, artifacts = "/tmp/tra-test-artifacts"] = process.argv.slice(2);
 if (!process.env.GROOVANA_PAGE_HOST) missing("no page host (GROOVANA_PAGE_HOST)");
+requireFonts(phoneFonts);
 const engine = await launchEngine(engineName);
 const KEY = "codigo2345";
 let host;

@@ -11,11 +11,12 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { ADMIN, BAND, artifacts, startHost } from "./harness.mjs";
-import { launchEngine, missing } from "../../../support/browsers/engines.mjs";
+import { launchEngine, missing, requireFonts } from "../../../support/browsers/engines.mjs";
 import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneFonts, phoneSizes, press, run, setFont, setInsets, sleep, stageFindings, stageRules, stripOverlaps, until } from "../../../support/browsers/phone-checks.mjs";
 
 const engineName = process.argv[2];
 if (!process.env.TRA_PAGE_HOST) missing("no page host (TRA_PAGE_HOST)");
+requireFonts(phoneFonts);
 const engine = await launchEngine(engineName);
 const firstPort = { chromium: 29400, webkit: 29450, firefox: 29500 }[engineName];
 let host;
