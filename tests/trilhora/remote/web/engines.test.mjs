@@ -94,7 +94,7 @@ test("controller: live updates, hold to act, and the layout at every phone size"
   // What is tapped on stage: buttons, faders, the message field and the setlist's rows.
   const taps = "button, .fader, input, #setList .row";
   // Song data lines, which end in an ellipsis when long (the whole text is on the computer).
-  const dataLines = ["title", "subtitle"];
+  const dataLines = ["title", "subtitle", "nextTitle"];
   for (const font of phoneFonts) {
     assert.ok(await setFont(page, font), "the engine has " + font + " (fonts-liberation, fonts-dejavu-core)");
     for (const on of [true, false]) {
