@@ -4,7 +4,7 @@
 // Every engine offers the same small page: goto, evaluate (an expression, answered as JSON),
 // resize, pointer input at a point, screenshot. An engine that is missing skips the test
 // (exit 77), or fails it when CI=true.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { dirname, join } from "node:path";
@@ -28,6 +28,15 @@ export function missing (what) {
   }
   console.log("SKIPPED: " + what + " (scripts/install-deps.sh installs it)");
   process.exit(77);
+}
+
+/** Ends the test as missing when fontconfig knows none of the named families (fonts-liberation,
+    fonts-dejavu-core), which every engine here takes its fonts from. */
+export function requireFonts (families) {
+  for (const family of families) {
+    const found = spawnSync("fc-list", [":family=" + family, "family"], { encoding: "utf8" });
+    if (found.error || !found.stdout.trim()) missing("the font " + family);
+  }
 }
 
 /** Records script errors and unhandled rejections from the first line of the page on, and

@@ -103,3 +103,137 @@ export function findings () {
     none (items, what) { if (items.length) list.push(what + ": " + items.join("; ")); },
   };
 }
+
+/** The two kinds of phone font a page must hold with: one with Arial's metrics (Liberation Sans,
+    about as wide as the phones' own system fonts) and the wide DejaVu Sans. */
+export const phoneFonts = ["Liberation Sans", "DejaVu Sans"];
+
+/** Sets every text of the page in the given font, as a phone whose system font it is would, and
+    answers whether the engine has that font at all (its text measures other than the fallback's). */
+export const setFont = (page, family) => page.evaluate(`((family) => {
+  let s = document.getElementById("test-font");
+  if (!s) { s = document.createElement("style"); s.id = "test-font"; document.head.appendChild(s); }
+  s.textContent = "* { font-family: '" + family + "', monospace !important; }";
+  const c = document.createElement("canvas").getContext("2d");
+  const width = (f) => { c.font = "20px " + f; return c.measureText("Levada 1 Guitarra").width; };
+  return width("'" + family + "', monospace") !== width("monospace");
+})(${JSON.stringify(family)})`);
+
+/** What a musician meets on a stage: every control that the selector names smaller than min x min
+    CSS px, texts under 12 px, texts whose contrast with what is behind them is under 4.5:1 (3:1
+    for large text), and labels whose text is cut: ellipsised, or running out of a box that clips
+    it. Only the screen shown counts: root is the layer in front ("body" for the page itself,
+    whose layers, fixed boxes over half the screen, then do not count); controls inside it
+    scrolled away count too. allowCut names the ids of data lines that end in an ellipsis by
+    design. */
+export function stageRules ({ root = "body", selector = "button, .fader, input, textarea", min = 44, allowCut = [] } = {}) {
+  const top = document.querySelector(root);
+  const label = (e) => (e.id ? "#" + e.id : e.tagName.toLowerCase() + [...e.classList].map((c) => "." + c).join("")) +
+                       " \"" + (e.textContent || e.placeholder || "").trim().replace(/\s+/g, " ").slice(0, 24) + "\"";
+  // A fixed box over half the screen or more is a layer of its own; smaller ones (a toolbar, a
+  // note) belong to the screen under them.
+  const layer = (a) => { const r = a.getBoundingClientRect(); return getComputedStyle(a).position === "fixed" && r.width * r.height >= innerWidth * innerHeight / 2; };
+  const inScope = (e) => {
+    if (!top.contains(e)) return false;
+    for (let a = e; a && a !== top; a = a.parentElement) if (layer(a)) return false;
+    return true;
+  };
+  const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+  const small = [], tiny = [], faint = [], cut = [];
+
+  for (const e of top.querySelectorAll(selector)) {
+    if (!inScope(e) || !shown(e)) continue;
+    const r = e.getBoundingClientRect();
+    if (r.width < min - 0.5 || r.height < min - 0.5) small.push(label(e) + " " + Math.round(r.width) + "x" + Math.round(r.height));
+  }
+
+  const rgba = (t) => { const m = t.match(/[\d.]+/g) || [0, 0, 0, 0]; return [+m[0], +m[1], +m[2], m[3] === undefined ? 1 : +m[3]]; };
+  const over = (fg, bg) => [0, 1, 2].map((i) => fg[i] * fg[3] + bg[i] * (1 - fg[3])).concat(1);
+  const lum = (c) => { const l = c.slice(0, 3).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); });
+                       return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2]; };
+  const behind = (e) => {
+    const layers = [];
+    for (let a = e; a; a = a.parentElement) {
+      const b = rgba(getComputedStyle(a).backgroundColor);
+      if (b[3] > 0) layers.push(b);
+      if (b[3] >= 1) break;
+    }
+    return layers.reverse().reduce((acc, b) => over(b, acc), [255, 255, 255, 1]);
+  };
+  const faded = (e) => { for (let a = e; a; a = a.parentElement) if (parseFloat(getComputedStyle(a).opacity) < 1) return true; return false; };
+  const allowed = (e) => { for (let a = e; a; a = a.parentElement) if (a.id && allowCut.includes(a.id)) return true; return false; };
+  const seen = new Set();
+  const walker = document.createTreeWalker(top, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const e = n.parentElement;
+    if (!n.data.trim() || !inScope(e) || !shown(e) || /^(SCRIPT|STYLE)$/.test(e.tagName)) continue;
+    const range = document.createRange();
+    range.selectNodeContents(n);
+    const s = getComputedStyle(e), size = parseFloat(s.fontSize), bold = parseInt(s.fontWeight, 10) >= 700;
+    // A glyph box is taller than a tight line: only its line's height counts against a clipping box.
+    const line = parseFloat(s.lineHeight) || 0;
+    const rects = [...range.getClientRects()].filter((q) => q.width > 0 && q.height > 0).map((q) => {
+      const trim = line && q.height > line ? (q.height - line) / 2 : 0;
+      return { left: q.left, right: q.right, top: q.top + trim, bottom: q.bottom - trim };
+    });
+    if (!rects.length) continue;
+    if (size < 11.95) tiny.push(label(e) + " " + s.fontSize);
+    if (!faded(e)) {
+      const fg = rgba(s.color), bg = behind(e), ink = over(fg, bg);
+      const ratio = (Math.max(lum(ink), lum(bg)) + 0.05) / (Math.min(lum(ink), lum(bg)) + 0.05);
+      const need = size >= 24 || (bold && size >= 18.66) ? 3 : 4.5;
+      if (ratio < need - 0.005) faint.push(label(e) + " " + ratio.toFixed(2) + ":1");
+    }
+    if (allowed(e) || seen.has(e)) continue;
+    // Cut: an ellipsis shown by the block that holds the text, or text outside a box that clips it.
+    let why = null;
+    for (let a = e, i = 0; a && i < 4 && !why; a = a.parentElement, i++) {
+      const t = getComputedStyle(a);
+      if (t.textOverflow === "ellipsis" && t.overflowX !== "visible" && a.scrollWidth > a.clientWidth + 0.5) why = "ellipsised";
+    }
+    // Up to the first box that scrolls that way: what lies beyond it is reached by scrolling.
+    let alongX = true, alongY = true;
+    for (let a = e; a && !why && (alongX || alongY); a = a.parentElement) {
+      const t = getComputedStyle(a), c = a.getBoundingClientRect();
+      const x0 = c.left + a.clientLeft, x1 = x0 + a.clientWidth, y0 = c.top + a.clientTop, y1 = y0 + a.clientHeight;
+      const clipX = alongX && /hidden|clip/.test(t.overflowX), clipY = alongY && /hidden|clip/.test(t.overflowY);
+      if (rects.some((q) => (clipX && (q.left < x0 - 0.5 || q.right > x1 + 0.5)) || (clipY && (q.top < y0 - 0.5 || q.bottom > y1 + 0.5))))
+        why = "runs out of " + label(a);
+      if (/auto|scroll/.test(t.overflowX)) alongX = false;
+      if (/auto|scroll/.test(t.overflowY)) alongY = false;
+    }
+    if (why) { seen.add(e); cut.push(label(e) + " " + why); }
+  }
+  return { small, tiny, faint, cut };
+}
+
+/** Adds the findings of stageRules to a findings list. */
+export function stageFindings (f, rules, where) {
+  f.none(rules.small, where + ": targets under 44 x 44 px");
+  f.none(rules.tiny, where + ": text under 12 px");
+  f.none(rules.faint, where + ": text under its contrast");
+  f.none(rules.cut, where + ": cut labels");
+}
+
+/** Channel strips (the selector names them) that overlap or touch one another, and the buttons,
+    faders and texts of a strip that reach outside it or over one another. */
+export function stripOverlaps (strips) {
+  const out = [];
+  const meets = (a, b, gap = 0) => a.left < b.right + gap - 0.5 && b.left < a.right + gap - 0.5 && a.top < b.bottom + gap - 0.5 && b.top < a.bottom + gap - 0.5;
+  const name = (ch) => (ch.querySelector(".name") || ch).textContent.trim();
+  const all = [...document.querySelectorAll(strips)].filter((ch) => ch.getClientRects().length);
+  all.forEach((ch, i) => {
+    const box = ch.getBoundingClientRect();
+    all.slice(i + 1).forEach((other) => { if (meets(box, other.getBoundingClientRect(), 1)) out.push(name(ch) + " touches " + name(other)); });
+    const parts = [...ch.querySelectorAll("button, .fader, .name, .tag, .val")].filter((x) => x.getClientRects().length && (x.textContent.trim() !== "" || x.matches("button, .fader")));
+    parts.forEach((x, j) => {
+      const r = x.getBoundingClientRect();
+      if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5)
+        out.push(name(ch) + ": \"" + x.textContent.trim() + "\" reaches out of its strip");
+      parts.slice(j + 1).forEach((y) => {
+        if (!x.contains(y) && !y.contains(x) && meets(r, y.getBoundingClientRect())) out.push(name(ch) + ": \"" + x.textContent.trim() + "\" over \"" + y.textContent.trim() + "\"");
+      });
+    });
+  });
+  return out;
+}

@@ -1,17 +1,21 @@
 // The drum machine's phone page in one engine (argument: chromium, webkit or firefox), served by
 // the real phone server, at the sizes of the phones bands carry with a notch's safe areas: no
-// script error, live updates, parts act on the touch and a held "+" repeats, and every button of
-// the visible screen (also with the rhythm list open) inside the safe part of the screen.
+// script error, live updates, parts act on the touch and a held "+" repeats, every button of the
+// visible screen (also with the rhythm list open) inside the safe part of the screen, and, in a
+// font with Arial's metrics and in the wide DejaVu Sans, for a recorded loop, a MIDI-loop folder
+// with four grooves and all 13 parts: part names and STOP whole, targets of 44 x 44 px, no text
+// under 12 px or under its contrast.
 // Usage: node engines.test.mjs <engine> <artifact dir>
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { spawnHost } from "../../../support/browsers/host.mjs";
-import { launchEngine, missing } from "../../../support/browsers/engines.mjs";
-import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneSizes, press, run, setInsets, sleep, until } from "../../../support/browsers/phone-checks.mjs";
+import { launchEngine, missing, requireFonts } from "../../../support/browsers/engines.mjs";
+import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneFonts, phoneSizes, press, run, setFont, setInsets, sleep, stageFindings, stageRules, until } from "../../../support/browsers/phone-checks.mjs";
 
 const [engineName, artifacts = "/tmp/tra-test-artifacts"] = process.argv.slice(2);
 if (!process.env.GROOVANA_PAGE_HOST) missing("no page host (GROOVANA_PAGE_HOST)");
+requireFonts(phoneFonts);
 const engine = await launchEngine(engineName);
 const KEY = "codigo2345";
 let host;
@@ -24,6 +28,14 @@ const state = (extra = {}) => ({
   partes: [part(0, "A"), part(1, "B", "nota D1"), part(2, "C"), part(3, "D"), part(8, "V1"), part(9, "V2"), part(10, "V3"), part(12, "Final")],
   ...extra
 });
+// A MIDI-loop folder with four grooves (names "Levada n", small lines from the file names) and an
+// external-instrument loop with every part.
+const numbered = (s) => (s < 8 ? "Levada " + (s + 1) : s < 12 ? "Virada " + (s - 7) : "Final");
+const midiFolder = state({ id: "Pop/Grooves", nome: "Pop Grooves", cat: "Pop", slot: 0, prox: 9, sel: 0,
+                           partes: [0, 1, 2, 3, 8, 9, 10, 11, 12].map((s) => part(s, numbered(s), s < 8 ? "groove " + (s + 1) : s < 12 ? "fill " + (s - 7) : "final")) });
+const external = state({ id: "Rock/Kontakt", nome: "Rock Kontakt", cat: "Rock", tocar: -1, slot: 3, prox: 12, sel: 3,
+                         partes: Array.from({ length: 13 }, (_, s) => part(s, numbered(s), "nota " + ["C1", "D1", "F#1", "A#1"][s % 4])) });
+const loops = [["gravado", state()], ["midi", midiFolder], ["externo", external]];
 const catalog = { v: 1, cats: [{ nome: "Sertanejo", itens: [{ id: "Sertanejo/Balada.ritmo", nome: "Balada Sertaneja", tipo: "gravado" }, { id: "Sertanejo/Moda.ritmo", nome: "Moda", tipo: "midi" }] },
                                { nome: "Rock", itens: Array.from({ length: 12 }, (_, i) => ({ id: "Rock/" + i, nome: "Rock " + (i + 1), tipo: "kontakt" })) }] };
 
@@ -52,23 +64,35 @@ test("live updates, parts on the touch, a held + repeats, and the layout at ever
   const repeats = host.commandsOf("tempo").length;
   assert.ok(repeats >= 2 && repeats <= 5, "a held + sends at once and repeats: " + repeats);
 
-  for (const [w, h] of phoneSizes) {
-    await page.resize(w, h);
-    await setInsets(page, insetsFor(w, h));
-    await sleep(60);
-    const where = w + "x" + h;
-    const main = await run(page, onScreen, insetsFor(w, h));
-    f.none(main.problems, where);
-    f.ok(main.checked >= 12, where + ": the buttons are there");
-    f.none(main.scrolled, where + ": reached only by scrolling");
-    await page.screenshot(artifacts + "/" + engineName + "-groovana-" + where + ".png");
-
-    await page.evaluate("document.getElementById('rhythm').click()");
-    assert.ok(await until(page, "document.querySelectorAll('#list .loop').length === 14"), where + ": the rhythm list");
-    const list = await run(page, onScreen, insetsFor(w, h));
-    f.none(list.problems, where + " rhythm list");
-    await page.screenshot(artifacts + "/" + engineName + "-groovana-lista-" + where + ".png");
-    await page.evaluate("document.getElementById('close').click()");
+  for (const font of phoneFonts) {
+    assert.ok(await setFont(page, font), "the engine has " + font + " (fonts-liberation, fonts-dejavu-core)");
+    for (const [loop, loopState] of loops) {
+      await host.send("state", loopState);
+      assert.ok(await until(page, `document.getElementById("rname").textContent === ${JSON.stringify(loopState.nome)}`), loop + ": the state");
+      for (const [w, h] of phoneSizes) {
+        await page.resize(w, h);
+        await setInsets(page, insetsFor(w, h));
+        await sleep(60);
+        const where = w + "x" + h + " " + font + " " + loop;
+        const main = await run(page, onScreen, insetsFor(w, h));
+        f.none(main.problems, where);
+        f.ok(main.checked >= 12, where + ": the buttons are there");
+        f.none(main.scrolled, where + ": reached only by scrolling");
+        stageFindings(f, await run(page, stageRules, {}), where);
+        await page.screenshot(artifacts + "/" + engineName + "-groovana-" + loop + "-" + font.split(" ")[0].toLowerCase() + "-" + w + "x" + h + ".png");
+      }
+    }
+    for (const [w, h] of phoneSizes) {
+      await page.resize(w, h);
+      await setInsets(page, insetsFor(w, h));
+      const where = w + "x" + h + " " + font + " rhythm list";
+      await page.evaluate("document.getElementById('rhythm').click()");
+      assert.ok(await until(page, "document.querySelectorAll('#list .loop').length === 14"), where);
+      f.none((await run(page, onScreen, insetsFor(w, h))).problems, where);
+      stageFindings(f, await run(page, stageRules, { root: "#backdrop" }), where);
+      await page.screenshot(artifacts + "/" + engineName + "-groovana-lista-" + font.split(" ")[0].toLowerCase() + "-" + w + "x" + h + ".png");
+      await page.evaluate("document.getElementById('close').click()");
+    }
   }
   f.none(await run(page, insetOnly), "placed by inset alone");
   f.none(await pageErrors(page), "script errors");
