@@ -48,7 +48,7 @@ public:
         int bodyGraceMs = 1000;                ///< after the head, before the body rate counts
         int headerLimit = 32768;               ///< bytes before the end of the header
         juce::int64 bodyLimit = 65536;         ///< largest Content-Length read
-        int maxConnections = 48;               ///< live connections, event streams included
+        int maxConnections = 48;               ///< live connections once heads are read, streams included
         int maxConnectionsPerAddress = 8;      ///< so a few addresses cannot take every slot
         int maxConnectionsFromLoopback = 8;    ///< the same for 127.0.0.1, the computer itself (no
                                                ///< phone comes from there): a server whose own
