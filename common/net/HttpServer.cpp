@@ -1,5 +1,6 @@
 #include "common/net/HttpServer.h"
 #include "common/input/Json.h"
+#include "common/net/LocalAddresses.h"
 #include "common/net/NetPlatform.h"
 
 #include <chrono>
@@ -85,6 +86,18 @@ juce::String HttpServer::Request::getParam (const juce::String& name) const
     return {};
 }
 
+juce::String HttpServer::Request::getCookie (const juce::String& name) const
+{
+    juce::StringArray pairs;
+    pairs.addTokens (cookies, ";", "");
+
+    for (auto& pair : pairs)
+        if (const auto trimmed = pair.trim(); trimmed.upToFirstOccurrenceOf ("=", false, false) == name && trimmed.containsChar ('='))
+            return trimmed.fromFirstOccurrenceOf ("=", false, false);
+
+    return {};
+}
+
 juce::String HttpServer::cleanParam (const juce::String& text, int n)
 {
     return text.removeCharacters ("\r\n\t<>\"").trim().substring (0, n);
@@ -125,6 +138,8 @@ bool HttpServer::parseHead (const juce::String& headText, juce::int64 bodyLimit,
             request.origin = valueOf (line);
         else if (line.startsWithIgnoreCase ("sec-fetch-site:"))
             request.fetchSite = valueOf (line);
+        else if (line.startsWithIgnoreCase ("cookie:"))
+            request.cookies << (request.cookies.isEmpty() ? "" : "; ") << valueOf (line);
     }
 
     // Compared as unsigned: a negative length is refused like a huge one.
@@ -153,8 +168,8 @@ bool HttpServer::isCrossSite (const Request& request)
 }
 
 //==============================================================================
-HttpServer::HttpServer (const juce::String& name) :
-    juce::Thread (name)
+HttpServer::HttpServer (const juce::String& name, const juce::String& sessionCookieName) :
+    juce::Thread (name), sessionCookie (sessionCookieName)
 {
 }
 
@@ -241,27 +256,44 @@ void HttpServer::stop()
 }
 
 //==============================================================================
-void HttpServer::markKnown (const juce::String& address)
+bool HttpServer::isOwnHost (const juce::String& hostHeader)
 {
-    std::lock_guard<std::mutex> lock (knownMutex);
-    known[address] = juce::Time::getMillisecondCounter();
+    if (hostHeader.trim().isEmpty())
+        return true;
 
-    if (known.size() > knownLimit)
-    {
-        auto oldest = known.begin();
+    const auto host = hostOfHeader (hostHeader);
+    std::lock_guard<std::mutex> lock (addressesMutex);
 
-        for (auto it = known.begin(); it != known.end(); ++it)
-            if ((juce::int32) (it->second - oldest->second) < 0)
-                oldest = it;
+    if (common::isOwnHost (host, ownName, ownAddresses) || (bindAddress.isNotEmpty() && host == bindAddress))
+        return true;
 
-        known.erase (oldest);
-    }
+    if (! isIPv4Literal (host))
+        return false;
+
+    // The computer may have joined another network since (a phone's hotspot): read them again.
+    ownAddresses.clear();
+
+    for (auto& address : juce::IPAddress::getAllAddresses (false))
+        ownAddresses.add (address.toString());
+
+    return ownAddresses.contains (host);
 }
 
-bool HttpServer::isKnown (const juce::String& address)
+bool HttpServer::hasSession (const Request& request, int role)
 {
-    std::lock_guard<std::mutex> lock (knownMutex);
-    return known.count (address) > 0;
+    return sessions.holds (request.getCookie (sessionCookie + juce::String (getPort())), role);
+}
+
+void HttpServer::grantSession (Connection& connection, const Request& request, int role)
+{
+    const auto name = sessionCookie + juce::String (getPort());
+    const auto carried = request.getCookie (name);
+    const auto token = sessions.grant (carried, role);
+
+    // Only the pages of this computer's own port get it, scripts cannot read it, and no other
+    // site's request carries it. It lasts as long as the session behind it.
+    if (token.isNotEmpty() && token != carried)
+        connection.answerHeaders = "Set-Cookie: " + name + "=" + token + "; Path=/; Max-Age=" + juce::String (SessionTable::lifetimeMs / 1000) + "; HttpOnly; SameSite=Strict\r\n";
 }
 
 //==============================================================================
@@ -313,7 +345,7 @@ void HttpServer::run()
         {
             auto& c = *polled[i];
 
-            if (! entries[i + 2].ready)
+            if (! entries[i + 2].ready || c.done.load())
                 continue;
 
             if (c.handedOver)
@@ -382,26 +414,22 @@ bool HttpServer::acceptOne (Connection*& accepted)
     reapConnections (false);
 
     const auto address = socket->getHostName();
-    const bool isKnownAddress = isKnown (address);
     std::lock_guard<std::mutex> lock (connectionsMutex);
-
-    int fromAddress = 0;
-
-    for (auto& c : connections)
-        if (c->address == address)
-            ++fromAddress;
 
     const auto perAddress = address == "127.0.0.1" ? limits.maxConnectionsFromLoopback : limits.maxConnectionsPerAddress;
 
-    if (fromAddress >= perAddress)
+    if (countLive (address) >= perAddress)
     {
         socket->close();
         return true;
     }
 
-    if ((int) connections.size() >= limits.maxConnections)
+    // A full server still reads a newcomer's head (admit decides on it); past that room too,
+    // the oldest request that has shown nothing gives its slot up, the most crowded address's
+    // first. A phone's request comes with its connection: it is read at once.
+    if (countLive() >= limits.maxConnections + limits.overflowSlots)
     {
-        auto* victim = pickVictim (address, fromAddress, isKnownAddress);
+        auto* victim = pickVictim (1, nullptr);
 
         if (victim == nullptr)
         {
@@ -409,15 +437,7 @@ bool HttpServer::acceptOne (Connection*& accepted)
             return true;
         }
 
-        // An unfinished request of the most crowded address gives its slot up.
-        victim->socket->close();
-
-        for (auto it = connections.begin(); it != connections.end(); ++it)
-            if (it->get() == victim)
-            {
-                connections.erase (it);
-                break;
-            }
+        dropUnfinished (*victim);
     }
 
 #if ! JUCE_LINUX
@@ -428,44 +448,97 @@ bool HttpServer::acceptOne (Connection*& accepted)
     auto connection = std::make_unique<Connection>();
     connection->socket = std::move (socket);
     connection->address = address;
-    connection->known = isKnownAddress;
     connection->acceptedAt = juce::Time::getMillisecondCounter();
     accepted = connection.get();
     connections.push_back (std::move (connection));
     return true;
 }
 
-HttpServer::Connection* HttpServer::pickVictim (const juce::String& address, int fromAddress, bool isKnownAddress)
+bool HttpServer::admit (Connection& c)
 {
-    // Strangers take a slot from the address that holds the most, only when that leaves the
-    // two more even; a known phone takes one from any stranger. A request already being
-    // served, and a known phone's, are never taken.
+    // Runs on the poll loop, which alone adds and drops connections; the lock is for the
+    // threads that count them.
+    c.rank = admissionRank (c.request);
+    std::lock_guard<std::mutex> lock (connectionsMutex);
+
+    // A valid code keeps only a few unfinished requests of one address from being taken: one
+    // who holds the band's code cannot pin every slot with slow bodies.
+    if (c.rank > 0)
+    {
+        int ranked = 0;
+
+        for (auto& other : connections)
+            if (other.get() != &c && ! other->done.load() && ! other->handedOver && other->rank > 0 && other->address == c.address)
+                ++ranked;
+
+        if (ranked >= limits.maxRankedUnfinishedPerAddress)
+            c.rank = 0;
+    }
+
+    if (countLive() <= limits.maxConnections)
+        return true;
+
+    // Over the limit: the head must take a place from an unfinished request that showed less.
+    auto* victim = pickVictim (c.rank, &c);
+
+    if (victim == nullptr)
+        return false;
+
+    dropUnfinished (*victim);
+    return true;
+}
+
+HttpServer::Connection* HttpServer::pickVictim (int belowRank, const Connection* except)
+{
+    // Of the unfinished requests ranked below belowRank: the lowest rank, then the address
+    // that holds the most, then the oldest. A request already being served is never taken.
     std::map<juce::String, int> perAddress;
 
     for (auto& c : connections)
-        ++perAddress[c->address];
+        if (! c->done.load())
+            ++perAddress[c->address];
 
     Connection* victim = nullptr;
-    int victimCount = 0;
 
     for (auto& c : connections)
     {
-        if (c->handedOver || c->known || c->done.load() || c->address == address)
+        if (c->handedOver || c->done.load() || c.get() == except || c->rank >= belowRank)
             continue;
 
-        const auto count = perAddress[c->address];
-
-        if (! isKnownAddress && count <= fromAddress + 1)
-            continue;
-
-        if (victim == nullptr || count > victimCount || (count == victimCount && (juce::int32) (c->acceptedAt - victim->acceptedAt) < 0))
+        const auto better = [&]
         {
+            if (c->rank != victim->rank)
+                return c->rank < victim->rank;
+
+            if (perAddress[c->address] != perAddress[victim->address])
+                return perAddress[c->address] > perAddress[victim->address];
+
+            return (juce::int32) (c->acceptedAt - victim->acceptedAt) < 0;
+        };
+
+        if (victim == nullptr || better())
             victim = c.get();
-            victimCount = count;
-        }
     }
 
     return victim;
+}
+
+void HttpServer::dropUnfinished (Connection& c)
+{
+    // Not handed over: the poll loop alone uses it, and frees it at its next turn.
+    c.socket->close();
+    c.done = true;
+}
+
+int HttpServer::countLive (const juce::String& address) const
+{
+    int count = 0;
+
+    for (auto& c : connections)
+        if (! c->done.load() && (address.isEmpty() || c->address == address))
+            ++count;
+
+    return count;
 }
 
 bool HttpServer::receivePending (Connection& c)
@@ -501,7 +574,7 @@ bool HttpServer::receivePending (Connection& c)
     c.head.reset();
     c.headDone = true;
     c.headDoneAt = juce::Time::getMillisecondCounter();
-    return true;
+    return admit (c);
 }
 
 void HttpServer::handOver (Connection& c)
@@ -630,7 +703,13 @@ void HttpServer::reapConnections (bool closing)
 
 void HttpServer::handleConnection (Connection& connection)
 {
-    handleRequest (connection, connection.request);
+    // A page of another site whose name was made to point here names its own host: it is
+    // answered nothing of this server's, and none of its codes counts.
+    if (isOwnHost (connection.request.host))
+        handleRequest (connection, connection.request);
+    else
+        sendText (connection, 403, "Forbidden", "application/json", foreignHostRefusal);
+
     connection.watched = false;
     closeGracefully (connection);
 
@@ -673,20 +752,20 @@ void HttpServer::closeGracefully (Connection& connection)
 bool HttpServer::hasRoomForUnprivileged()
 {
     std::lock_guard<std::mutex> lock (connectionsMutex);
-    return (int) connections.size() <= limits.maxConnections - limits.reservedSlots;
+    return countLive() <= limits.maxConnections - limits.reservedSlots;
 }
 
 bool HttpServer::serveEventStream (Connection& connection, std::mutex& mutex, std::condition_variable& condition, const EventStreamHooks& hooks, int resendMs)
 {
-    static const char head[] = "HTTP/1.1 200 OK\r\n"
-                               "Content-Type: text/event-stream\r\n"
-                               "Cache-Control: no-store\r\n"
-                               "Connection: keep-alive\r\n"
-                               "X-Accel-Buffering: no\r\n"
-                               "\r\n"
-                               "retry: 1000\n\n";
+    const auto head = "HTTP/1.1 200 OK\r\n"
+                      "Content-Type: text/event-stream\r\n" +
+                      connection.answerHeaders + "Cache-Control: no-store\r\n"
+                                                 "Connection: keep-alive\r\n"
+                                                 "X-Accel-Buffering: no\r\n"
+                                                 "\r\n"
+                                                 "retry: 1000\n\n";
 
-    if (! writeAll (connection, head, sizeof (head) - 1))
+    if (! writeAll (connection, head.toRawUTF8(), std::strlen (head.toRawUTF8())))
         return false;
 
     connection.watched = true;
@@ -749,7 +828,7 @@ bool HttpServer::writeAll (Connection& connection, const void* bytes, size_t cou
 
 bool HttpServer::sendResponse (Connection& connection, int status, const juce::String& reason, const juce::String& contentType, const void* bytes, size_t size)
 {
-    const auto head = "HTTP/1.1 " + juce::String (status) + " " + reason + "\r\n" + "Content-Type: " + contentType + "\r\n" + "Content-Length: " + juce::String ((juce::int64) size) + "\r\n" + "Cache-Control: no-store\r\n" + "Connection: close\r\n\r\n";
+    const auto head = "HTTP/1.1 " + juce::String (status) + " " + reason + "\r\n" + "Content-Type: " + contentType + "\r\n" + "Content-Length: " + juce::String ((juce::int64) size) + "\r\n" + connection.answerHeaders + "Cache-Control: no-store\r\n" + "Connection: close\r\n\r\n";
 
     // One buffer, one send: a small answer leaves in a single segment.
     // The texts hold UTF-8 already: their size is their length in bytes (getNumBytesAsUTF8

@@ -3,11 +3,14 @@
 // stream may stay open). One poll loop accepts connections and reads every request, head and
 // body, within a time, size and rate limit; only a complete request gets a thread of its own
 // (one kept from an earlier request when one is idle), so a slow client holds a slot but never a
-// thread. Slots are shared out by address, and an
-// address that has given a valid code (a known phone) can take the slot of a stranger's
-// unfinished request. Answers always say "Cache-Control: no-store" and "Connection: close".
-// The routes belong to the subclass (handleRequest); the event-stream loop and the address
-// lock-out (AddressLockout.h) are shared. Links only JUCE.
+// thread. Slots are shared out by address and by what a request's head shows: a full server still
+// reads a newcomer's head, and a head that carries a valid code takes the slot of an unfinished
+// request that has shown none (the subclass ranks the codes: the administrator's over the band's),
+// while one address keeps only a few unfinished requests ranked by their code. Requests that name
+// another host than this computer are refused (a page that points its own name here). Answers
+// always say "Cache-Control: no-store" and "Connection: close". The routes belong to the subclass
+// (handleRequest); the event-stream loop, the address lock-out (AddressLockout.h) and the paired
+// phones' sessions (SessionTable.h) are shared. Links only JUCE.
 //
 // Threads: start/stop/setters on the owner's thread (the message thread); the poll loop on
 // this juce::Thread; handleRequest on each complete request's own std::thread.
@@ -16,6 +19,7 @@
 #include <juce_core/juce_core.h>
 
 #include "common/net/NetPlatform.h"
+#include "common/net/SessionTable.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -36,22 +40,26 @@ public:
     /** Limits of one server; the defaults are the phone remotes'. Tests shorten the times. */
     struct Limits
     {
-        int portCount = 11;                 ///< ports tried from the first one, rising
-        int requestTimeoutMs = 10000;       ///< whole request (header and body) after acceptance
-        int headerTimeoutMs = 2000;         ///< request line and headers after acceptance: a slow
-                                            ///< or silent client gives its slot back soon
-        int minBodyBytesPerSecond = 1024;   ///< a body slower than this after its grace is dropped
-        int bodyGraceMs = 1000;             ///< after the head, before the body rate counts
-        int headerLimit = 32768;            ///< bytes before the end of the header
-        juce::int64 bodyLimit = 65536;      ///< largest Content-Length read
-        int maxConnections = 48;            ///< live connections, event streams included
-        int maxConnectionsPerAddress = 8;   ///< so a few addresses cannot take every slot
-        int maxConnectionsFromLoopback = 8; ///< the same for 127.0.0.1, the computer itself (no
-                                            ///< phone comes from there): a server whose own
-                                            ///< checks talk to it over loopback raises it
-        int reservedSlots = 4;              ///< of maxConnections, kept for privileged requests
-                                            ///< (see hasRoomForUnprivileged)
-        int sendTimeoutMs = 10000;          ///< one send waiting for a peer that does not read
+        int portCount = 11;                    ///< ports tried from the first one, rising
+        int requestTimeoutMs = 10000;          ///< whole request (header and body) after acceptance
+        int headerTimeoutMs = 2000;            ///< request line and headers after acceptance: a slow
+                                               ///< or silent client gives its slot back soon
+        int minBodyBytesPerSecond = 1024;      ///< a body slower than this after its grace is dropped
+        int bodyGraceMs = 1000;                ///< after the head, before the body rate counts
+        int headerLimit = 32768;               ///< bytes before the end of the header
+        juce::int64 bodyLimit = 65536;         ///< largest Content-Length read
+        int maxConnections = 48;               ///< live connections once heads are read, streams included
+        int maxConnectionsPerAddress = 8;      ///< so a few addresses cannot take every slot
+        int maxConnectionsFromLoopback = 8;    ///< the same for 127.0.0.1, the computer itself (no
+                                               ///< phone comes from there): a server whose own
+                                               ///< checks talk to it over loopback raises it
+        int reservedSlots = 4;                 ///< of maxConnections, kept for privileged requests
+                                               ///< (see hasRoomForUnprivileged)
+        int overflowSlots = 8;                 ///< beyond maxConnections, to read a newcomer's
+                                               ///< head when every slot is taken
+        int maxRankedUnfinishedPerAddress = 2; ///< unfinished requests of one address that
+                                               ///< their code keeps from being taken
+        int sendTimeoutMs = 10000;             ///< one send waiting for a peer that does not read
     };
 
     /** A parsed request. */
@@ -59,11 +67,15 @@ public:
     {
         juce::String method, path, query;
         juce::String host, origin, fetchSite; ///< the Host, Origin and Sec-Fetch-Site headers
+        juce::String cookies;                 ///< the Cookie headers, joined by "; "
         juce::MemoryBlock body;
 
         /** The value of the first "name=" token of the query, "+" read as a space and
             percent escapes decoded as UTF-8; empty when absent. */
         juce::String getParam (const juce::String& name) const;
+
+        /** The value of the cookie of that name; empty when absent. */
+        juce::String getCookie (const juce::String& name) const;
     };
 
     /** One accepted connection: read by the poll loop until its request is complete, then
@@ -76,13 +88,15 @@ public:
         std::atomic<bool> done { false };
         std::atomic<bool> watched { false };  ///< the poll loop watches for the peer's end
         std::atomic<bool> peerGone { false }; ///< the peer closed while watched
+        juce::String answerHeaders;           ///< header lines the answer carries (CR LF each)
 
         // The poll loop's own, until the request is handed over.
         Request request;
         juce::MemoryBlock head;
         juce::int64 contentLength = 0;
         juce::uint32 acceptedAt = 0, headDoneAt = 0;
-        bool headDone = false, handedOver = false, known = false;
+        bool headDone = false, handedOver = false;
+        int rank = 0; ///< what its complete head showed (admissionRank); 0 until then
     };
 
     /** What an event stream sends, asked under the stream's mutex. */
@@ -96,7 +110,9 @@ public:
     /** How often a stream resends its document when nothing changes. */
     static constexpr int streamResendMs = 5000;
 
-    explicit HttpServer (const juce::String& name);
+    /** sessionCookie: the start of the session cookie's name, the program's own (the port
+        follows it: a browser sends a computer's cookies to each of its ports). */
+    HttpServer (const juce::String& name, const juce::String& sessionCookie);
 
     /** Subclasses must call stop() in their own destructor: their handlers run on
         connection threads until then. */
@@ -115,6 +131,17 @@ public:
 
     /** Local address to listen on; empty (the default) means every interface. Set before start. */
     void setBindAddress (const juce::String& address) { bindAddress = address; }
+
+    /** The fixed ".local" name the phones may use for this computer (set before start); its
+        IPv4 addresses, loopback and "localhost" are always its own. */
+    void setOwnName (const juce::String& name) { ownName = name; }
+
+    /** True when a request naming this Host is for this server: an absent Host (no browser
+        leaves it out), or one of this computer's names and addresses as they are now. */
+    bool isOwnHost (const juce::String& host);
+
+    /** The body of the 403 answer to a request for another host. */
+    static constexpr const char* foreignHostRefusal = R"({"error":"endereco nao permitido"})";
 
     /** The wall clock of the lock-out and of connection times, in epoch ms. Set before start;
         tests use it to move time. */
@@ -150,15 +177,23 @@ public:
     /** The body of the 403 answer that refuses a cross-site request. */
     static constexpr const char* crossSiteRefusal = R"({"error":"origem nao permitida"})";
 
-    /** True once the address has given a valid code (see markKnown). */
-    bool isKnown (const juce::String& address);
-
 protected:
     /** Serves one request on the connection's thread. The connection closes when it returns. */
     virtual void handleRequest (Connection& connection, const Request& request) = 0;
 
     /** Called by stop() after quit is set: wake everything that waits for news. */
     virtual void wakeWaiters() {}
+
+    /** How much a complete request head may claim a slot of a full server: 0 for none, more for
+        a valid code (higher for a stronger one). Called on the poll loop's thread. */
+    virtual int admissionRank (const Request&) { return 0; }
+
+    /** True when the request carries a live session that holds role (see grantSession). */
+    bool hasSession (const Request& request, int role);
+
+    /** The request's phone gave a valid code for role: the session it carries now holds the
+        role too, or the answer on this connection sets the cookie of a new one. */
+    void grantSession (Connection& connection, const Request& request, int role);
 
     /** Writes the whole answer and ends the sending side (one answer per connection): nothing
         may be written after it. */
@@ -171,10 +206,6 @@ protected:
 
     /** The clock's time, in epoch ms. */
     juce::int64 now() const { return clock(); }
-
-    /** Remembers an address that gave a valid code: it keeps a way in while strangers hold
-        every other slot. */
-    void markKnown (const juce::String& address);
 
     /** The event-stream loop: writes the stream's header block, then the news of the hooks at
         once and whenever they change, and the current text again after resendMs of quiet. Ends
@@ -192,7 +223,10 @@ private:
     void run() override;
     bool acceptOne (Connection*& accepted); // false when none is waiting
     void readPending (Connection& connection);
-    Connection* pickVictim (const juce::String& address, int fromAddress, bool known); // under connectionsMutex
+    bool admit (Connection& connection);                              // a complete head: false when it has no place
+    Connection* pickVictim (int belowRank, const Connection* except); // under connectionsMutex
+    void dropUnfinished (Connection& connection);                     // likewise
+    int countLive (const juce::String& address = {}) const;           // likewise
     bool receivePending (Connection& connection);
     bool pastLimits (const Connection& connection, juce::uint32 now) const;
     void handOver (Connection& connection);
@@ -210,6 +244,12 @@ private:
     Limits limits;
     std::function<juce::int64()> clock { []
                                          { return juce::Time::currentTimeMillis(); } };
+    juce::String ownName, sessionCookie;
+    SessionTable sessions { [this]
+                            { return now(); } };
+
+    std::mutex addressesMutex;
+    juce::StringArray ownAddresses; ///< this computer's IPv4 addresses when last read
     net::WakeSignal wake;
 
     std::mutex connectionsMutex;
@@ -223,10 +263,6 @@ private:
     std::vector<std::thread> workers;
     int idleWorkers = 0;
     bool workersQuit = false;
-
-    static constexpr size_t knownLimit = 64;
-    std::mutex knownMutex;
-    std::map<juce::String, juce::uint32> known; ///< address to when it last gave a valid code
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HttpServer)
 };

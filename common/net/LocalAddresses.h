@@ -15,4 +15,16 @@ juce::StringArray getLocalAddresses();
     (virtual-machine host networks last among them). */
 juce::StringArray orderLocalAddresses (const juce::StringArray& addresses);
 
+/** The host a request's Host header names: without its port, in lower case, without a final
+    dot. Empty when the header is not one host with an optional port of digits. */
+juce::String hostOfHeader (const juce::String& header);
+
+/** True for dotted-decimal IPv4 text: four numbers of 0 to 255. */
+bool isIPv4Literal (const juce::String& text);
+
+/** True when host (as hostOfHeader gives it) names this computer to a phone remote: "localhost",
+    a loopback address, the fixed name (compared ignoring case), or one of addresses. A page of
+    another site that has its own name point at this computer (DNS rebinding) names its own. */
+bool isOwnHost (const juce::String& host, const juce::String& fixedName, const juce::StringArray& addresses);
+
 } // namespace common

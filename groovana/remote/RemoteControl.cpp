@@ -28,6 +28,7 @@ RemoteControl::RemoteControl (DrumEngine& engineToUse, LoopSession& loopsToUse, 
     engine (engineToUse), loops (loopsToUse), mdns ("groovana", options.mdns)
 {
     server.setBindAddress (options.bindAddress);
+    server.setOwnName (mdns.localHostName());
 
     if (options.lockoutClock)
         server.setClock (options.lockoutClock);

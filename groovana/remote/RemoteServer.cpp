@@ -24,9 +24,10 @@ RemoteServer::Limits RemoteServer::defaultLimits()
 }
 
 RemoteServer::RemoteServer() :
-    HttpServer ("Groovana controle pelo celular")
+    HttpServer ("Groovana controle pelo celular", "groovana")
 {
     setLimits (defaultLimits());
+    setOwnName ("groovana.local");
 }
 
 RemoteServer::~RemoteServer()
@@ -186,32 +187,47 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request)
 }
 
 //==============================================================================
+bool RemoteServer::isRightCode (const Request& request)
+{
+    const auto k = request.getParam ("k");
+    std::lock_guard<std::mutex> lock (contentLock);
+    return k.isNotEmpty() && accessCode.isNotEmpty() && k == accessCode;
+}
+
+int RemoteServer::admissionRank (const Request& request)
+{
+    return isRightCode (request) ? 1 : 0;
+}
+
 bool RemoteServer::passesAccessCheck (Connection& connection, const Request& request)
 {
     const auto& client = connection.address;
+    const bool right = isRightCode (request);
 
-    if (isBlocked (client))
+    // A phone paired with the code is not held back by the lock-out of its address, which
+    // another site's page can trip from the same browser with guesses that carry no session;
+    // nor does it lift the lock-out for those guesses.
+    const bool paired = right && hasSession (request, phoneRole);
+
+    if (! paired && isBlocked (client))
     {
         sendText (connection, 429, "Too Many Requests", jsonType, R"({"error":"muitas tentativas"})");
         return false;
     }
 
-    const auto k = request.getParam ("k");
-    bool right = false;
-
-    {
-        std::lock_guard<std::mutex> lock (contentLock);
-        right = k.isNotEmpty() && accessCode.isNotEmpty() && k == accessCode;
-    }
+    if (paired)
+        return true;
 
     recordAccessAttempt (client, right);
 
-    if (right)
-        markKnown (client); // a phone of ours: it keeps a way in when strangers crowd the server
-    else
+    if (! right)
+    {
         sendText (connection, 403, "Forbidden", jsonType, R"({"error":"codigo de acesso invalido"})");
+        return false;
+    }
 
-    return right;
+    grantSession (connection, request, phoneRole);
+    return true;
 }
 
 bool RemoteServer::isBlocked (const juce::String& client)

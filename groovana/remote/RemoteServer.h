@@ -64,8 +64,12 @@ public:
 protected:
     void handleRequest (Connection& connection, const Request& request) override;
     void wakeWaiters() override;
+    int admissionRank (const Request& request) override;
 
 private:
+    static constexpr int phoneRole = 1; ///< the one role of its sessions
+
+    bool isRightCode (const Request& request);
     bool passesAccessCheck (Connection& connection, const Request& request);
     bool isBlocked (const juce::String& client);
     void recordAccessAttempt (const juce::String& client, bool success);

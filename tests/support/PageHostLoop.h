@@ -17,6 +17,14 @@ namespace tra::test
 class PageHostLoop
 {
 public:
+    /** The address a page host listens on, from its optional argument: 127.0.0.1 without one,
+        every interface for "*". */
+    static juce::String listenAddress (const char* argument)
+    {
+        const juce::String given (argument != nullptr ? argument : "127.0.0.1");
+        return given == "*" ? juce::String() : given;
+    }
+
     /** Writes one phone command as a line; safe from the server's connection threads. */
     void printCommand (const juce::var& command)
     {

@@ -70,6 +70,7 @@ RemoteControl::RemoteControl (Library* lib, juce::PropertiesFile* settingsFile, 
     }
 
     server.setContent (remotePages::controllerPage(), remotePages::bandPage(), remotePages::icon());
+    server.setOwnName (mdns.localHostName());
     applyProducers();
     loadMessages();
 

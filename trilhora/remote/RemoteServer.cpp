@@ -19,9 +19,10 @@ RemoteServer::Limits RemoteServer::defaultLimits()
 }
 
 RemoteServer::RemoteServer() :
-    common::HttpServer ("TRILHORA controle remoto")
+    common::HttpServer ("TRILHORA controle remoto", "trilhora")
 {
     setLimits (defaultLimits());
+    setOwnName ("trilhora.local");
 }
 
 RemoteServer::~RemoteServer()
@@ -88,7 +89,7 @@ void RemoteServer::handleRequest (Connection& connection, const Request& request
     // The page a code opens tells whether the code is the band's: a code given here is counted
     // as on the API, and a blocked address gets the page any code would give, whatever it tried
     // (the page then asks "/ping" and tells the phone it is blocked).
-    if (isGet && isIndex && request.getParam ("k").isNotEmpty() && ! crossSite)
+    if (isGet && isIndex && request.getParam ("k").isNotEmpty() && ! crossSite && ! isPaired (request, role))
     {
         if (isBlocked (connection.address))
             return sendBlob (copyBlob (controllerPage), "text/html; charset=utf-8");

@@ -95,8 +95,10 @@ public:
 protected:
     void handleRequest (Connection& connection, const Request& request) override;
     void wakeWaiters() override;
+    int admissionRank (const Request& request) override;
 
 private:
+    bool isPaired (const Request& request, int role);
     bool passesAccessCheck (Connection& connection, const Request& request, int role);
     void serveEvents (Connection& connection, const Request& request, int role);
     void serveState (Connection& connection, int role);

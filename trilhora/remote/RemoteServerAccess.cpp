@@ -35,11 +35,29 @@ int RemoteServer::roleForRequest (const Request& request)
     return roleNone;
 }
 
+int RemoteServer::admissionRank (const Request& request)
+{
+    // The administrator's phone gets in over the band's, and either over a stranger.
+    const auto role = roleForRequest (request);
+    return role == roleAdmin ? 2 : role == roleBand ? 1
+                                                    : 0;
+}
+
+bool RemoteServer::isPaired (const Request& request, int role)
+{
+    return role != roleNone && hasSession (request, role);
+}
+
 bool RemoteServer::passesAccessCheck (Connection& connection, const Request& request, int role)
 {
     const auto& address = connection.address;
 
-    if (isBlocked (address))
+    // A phone paired with this code is not held back by the lock-out of its address, which
+    // another site's page can trip from the same browser with guesses that carry no session;
+    // nor does it lift the lock-out for those guesses.
+    const bool paired = isPaired (request, role);
+
+    if (! paired && isBlocked (address))
     {
         sendText (connection, 429, "Too Many Requests", "application/json", R"({"error":"muitas tentativas"})");
         return false;
@@ -52,18 +70,19 @@ bool RemoteServer::passesAccessCheck (Connection& connection, const Request& req
         return false;
     }
 
-    // Only the administrator's code clears the address's wrong guesses: the band code is
-    // known to every musician, and must not reopen the guessing of the administrator's.
-    if (role == roleAdmin)
+    // Only the administrator's code clears the address's wrong guesses: the band code is known
+    // to every musician, and must not reopen the guessing of the administrator's.
+    if (! paired && role == roleAdmin)
         recordAttempt (address, true);
-
-    markKnown (address); // a phone of ours: it keeps a way in when strangers crowd the server
 
     if (role != roleAdmin && isKicked (cleanParam (request.getParam ("d"), 64)))
     {
         sendText (connection, 410, "Gone", "application/json", R"({"error":"desconectado pelo administrador"})");
         return false;
     }
+
+    if (! paired)
+        grantSession (connection, request, role);
 
     return true;
 }

@@ -52,21 +52,16 @@ void RemoteServer::serveCommand (Connection& connection, const Request& request,
 
     // The role decides first whether the body is worth reading at all: only the
     // administrator and producer band phones may send anything.
-    juce::var command;
-    bool allowed = false;
+    const bool mayCommand = role == roleAdmin || (role == roleBand && isProducer (device));
+    const auto command = mayCommand ? parseJsonObject (request.body) : juce::var();
 
-    if (role == roleAdmin)
+    if (mayCommand && command.getDynamicObject() == nullptr)
     {
-        command = parseJsonObject (request.body);
-        allowed = command.getDynamicObject() != nullptr;
-    }
-    else if (role == roleBand && isProducer (device))
-    {
-        command = parseJsonObject (request.body);
-        allowed = command.getDynamicObject() != nullptr && command.getProperty ("c", {}).toString() == "recado";
+        sendText (connection, 400, "Bad Request", "application/json", R"({"error":"comando invalido"})");
+        return;
     }
 
-    if (! allowed)
+    if (! mayCommand || (role != roleAdmin && command.getProperty ("c", {}).toString() != "recado"))
     {
         sendText (connection, 403, "Forbidden", "application/json", R"({"error":"sem permissao"})");
         return;

@@ -162,6 +162,7 @@ struct PhoneSession
         server.setAdminCode (adminCode);
         server.setBandCode (bandCode);
         server.setContent (remotePages::controllerPage(), remotePages::bandPage(), remotePages::icon());
+        server.setOwnName (hostName);
     }
 
     ~PhoneSession()

@@ -58,6 +58,14 @@ inline bool readUntilClosed (juce::StreamingSocket& socket, juce::MemoryBlock& i
     return false;
 }
 
+/** The text without its "Set-Cookie" header line: the answer to a phone's first right code
+    carries its session's. */
+inline juce::String withoutSetCookie (const juce::String& text)
+{
+    const auto at = text.indexOf ("\r\nSet-Cookie: ");
+    return at < 0 ? text : text.substring (0, at) + text.substring (text.indexOf (at + 2, "\r\n"));
+}
+
 inline HttpReply splitReply (HttpReply reply)
 {
     const auto text = reply.raw.toString();

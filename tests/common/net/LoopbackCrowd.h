@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,14 +101,15 @@ inline HttpReply getFrom (const char* source, int port, const juce::String& targ
 }
 
 /** Holds perAddress connections open from each source address, each opened with what head
-    sends; with trickleMs above 0 each then sends one more byte every trickleMs (a slow body
-    after a head that announces one). A connection the server closes is opened again at once. */
+    sends; with trickleMs above 0 each then sends trickleBytes more bytes every trickleMs (a slow
+    body after a head that announces one, or a head that never ends). A connection the server
+    closes is opened again at once. */
 class Crowd
 {
 public:
-    Crowd (int port, std::vector<std::string> sources, int perAddress, juce::String head, int trickleMs = 0) :
+    Crowd (int port, std::vector<std::string> sources, int perAddress, juce::String head, int trickleMs = 0, int trickleBytes = 1) :
         thread ([=]
-                { run (port, sources, perAddress, head, trickleMs); })
+                { run (port, sources, perAddress, head, trickleMs, trickleBytes); })
     {
     }
 
@@ -120,8 +122,9 @@ public:
     std::atomic<int> opened { 0 };
 
 private:
-    void run (int port, const std::vector<std::string>& sources, int perAddress, const juce::String& head, int trickleMs)
+    void run (int port, const std::vector<std::string>& sources, int perAddress, const juce::String& head, int trickleMs, int trickleBytes)
     {
+        const std::string trickled ((size_t) trickleBytes, 'x');
         std::vector<std::pair<size_t, int>> open; // source, fd
         auto lastTrickle = juce::Time::getMillisecondCounter();
 
@@ -153,7 +156,7 @@ private:
 
             for (auto it = open.begin(); it != open.end();)
             {
-                if (closedByServer (it->second) || (trickle && ::send (it->second, "x", 1, MSG_NOSIGNAL) < 0))
+                if (closedByServer (it->second) || (trickle && ::send (it->second, trickled.data(), trickled.size(), MSG_NOSIGNAL) < 0))
                 {
                     ::close (it->second);
                     it = open.erase (it);
@@ -175,19 +178,15 @@ private:
     std::thread thread;
 };
 
-/** A known phone at source: it asks target (with a valid code) once before the crowd comes,
-    then count times; how many of those were answered 200. */
-inline int answeredPolls (const char* source, int port, const juce::String& target, int count, const std::function<void()>& crowdArrives)
+/** count polls of target, each from the address sourceOf gives for its number; how many of
+    them were answered 200. */
+inline int answeredPolls (int port, const juce::String& target, int count, const std::function<std::string (int)>& sourceOf)
 {
-    if (getFrom (source, port, target).status != 200)
-        return -1;
-
-    crowdArrives();
     int answered = 0;
 
     for (int i = 0; i < count; ++i)
     {
-        if (exchangeFrom (source, port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 2000).status == 200)
+        if (exchangeFrom (sourceOf (i).c_str(), port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 2000).status == 200)
             ++answered;
 
         juce::Thread::sleep (50);
@@ -196,10 +195,51 @@ inline int answeredPolls (const char* source, int port, const juce::String& targ
     return answered;
 }
 
+/** A phone at source that has asked target (with a valid code) once before the crowd comes, then
+    count times; how many of those were answered 200. */
+inline int answeredPolls (const char* source, int port, const juce::String& target, int count, const std::function<void()>& crowdArrives)
+{
+    if (getFrom (source, port, target).status != 200)
+        return -1;
+
+    crowdArrives();
+    return answeredPolls (port, target, count, [source] (int)
+                          { return std::string (source); });
+}
+
+/** n loopback addresses from 127.0.first.1 on, one a number (250 to a block). */
+inline std::vector<std::string> loopbackAddresses (int first, int n)
+{
+    std::vector<std::string> addresses;
+
+    for (int i = 0; i < n; ++i)
+        addresses.push_back ("127.0." + std::to_string (first + i / 250) + "." + std::to_string (i % 250 + 1));
+
+    return addresses;
+}
+
 /** The attack: six loopback addresses, each holding as many slow bodies as the server lets it. */
 inline std::vector<std::string> sixAttackers()
 {
     return { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7" };
+}
+
+/** One who holds a valid code pins the slots: each of the addresses gives the code once (so the
+    server knows it as a phone of the band), then holds slow bodies with the code in their heads,
+    sent a little faster than the server's minimum body rate (55 bytes every 50 ms). */
+inline std::unique_ptr<Crowd> slowBodiesWithACode (int port, const std::vector<std::string>& sources, const juce::String& pingWithCode, const juce::String& postWithCode)
+{
+    for (auto& source : sources)
+        EXPECT_EQ (getFrom (source.c_str(), port, pingWithCode).status, 200) << source;
+
+    const auto head = "POST " + postWithCode + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: 60000\r\n\r\n";
+    return std::make_unique<Crowd> (port, sources, 8, head, 50, 55);
+}
+
+/** Strangers that trickle request heads that never end, from a hundred addresses. */
+inline std::unique_ptr<Crowd> hundredTricklingHeads (int port)
+{
+    return std::make_unique<Crowd> (port, loopbackAddresses (10, 100), 2, "GET /?k=", 200);
 }
 
 } // namespace common::test

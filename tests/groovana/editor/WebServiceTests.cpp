@@ -23,7 +23,7 @@ juce::String u (const char* text)
 struct StubService : public common::HttpServer
 {
     StubService() :
-        common::HttpServer ("servico de teste")
+        common::HttpServer ("servico de teste", "teste")
     {
         setBindAddress ("127.0.0.1");
         EXPECT_TRUE (start (38700));

@@ -223,6 +223,84 @@ TEST (GroovanaRemoteServer, EightWrongCodesBlockForFiveMinutes)
     EXPECT_EQ (f.server.countBlockedAddresses(), 0);
 }
 
+TEST (GroovanaRemoteServer, APairedPhoneOutlastsTheBlockAnotherSitesGuessesTrip)
+{
+    ServerFixture f (25);
+    ASSERT_TRUE (f.started);
+    f.server.setState ("{\"on\":true}");
+    const auto name = "groovana" + juce::String (f.port);
+
+    const auto ask = [&] (const juce::String& method, const juce::String& target, const juce::String& cookie, const std::string& body = {})
+    {
+        return sendRaw (f.port, (method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (f.port) + "\r\n" + (cookie.isEmpty() ? juce::String() : "Cookie: " + cookie + "\r\n") + "Content-Length: " + juce::String ((int) body.size()) + "\r\n\r\n").toStdString() + body);
+    };
+
+    // The right code pairs the phone: a random session that scripts cannot read and that no
+    // other site's request carries.
+    const auto setCookie = ask ("GET", f.withCode ("/ping"), {}).header ("Set-Cookie");
+    const auto cookie = setCookie.upToFirstOccurrenceOf (";", false, false);
+    EXPECT_EQ (setCookie.fromFirstOccurrenceOf (";", true, false), "; Path=/; Max-Age=43200; HttpOnly; SameSite=Strict");
+    EXPECT_EQ (cookie.fromFirstOccurrenceOf (name + "=", false, false).length(), 32) << setCookie;
+
+    // Another site's page in the phone's browser guesses, without the cookie.
+    for (int i = 0; i < 9; ++i)
+        ask ("GET", f.withCode ("/ping", "chute" + juce::String (i)), {});
+
+    ASSERT_EQ (f.server.countBlockedAddresses(), 1);
+
+    struct Case
+    {
+        const char* method;
+        juce::String target;
+        juce::String cookie;
+        int status;
+    };
+    const Case cases[] = {
+        { "GET", f.withCode ("/ping"), cookie, 200 },
+        { "GET", f.withCode ("/state"), cookie, 200 },
+        { "POST", f.withCode ("/cmd"), cookie, 200 },
+        { "GET", f.withCode ("/ping", "chute9"), cookie, 429 }, // guessing stays locked out
+        { "GET", f.withCode ("/ping"), {}, 429 },
+        { "GET", f.withCode ("/ping"), name + "=" + juce::String::repeatedString ("a", 32), 429 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.method) + " " + c.target + " " + c.cookie);
+        EXPECT_EQ (ask (c.method, c.target, c.cookie, juce::String (c.method) == "POST" ? R"({"c":"stop"})" : "").status, c.status);
+    }
+
+    EXPECT_EQ (f.takeCommands().size(), 1u);
+    EXPECT_EQ (f.server.countBlockedAddresses(), 1) << "the paired phone did not lift the block";
+
+    juce::StreamingSocket socket;
+    ASSERT_TRUE (socket.connect ("127.0.0.1", f.port, 2000));
+    const auto request = "GET " + f.withCode ("/events") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
+    socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return f.server.getOpenStreams() == 1; },
+                                       3000));
+}
+
+TEST (GroovanaRemoteServer, RequestsForAnotherHostAreRefused)
+{
+    ServerFixture f (26);
+    ASSERT_TRUE (f.started);
+    const auto port = ":" + juce::String (f.port);
+
+    for (auto* host : { "groovana.local", "GROOVANA.LOCAL", "localhost", "127.0.0.1" })
+        EXPECT_EQ (sendRaw (f.port, "GET /ping?k=abc2345678 HTTP/1.1\r\nHost: " + std::string (host) + port.toStdString() + "\r\n\r\n").status, 200) << host;
+
+    for (auto* host : { "trilhora.local", "evil.example", "203.0.113.9" })
+    {
+        const auto reply = sendRaw (f.port, "GET /ping?k=chute HTTP/1.1\r\nHost: " + std::string (host) + port.toStdString() + "\r\n\r\n");
+        EXPECT_EQ (reply.status, 403) << host;
+        EXPECT_EQ (reply.body, "{\"error\":\"endereco nao permitido\"}") << host;
+    }
+
+    EXPECT_EQ (f.server.countLockoutRecords(), 0);
+}
+
 TEST (GroovanaRemoteServer, ABlockedAddressStaysBlockedWhileManyOthersFail)
 {
     ServerFixture f (15);
@@ -315,8 +393,8 @@ TEST (GroovanaRemoteServer, EventStreamSendsTheStateAtOnceThenChangesThenEveryFi
 
     EventStream phone (f.port, f.withCode ("/events"));
     ASSERT_TRUE (phone.waitFor ("data: {\"n\":1}\n\n"));
-    EXPECT_TRUE (phone.received.startsWith ("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
-                                            "Connection: keep-alive\r\nX-Accel-Buffering: no\r\n\r\nretry: 1000\n\n"))
+    EXPECT_TRUE (common::test::withoutSetCookie (phone.received).startsWith ("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+                                                                             "Connection: keep-alive\r\nX-Accel-Buffering: no\r\n\r\nretry: 1000\n\n"))
         << phone.received;
     EXPECT_EQ (f.server.getOpenStreams(), 1);
 

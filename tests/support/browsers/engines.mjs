@@ -2,7 +2,7 @@
 // Firefox ESR driven by puppeteer-core (DevTools protocol and WebDriver BiDi), WebKitGTK by a
 // python WebView (webkit-driver.py) under the X display, or a private Xvfb when there is none.
 // Every engine offers the same small page: goto, evaluate (an expression, answered as JSON),
-// resize, pointer input at a point, screenshot. An engine that is missing skips the test
+// resize, pointer input at a point, screenshot, front (the tab the user looks at). An engine that is missing skips the test
 // (exit 77), or fails it when CI=true.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -90,6 +90,7 @@ async function puppeteerEngine (name) {
           if (type === "up") await page.mouse.up();
         },
         screenshot: (path) => page.screenshot({ path }),
+        front: () => page.bringToFront(),
         close: () => page.close(),
       };
     },
@@ -161,6 +162,7 @@ async function webkitEngine () {
           await evaluate(`__synthetic(${JSON.stringify(name)}, ${x}, ${y})`);
         },
         screenshot: (path) => ask({ op: "shot", path }),
+        front: async () => {}, // the one view is always in front
         close: () => ask({ op: "open", url: "about:blank", width, height }),
       };
     },

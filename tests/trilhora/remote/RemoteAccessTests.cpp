@@ -1,7 +1,9 @@
 // Access codes, roles, the lock-out of guessing addresses, kicked devices, and the codes
 // themselves.
 #include "RemoteTestClient.h"
+#include "TestSupport.h"
 #include "common/net/AccessCode.h"
+#include "common/net/LocalAddresses.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -158,6 +160,137 @@ TEST (RemoteAccess, TheBandCodeDoesNotResetAdminGuesses)
 
     for (int i = 0; i < 7; ++i)
         get (f.port, "/ping?k=y" + juce::String (i));
+
+    EXPECT_EQ (f.server.countBlockedDevices(), 0);
+}
+
+TEST (RemoteAccess, APairedPhoneOutlastsTheBlockAnotherSitesGuessesTrip)
+{
+    ServerFixture f (testPort (24));
+    ASSERT_TRUE (f.started);
+    const auto name = "trilhora" + juce::String (f.port);
+
+    const auto ask = [&] (const char* source, const juce::String& method, const juce::String& target, const juce::String& cookie, const juce::String& body = {})
+    {
+        return exchangeFrom (source, f.port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (f.port) + "\r\n" + (cookie.isEmpty() ? juce::String() : "Cookie: theme=dark; " + cookie + "\r\n") + "Content-Type: text/plain\r\nContent-Length: " + juce::String (body.getNumBytesAsUTF8()) + "\r\n\r\n" + body);
+    };
+    const auto cookieOf = [] (const HttpReply& reply)
+    { return reply.header ("Set-Cookie").upToFirstOccurrenceOf (";", false, false); };
+
+    // The first right code pairs the phone: a random session that the page's scripts cannot
+    // read and that no other site's request carries. The band's code joins the same session.
+    const auto paired = ask ("127.0.0.1", "GET", f.admin ("/ping"), {});
+    ASSERT_EQ (paired.status, 200);
+    const auto setCookie = paired.header ("Set-Cookie");
+    EXPECT_TRUE (setCookie.fromFirstOccurrenceOf (";", true, false) == "; Path=/; Max-Age=43200; HttpOnly; SameSite=Strict") << setCookie;
+    const auto cookie = cookieOf (paired);
+    const auto token = cookie.fromFirstOccurrenceOf (name + "=", false, false);
+    EXPECT_TRUE (token.length() == 32 && token.containsOnly ("0123456789abcdef")) << setCookie;
+    EXPECT_NE (cookieOf (ask ("127.0.0.1", "GET", f.admin ("/ping"), {})), cookie) << "every pairing its own";
+    EXPECT_EQ (ask ("127.0.0.1", "GET", f.band ("/ping"), cookie).header ("Set-Cookie"), "");
+
+    // Another site's page in the phone's browser: images with guessed codes, no cookie.
+    for (int i = 0; i < 9; ++i)
+        ask ("127.0.0.1", "GET", "/ping?k=chute" + juce::String (i), {});
+
+    ASSERT_EQ (f.server.countBlockedDevices(), 1);
+
+    // A phone of the band, paired with the band's code only.
+    const auto bandCookie = cookieOf (ask ("127.0.0.2", "GET", f.band ("/ping"), {}));
+    ASSERT_TRUE (bandCookie.startsWith (name + "="));
+
+    struct Case
+    {
+        const char* method;
+        juce::String target;
+        juce::String cookie;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "GET", f.admin ("/ping"), cookie, 200, R"({"ok":true,"role":"admin"})" },
+        { "GET", f.admin ("/state"), cookie, 200, "{}" },
+        { "POST", f.admin ("/cmd"), cookie, 200, R"({"ok":true})" },
+        { "GET", f.band ("/ping"), cookie, 200, R"({"ok":true,"role":"band"})" },
+        { "GET", f.band ("/"), cookie, 200, "<html>banda</html>" },
+        { "GET", f.band ("/ping"), bandCookie, 200, R"({"ok":true,"role":"band"})" },
+        // Guessing stays locked out, with the session or without it.
+        { "GET", "/ping?k=chute9", cookie, 429, R"({"error":"muitas tentativas"})" },
+        { "GET", f.admin ("/ping"), {}, 429, R"({"error":"muitas tentativas"})" },
+        { "GET", f.admin ("/ping"), name + "=" + juce::String::repeatedString ("0", 32), 429, R"({"error":"muitas tentativas"})" },
+        { "GET", f.admin ("/ping"), "trilhora1=" + token, 429, R"({"error":"muitas tentativas"})" }, // another port's name
+        { "GET", f.admin ("/ping"), bandCookie, 429, R"({"error":"muitas tentativas"})" },           // the band's session
+        { "GET", f.band ("/"), {}, 200, "<html>controle</html>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.method) + " " + c.target + " " + c.cookie);
+        const auto reply = ask ("127.0.0.1", c.method, c.target, c.cookie, juce::String (c.method) == "POST" ? R"({"c":"play"})" : "");
+        EXPECT_EQ (reply.status, c.status);
+        EXPECT_EQ (reply.body, c.body);
+    }
+
+    EXPECT_EQ (f.server.countBlockedDevices(), 1) << "the paired phone did not lift the block";
+
+    // Its event stream opens too.
+    const auto stream = connectFrom ("127.0.0.1", f.port);
+    const auto request = "GET " + f.admin ("/events") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
+    ::send (stream, request.toRawUTF8(), request.getNumBytesAsUTF8(), MSG_NOSIGNAL);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return f.server.countAdminStreams() == 1; },
+                            3000));
+    ::close (stream);
+
+    // A session lasts 12 hours.
+    f.clockMs += 12 * 3600 * 1000;
+
+    for (int i = 0; i < 8; ++i)
+        ask ("127.0.0.1", "GET", "/ping?k=chute" + juce::String (i), {});
+
+    EXPECT_EQ (ask ("127.0.0.1", "GET", f.admin ("/ping"), cookie).status, 429);
+}
+
+TEST (RemoteAccess, RequestsForAnotherHostAreRefusedAndCountNothing)
+{
+    ServerFixture f (testPort (25));
+    ASSERT_TRUE (f.started);
+    const auto port = ":" + juce::String (f.port);
+    const juce::String refused ("{\"error\":\"endereco nao permitido\"}");
+
+    const auto ask = [&] (const juce::String& target, const juce::String& hostLine)
+    { return exchange (f.port, "GET " + target + " HTTP/1.1\r\n" + hostLine + "\r\n"); };
+
+    // The computer's own names and addresses, as browsers write them and as users type them.
+    juce::StringArray own { "Host: 127.0.0.1", "Host: 127.0.0.1" + port, "Host: localhost" + port, "Host: LocalHost", "Host: trilhora.local" + port, "Host: TRILHORA.local", "Host: trilhora.local." + port, "Host: 127.0.0.2" + port, "" };
+
+    for (auto& address : common::getLocalAddresses())
+        own.add ("Host: " + address + port);
+
+    for (auto& host : own)
+    {
+        SCOPED_TRACE (host);
+        EXPECT_EQ (ask (f.admin ("/ping"), host + "\r\n").status, 200);
+        EXPECT_EQ (ask ("/", host + "\r\n").body, "<html>controle</html>");
+    }
+
+    // A page whose own name was pointed at this computer (DNS rebinding) names its own host:
+    // nothing of the server answers it, and its guesses do not count.
+    const juce::StringArray foreign { "Host: evil.example" + port, "Host: trilhora.local.evil.example" + port, "Host: 203.0.113.9" + port, "Host: 127.0.0.1:80x", "Host: 127.0.0.1.evil.example", "Host: localhost.evil.example", "Host: 127.0.0.256", "Host: [::2]" + port };
+
+    for (auto& host : foreign)
+    {
+        SCOPED_TRACE (host);
+
+        for (auto* target : { "/", "/m", "/ping?k=chute", "/?k=chute" })
+        {
+            const auto reply = ask (target, host + "\r\n");
+            EXPECT_EQ (reply.status, 403) << target;
+            EXPECT_EQ (reply.body, refused) << target;
+        }
+
+        EXPECT_EQ (ask (f.admin ("/ping"), host + "\r\n").status, 403);
+    }
 
     EXPECT_EQ (f.server.countBlockedDevices(), 0);
 }

@@ -61,7 +61,7 @@ TEST (RemoteHttp, RoutesServeTheBlobsAndRefuseTheRest)
     for (auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.method) + " " + c.target);
-        const auto reply = exchange (f.port, juce::String (c.method) + " " + c.target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        const auto reply = exchange (f.port, juce::String (c.method) + " " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         EXPECT_EQ (reply.status, c.status);
         EXPECT_EQ (reply.header ("Content-Type"), c.type);
         EXPECT_EQ (reply.body, c.body);
@@ -127,7 +127,7 @@ TEST (RemoteHttp, ContentLengthIsBounded)
 
     const auto head = [&] (const juce::String& length)
     {
-        return "POST " + f.admin ("/cmd") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\n";
+        return "POST " + f.admin ("/cmd") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length + "\r\n\r\n";
     };
 
     // Exactly the limit is read whole.
@@ -150,9 +150,9 @@ TEST (RemoteHttp, ContentLengthIsBounded)
     EXPECT_EQ (reply.status, 200);
     EXPECT_EQ (lastCommand, "play");
 
-    reply = exchange (f.port, "POST " + f.admin ("/cmd") + " HTTP/1.1\r\nHost: x\r\n\r\n{\"c\":\"stop\"}");
-    EXPECT_EQ (reply.status, 403);
-    EXPECT_EQ (reply.body, "{\"error\":\"sem permissao\"}");
+    reply = exchange (f.port, "POST " + f.admin ("/cmd") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n{\"c\":\"stop\"}");
+    EXPECT_EQ (reply.status, 400);
+    EXPECT_EQ (reply.body, "{\"error\":\"comando invalido\"}");
     EXPECT_EQ (lastCommand, "play");
 
     // The last Content-Length line wins, whatever its case.

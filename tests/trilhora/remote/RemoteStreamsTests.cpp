@@ -28,7 +28,7 @@ TEST (RemoteStreams, StreamsOpenWithTheirFirstEvents)
     ASSERT_TRUE (band.waitFor ("data: {\"musica\":\"Aleluia\"}\n\n"));
     ASSERT_TRUE (admin.waitFor ("data: {\"tocando\":true}\n\n"));
 
-    EXPECT_TRUE (band.received.startsWith (streamHead)) << band.received;
+    EXPECT_TRUE (common::test::withoutSetCookie (band.received).startsWith (streamHead)) << band.received;
     EXPECT_EQ (band.events(), juce::StringArray ("retry: 1000", notProducer, "data: {\"musica\":\"Aleluia\"}"));
     EXPECT_EQ (admin.events(), juce::StringArray ("retry: 1000", "data: {\"tocando\":true}"));
     EXPECT_EQ (f.server.countBandStreams(), 1);
@@ -206,7 +206,7 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     f.server.onCommand = [&] (const juce::var& v)
     { std::lock_guard<std::mutex> l (m); received.push_back (v); return true; };
 
-    const juce::String forbidden ("{\"error\":\"sem permissao\"}");
+    const juce::String forbidden ("{\"error\":\"sem permissao\"}"), invalid ("{\"error\":\"comando invalido\"}");
     const auto deep = juce::String::repeatedString ("[", 30000) + juce::String::repeatedString ("]", 30000);
     const auto deepObject = "{\"c\":\"play\",\"x\":" + deep + "}";
     // A single-quoted string holding a double quote hid the brackets after it from a check that
@@ -224,17 +224,17 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
     const Case cases[] = {
         { f.band ("/cmd", "&d=tel1"), "{\"c\":\"recado\",\"text\":\"oi\"}", 403 },
         { f.band ("/cmd", "&d=prod"), "{\"c\":\"play\"}", 403 },
-        { f.band ("/cmd", "&d=prod"), "nao e json", 403 },
+        { f.band ("/cmd", "&d=prod"), "nao e json", 400 },
         { f.band ("/cmd"), "{\"c\":\"recado\"}", 403 },
-        { f.admin ("/cmd"), "nao e json", 403 },
-        { f.admin ("/cmd"), "[1,2]", 403 },
-        { f.admin ("/cmd"), "", 403 },
-        { f.admin ("/cmd"), deep.toStdString(), 403 },
-        { f.admin ("/cmd"), deepObject.toStdString(), 403 },
-        { f.admin ("/cmd"), quoted.toStdString(), 403 },
-        { f.admin ("/cmd"), tra::test::quoteSwallowingJson ("{\"c\":\"play\",\"x\":").toStdString(), 403 },
-        { f.band ("/cmd", "&d=prod"), quotedRecado.toStdString(), 403 },
-        { f.admin ("/cmd"), "\xff\xfe{\"c\":1}", 403 },
+        { f.admin ("/cmd"), "nao e json", 400 },
+        { f.admin ("/cmd"), "[1,2]", 400 },
+        { f.admin ("/cmd"), "", 400 },
+        { f.admin ("/cmd"), deep.toStdString(), 400 },
+        { f.admin ("/cmd"), deepObject.toStdString(), 400 },
+        { f.admin ("/cmd"), quoted.toStdString(), 400 },
+        { f.admin ("/cmd"), tra::test::quoteSwallowingJson ("{\"c\":\"play\",\"x\":").toStdString(), 400 },
+        { f.band ("/cmd", "&d=prod"), quotedRecado.toStdString(), 400 },
+        { f.admin ("/cmd"), "\xff\xfe{\"c\":1}", 400 },
         { f.admin ("/cmd"), ("{\"c\":\"play\",\"_role\":\"band\",\"x\":" + nested16 + "}").toStdString(), 200 },
         { f.band ("/cmd", "&d=prod&n=Ana+Lu%C3%ADsa"), "{\"c\":\"recado\",\"text\":\"[{\\\"}\"}", 200 },
     };
@@ -245,7 +245,8 @@ TEST (RemoteStreams, CommandsPassTheRoleGate)
         const auto reply = post (f.port, c.target, c.body);
         EXPECT_EQ (reply.status, c.status);
         EXPECT_EQ (reply.header ("Content-Type"), "application/json");
-        EXPECT_EQ (reply.body, c.status == 200 ? juce::String ("{\"ok\":true}") : forbidden);
+        EXPECT_EQ (reply.body, c.status == 200 ? juce::String ("{\"ok\":true}") : c.status == 400 ? invalid
+                                                                                                  : forbidden);
     }
 
     std::lock_guard<std::mutex> l (m);

@@ -1,9 +1,9 @@
 // A phone-remote server for the browser tests of the phone pages: the real RemoteServer on
-// 127.0.0.1 with the pages compiled into the program. It reads commands from standard input,
+// 127.0.0.1 (or every interface, for "*") with the pages compiled into the program. It reads commands from standard input,
 // one a line ("control <json>", "band <json>", "producers <id,id>", "kick <device>", "quit"), and writes every
 // phone command it receives as a line "cmd <json>" on standard output.
 //
-// Usage: tra_page_host <first port> <admin code> <band code>
+// Usage: tra_page_host <first port> <admin code> <band code> [listen address]
 #include "tests/support/PageHostLoop.h"
 #include "trilhora/remote/RemotePages.h"
 #include "trilhora/remote/RemoteServer.h"
@@ -21,7 +21,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     tra::RemoteServer server;
     tra::test::PageHostLoop loop;
-    server.setBindAddress ("127.0.0.1");
+    server.setBindAddress (tra::test::PageHostLoop::listenAddress (argc > 4 ? argv[4] : nullptr));
     server.setAdminCode (argv[2]);
     server.setBandCode (argv[3]);
     server.setContent (tra::remotePages::controllerPage(), tra::remotePages::bandPage(), tra::remotePages::icon());
