@@ -1,7 +1,10 @@
 // Sound that changes its way while the song plays: a sub-track switched between the PA and the
 // in-ears, and the song and its click at a pause or a stop. Each fades over one chunk.
 #include "EngineTestSupport.h"
+#include "common/util/ExactlyEqual.h"
 
+#include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace tra::test
@@ -182,7 +185,7 @@ TEST (EngineFade, PauseAndStopEndTheSongWithAFadeOverOneChunk)
                                                 { return std::abs (a) < std::abs (b); })),
                    0.1f);
         EXPECT_EQ (std::count_if (data + last, data + last + 2048, [] (float x)
-                                  { return x != 0.0f; }),
+                                  { return ! common::exactlyEqual (x, 0.0f); }),
                    0);
     }
 }

@@ -269,7 +269,9 @@ TEST_F (EngineTransport, TheCountInTicksOnTheSongsGridIntoItsFirstClick)
         const auto countIn = rig.engine.getCountInTotal();
 
         if (c.offsetBeats <= 0.0 && c.startMs <= 0.0)
+        {
             EXPECT_EQ (countIn, (juce::int64) (c.bars * c.beatsPerBar * beat));
+        }
 
         // Output sample i is song time i - countIn + start; beat b of the grid lies at the
         // offset plus b beats. The count-in's first tick is beat -bars x beats.
