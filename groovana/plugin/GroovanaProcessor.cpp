@@ -85,7 +85,7 @@ void GroovanaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const juce::ScopedNoDenormals noDenormals;
 
     double bpm = 0.0, ppq = 0.0, quarterNotesPerBar = 0.0;
-    bool playing = false;
+    bool playing = false, looping = false;
 
     if (auto* head = getPlayHead())
     {
@@ -101,8 +101,11 @@ void GroovanaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                 quarterNotesPerBar = meter->numerator * 4.0 / juce::jmax (1, meter->denominator);
 
             playing = position->getIsPlaying();
+            looping = position->getIsLooping();
         }
     }
+
+    followHostTransport (playing, ppq, bpm, looping, buffer.getNumSamples());
 
     engine.hostBpm.store (bpm);
     engine.hostPpq.store (ppq);
@@ -113,6 +116,25 @@ void GroovanaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     // The host gets the engine's output; the next block's output starts from the input's storage.
     midi.swapWith (outMidi);
+}
+
+void GroovanaProcessor::followHostTransport (bool playing, double ppq, double bpm, bool looping, int numSamples) noexcept
+{
+    // A loop started along with the host's song (by a loop button in its drum part) stops with
+    // the song, and when the song jumps it would no longer fall on the song's beats: it stops
+    // there too and waits for the part's next loop button. A loop recording goes on, and so
+    // does a loop started while the host stands still, until the host has played and stopped.
+    // A host's own cycle (looping) is not a jump.
+    constexpr double jumpBeats = 1.0e-3;
+    const bool stopped = hostWasPlaying && ! playing;
+    const bool jumped = hostWasPlaying && playing && ! looping && std::abs (ppq - expectedHostPpq) > jumpBeats;
+
+    if ((stopped || jumped) && ! engine.recording.load())
+        engine.postStop();
+
+    hostWasPlaying = playing;
+    const double rate = engine.getSampleRate();
+    expectedHostPpq = ppq + (bpm > 0.0 && rate > 0.0 ? numSamples * bpm / (60.0 * rate) : 0.0);
 }
 
 juce::AudioProcessorEditor* GroovanaProcessor::createEditor()

@@ -90,6 +90,12 @@ private:
     int saveCountdown = -1;
     juce::MidiBuffer outMidi;
 
+    // The host's transport as the last block saw it (audio thread): a stop, or a jump while it
+    // plays, ends the loop, which would otherwise run on off the host's grid.
+    void followHostTransport (bool playing, double ppq, double bpm, bool looping, int numSamples) noexcept;
+    bool hostWasPlaying = false;
+    double expectedHostPpq = 0.0;
+
     // Cleared first in the destructor; a state posted from another thread checks it.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 

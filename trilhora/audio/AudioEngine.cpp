@@ -199,7 +199,10 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
     applyMix (newVoices, song);
 
     for (auto& voice : newVoices)
+    {
         voice->appliedGain = voice->gain.load();
+        voice->appliedMonitor = voice->monitor.load();
+    }
 
     {
         const juce::ScopedLock sl (stateLock);
@@ -333,10 +336,24 @@ void AudioEngine::play()
     }
 
     const int bars = countInBars;
+    clickFirstBeat = 0;
 
     if (bars > 0 && (studio || positionSamples < (juce::int64) (sampleRate * 0.05)))
     {
-        countInTotal = (juce::int64) (bars * beatsPerBar * (sampleRate * 60.0 / bpm));
+        // The count-in ticks on the song's own grid: its bars lead into the song's first
+        // click, the first beat (beat 0 at the earliest) at most 50 ms before the start, and
+        // it lasts from its first tick to the start. Ticks that fall after the start (a click
+        // offset longer than the rest of the count-in) sound over the song's opening.
+        const double beat = sampleRate * 60.0 / bpm;
+        const double offset = clickOffsetMs * sampleRate / 1000.0;
+        const juce::int64 beats = (juce::int64) bars * beatsPerBar;
+        const double lead = ((double) positionSamples - offset - sampleRate * 0.05) / beat;
+        const auto target = juce::jmax ((juce::int64) 0, (juce::int64) std::ceil (lead - 1.0e-9));
+        const double firstTick = offset + (double) (target - beats) * beat;
+
+        countInTotal = juce::jmax ((juce::int64) 0, (juce::int64) ((double) positionSamples - firstTick));
+        countInGridStart = (double) positionSamples - offset - (double) countInTotal;
+        clickFirstBeat = target - beats;
         countInRemaining = countInTotal;
     }
 
@@ -349,12 +366,32 @@ void AudioEngine::play()
 void AudioEngine::pause()
 {
     stopTransport();
+    waitForTransportFade();
 }
 
 void AudioEngine::stop()
 {
     pause();
     seek (0.0);
+}
+
+void AudioEngine::waitForTransportFade() const
+{
+    // The callback fades the song and the click out over the chunk after the stop. A seek
+    // right after would take their sound away first, so a running device gets that chunk;
+    // callbacks driven by hand on this thread, or none, are not waited for.
+    if (! transportSounding || callbackThread == juce::Thread::getCurrentThreadId())
+        return;
+
+    const auto start = juce::Time::getMillisecondCounter();
+
+    if (start - lastCallbackMs.load() > 500)
+        return;
+
+    const auto bound = (juce::uint32) (50.0 + 2000.0 * getBusLength() / juce::jmax (1.0, sampleRate));
+
+    while (transportSounding && juce::Time::getMillisecondCounter() - start < bound)
+        juce::Thread::sleep (1);
 }
 
 void AudioEngine::togglePlay()
@@ -373,6 +410,7 @@ void AudioEngine::seek (double seconds)
     {
         const juce::ScopedLock sl (stateLock);
         countInRemaining = 0;
+        clickFirstBeat = 0;
 
         for (auto& voice : voices)
             seekVoice (*voice, target);

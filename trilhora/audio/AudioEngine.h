@@ -344,7 +344,8 @@ private:
         int subIndex = 0;
         std::atomic<float> gain { 1.0f };
         std::atomic<bool> monitor { false };
-        float appliedGain = 0.0f; // audio thread, once the voice is published
+        float appliedGain = 0.0f;    // audio thread, once the voice is published
+        bool appliedMonitor = false; // the bus it was mixed into last (audio thread)
         std::atomic<float> level { 0.0f };
         std::shared_ptr<const RegionList> regions; // atomic shared-pointer loads and stores
         std::atomic<bool> resample { true };
@@ -368,15 +369,18 @@ private:
     void applyMix (const VoiceList& list, const Song& song);
     void seekVoice (Voice& voice, double seconds);
     void stopTransport() noexcept;
+    void waitForTransportFade() const;
     juce::AudioIODevice* getRoutingDevice() const;
 
     // Audio thread
     void measureInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
     int copyInputs (const float* const* inputs, int numInputs, int numSamples) noexcept;
     void renderChunk (float* const* outputs, int numOutputs, int offset, int numSamples, int copiedInputs) noexcept;
-    void renderClick (float* left, float* right, int numSamples, double firstGridSample, bool audible) noexcept;
+    void renderClick (float* left, float* right, int numSamples, double firstGridSample, bool audible, juce::int64 firstBeat = 0) noexcept;
+    bool renderTransport (int blockOffset, int numSamples, int copiedInputs, bool clickAudible, bool fading) noexcept;
     void renderTestTone (int numSamples) noexcept;
     void mixVoices (int offset, int numSamples) noexcept;
+    float crossfadeBus (Voice& voice, int offset, int numSamples, float target) noexcept;
     void mixCues (int offset, int numSamples) noexcept;
     void mixPreview (int numSamples) noexcept;
     void renderDrumHost (int numSamples, bool rolling, juce::int64 chunkStart) noexcept;
@@ -403,6 +407,8 @@ private:
     std::atomic<bool> playing { false }, reachedEnd { false };
     std::atomic<juce::int64> countInRemaining { 0 };
     juce::int64 countInTotal = 0;
+    double countInGridStart = 0.0;  // click-grid position of the count-in's first sample
+    juce::int64 clickFirstBeat = 0; // grid beats before this one never click (the count-in's first)
     double bpm = 120.0;
     double clickOffsetMs = 0.0;
     int beatsPerBar = 4;
@@ -421,6 +427,15 @@ private:
     float appliedMonitorMusicLevel = 0.0f;
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<bool> studioMode { false };
+
+    // The end of the transport's sound: the chunk after a pause or stop fades it out. The
+    // callback's own record of the chunk it rendered last, and what the message thread waits on.
+    bool transportSounded = false;         // audio thread
+    juce::int64 transportNextPosition = 0; // audio thread
+    juce::int64 countInLeft = 0;           // audio thread
+    std::atomic<bool> transportSounding { false };
+    std::atomic<juce::Thread::ThreadID> callbackThread { nullptr };
+    std::atomic<juce::uint32> lastCallbackMs { 0 };
 
     // Routing
     int mainOut = 0;

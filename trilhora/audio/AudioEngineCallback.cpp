@@ -268,6 +268,8 @@ void AudioEngine::setClickAlone (bool on)
 void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData, int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext&)
 {
     const juce::ScopedNoDenormals noDenormals;
+    callbackThread = juce::Thread::getCurrentThreadId();
+    lastCallbackMs = juce::Time::getMillisecondCounter();
 
     measureInputs (inputChannelData, numInputChannels, numSamples);
     const int copiedInputs = copyInputs (inputChannelData, numInputChannels, numSamples);
@@ -342,50 +344,21 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
     float* clickR = clickBus.getWritePointer (1);
 
     const bool clickAudible = clickEnabled && (monitorPresent || studio);
-    const bool rolling = playing && countInRemaining <= 0;
+    const bool playingNow = playing;
+    const bool rolling = playingNow && countInRemaining <= 0;
     const juce::int64 chunkStart = positionSamples;
     bool voicesMixed = false;
 
-    if (playing)
+    // The first chunk after a pause or stop still plays, fading out, unless the song was
+    // moved meanwhile (its sound is then somewhere else).
+    const bool fading = ! playingNow && transportSounded && chunkStart == transportNextPosition;
+
+    if (playingNow || fading)
     {
-        int o = 0;
-        const juce::int64 c = countInRemaining;
-
-        if (c > 0)
-        {
-            o = (int) juce::jmin ((juce::int64) m, c);
-            renderClick (clickL, clickR, o, (double) (countInTotal - c), clickAudible);
-
-            // A pause on the message thread may have cleared the count-in meanwhile: it stays cleared.
-            auto expected = c;
-            countInRemaining.compare_exchange_strong (expected, c - o);
-        }
-
-        if (o < m)
-        {
-            juce::int64 u = m - o;
-
-            if (! studio)
-                u = juce::jmin (u, juce::jmax ((juce::int64) 0, lengthSamples - positionSamples));
-
-            if (u > 0)
-            {
-                mixVoices (o, (int) u);
-                voicesMixed = true;
-                mixCues (o, (int) u);
-                writeRecordedInput (d + o, (int) u, k, positionSamples);
-                renderClick (clickL + o, clickR + o, (int) u, (double) positionSamples - clickOffsetMs * sampleRate / 1000.0, clickAudible);
-            }
-
-            positionSamples += u;
-
-            if (! studio && positionSamples >= lengthSamples)
-            {
-                playing = false;
-                reachedEnd = true;
-                beatIndex = -1;
-            }
-        }
+        const bool ranOut = renderTransport (d, m, k, clickAudible, fading);
+        voicesMixed = positionSamples != chunkStart;
+        transportSounded = playingNow && ! ranOut;
+        transportNextPosition = positionSamples;
     }
     else if (previewPlaying)
     {
@@ -396,6 +369,11 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
         renderClick (clickL, clickR, m, (double) clickAloneSamples.load(), monitorPresent || studio);
         clickAloneSamples += m;
     }
+
+    if (! playingNow)
+        transportSounded = false;
+
+    transportSounding = transportSounded;
 
     // A voice's level is measured while it is mixed: stopped, paused or counting in, nothing
     // of it sounds, so its meters read silence instead of the last block played.
@@ -487,7 +465,73 @@ void AudioEngine::renderChunk (float* const* outputs, int numOutputs, int d, int
 }
 
 //==============================================================================
-void AudioEngine::renderClick (float* left, float* right, int numSamples, double first, bool audible) noexcept
+bool AudioEngine::renderTransport (int d, int m, int k, bool clickAudible, bool fading) noexcept
+{
+    bool ranOut = false;
+    float* clickL = clickBus.getWritePointer (0);
+    float* clickR = clickBus.getWritePointer (1);
+    int o = 0;
+
+    // A count-in being faded out goes on from where the last chunk left it (the pause has
+    // cleared the shared count), and the song does not start in its fade.
+    const juce::int64 c = fading ? countInLeft : countInRemaining.load();
+
+    if (c > 0)
+    {
+        o = (int) juce::jmin ((juce::int64) m, c);
+        renderClick (clickL, clickR, o, countInGridStart + (double) (countInTotal - c), clickAudible, clickFirstBeat);
+
+        // A pause on the message thread may have cleared the count-in meanwhile: it stays cleared.
+        auto expected = c;
+
+        if (! fading)
+            countInRemaining.compare_exchange_strong (expected, c - o);
+    }
+
+    countInLeft = c - o;
+
+    if (o < m && ! (fading && c > 0))
+    {
+        juce::int64 u = m - o;
+        const bool studio = studioMode;
+
+        if (! studio)
+            u = juce::jmin (u, juce::jmax ((juce::int64) 0, lengthSamples - positionSamples));
+
+        if (u > 0)
+        {
+            mixVoices (o, (int) u);
+            mixCues (o, (int) u);
+            writeRecordedInput (d + o, (int) u, k, positionSamples);
+            renderClick (clickL + o, clickR + o, (int) u, (double) positionSamples - clickOffsetMs * sampleRate / 1000.0, clickAudible, clickFirstBeat);
+        }
+
+        positionSamples += u;
+
+        // (A fade that runs into the end is already stopped: a play pressed since stays.)
+        if (! studio && ! fading && positionSamples >= lengthSamples)
+        {
+            playing = false;
+            reachedEnd = true;
+            beatIndex = -1;
+            ranOut = true;
+        }
+    }
+
+    if (fading)
+    {
+        // So far the buses hold only the song, its cues and the click.
+        for (auto* bus : { &paBus, &clickBus, &monitorBus })
+            for (int ch = 0; ch < 2; ++ch)
+                multiplyWithRamp (bus->getWritePointer (ch), m, 1.0f, 0.0f);
+
+        beatIndex = -1;
+    }
+
+    return ranOut;
+}
+
+void AudioEngine::renderClick (float* left, float* right, int numSamples, double first, bool audible, juce::int64 firstBeat) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -497,29 +541,30 @@ void AudioEngine::renderClick (float* left, float* right, int numSamples, double
     const float gain = clickGain;
     int lastBeatInBar = -1;
 
+    // Beats before the grid's own 0 belong to a count-in and keep their place in the bar.
     auto beatInBarOf = [this] (double beat)
     {
-        const auto b = (juce::int64) beat;
-        return (int) (b % (juce::int64) beatsPerBar);
+        const auto bar = (juce::int64) beatsPerBar;
+        return (int) ((((juce::int64) beat % bar) + bar) % bar);
     };
 
     if (! audible)
     {
-        const double g = first + numSamples - 1;
+        const double beat = std::floor ((first + numSamples - 1) / beatLength);
 
-        if (g >= 0.0)
-            lastBeatInBar = beatInBarOf (std::floor (g / beatLength));
+        if (beat >= (double) firstBeat)
+            lastBeatInBar = beatInBarOf (beat);
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
         {
             const double g = first + i;
+            const double beat = std::floor (g / beatLength);
 
-            if (g < 0.0)
+            if (beat < (double) firstBeat)
                 continue;
 
-            const double beat = std::floor (g / beatLength);
             lastBeatInBar = beatInBarOf (beat);
             const double sinceBeat = g - beat * beatLength;
 
@@ -583,7 +628,9 @@ void AudioEngine::mixVoices (int o, int u) noexcept
         float* right = destination.getWritePointer (1, o);
         float peak;
 
-        if (voice->resample.load (std::memory_order_relaxed))
+        if (voice->monitor != voice->appliedMonitor)
+            peak = crossfadeBus (*voice, o, u, target);
+        else if (voice->resample.load (std::memory_order_relaxed))
         {
             voice->resampler->getNextAudioBlock (info);
 
@@ -601,6 +648,31 @@ void AudioEngine::mixVoices (int o, int u) noexcept
         voice->appliedGain = target;
         voice->level = peak * target;
     }
+}
+
+float AudioEngine::crossfadeBus (Voice& voice, int o, int u, float target) noexcept
+{
+    // A voice switched between the PA and the monitor fades out of the one and into the other
+    // over the chunk, as any level change does.
+    const juce::AudioSourceChannelInfo info (&scratchBus, 0, u);
+    scratchBus.clear (0, u);
+
+    if (voice.resample.load (std::memory_order_relaxed))
+        voice.resampler->getNextAudioBlock (info);
+    else
+        voice.readAhead->addNextFrames (scratchBus.getWritePointer (0), scratchBus.getWritePointer (1), u, 1.0f, 1.0f);
+
+    auto& from = voice.appliedMonitor ? monitorBus : paBus;
+    auto& to = voice.appliedMonitor ? paBus : monitorBus;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        addWithRamp (from.getWritePointer (ch, o), scratchBus.getReadPointer (ch), u, voice.appliedGain, 0.0f);
+        addWithRamp (to.getWritePointer (ch, o), scratchBus.getReadPointer (ch), u, 0.0f, target);
+    }
+
+    voice.appliedMonitor = ! voice.appliedMonitor;
+    return juce::jmax (peakOf (scratchBus.getReadPointer (0), u), peakOf (scratchBus.getReadPointer (1), u));
 }
 
 void AudioEngine::mixCues (int o, int u) noexcept

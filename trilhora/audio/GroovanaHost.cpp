@@ -358,22 +358,34 @@ void GroovanaHost::schedulePattern (int numSamples, const std::vector<drums::Eve
     if (! transport.playing || events == nullptr)
         return;
 
-    const auto bpm = limitBpm (transport.bpm);
-    const auto start = (transport.timeSeconds - transport.offsetSeconds) * bpm / 60.0;
-    const auto end = (numSamples / sampleRate + transport.timeSeconds - transport.offsetSeconds) * bpm / 60.0;
+    // Every event belongs to exactly one song sample, so that consecutive blocks (and the
+    // chunks of one block) take each event once: the window is a range of whole samples,
+    // and an event's sample comes from its own time alone, never from where a block starts.
+    const auto secondsPerBeat = 60.0 / limitBpm (transport.bpm);
+    const auto first = transport.timeSamples;
+    const auto end = first + numSamples;
 
-    auto it = std::lower_bound (events->begin(), events->end(), start, [] (const drums::Event& e, double t)
-                                { return e.time < t; });
-
-    for (; it != events->end() && it->time < end; ++it)
+    auto sampleOf = [&] (double beat)
     {
+        // A hair of tolerance so that rounding in the beat arithmetic never moves an event
+        // that falls on a sample to the one before it.
+        return (juce::int64) std::floor ((beat * secondsPerBeat + transport.offsetSeconds) * sampleRate + 1.0e-6);
+    };
+
+    auto it = std::partition_point (events->begin(), events->end(), [&] (const drums::Event& e)
+                                    { return sampleOf (e.time) < first; });
+
+    for (; it != events->end(); ++it)
+    {
+        const auto at = sampleOf (it->time);
+
+        if (at >= end)
+            break;
+
         if (it->size <= 0)
             continue;
 
-        // A hair of tolerance so that rounding in the beat arithmetic never moves an event
-        // that falls on a sample to the one before it.
-        const auto offset = (int) ((it->time - start) * 60.0 / bpm * sampleRate + 1.0e-6);
-        midiBuffer.addEvent (it->data.data(), juce::jmin (3, it->size), juce::jlimit (0, numSamples - 1, offset));
+        midiBuffer.addEvent (it->data.data(), juce::jmin (3, it->size), (int) (at - first));
 
         if (it->isNoteOn())
             ++patternNotesSent;

@@ -397,7 +397,9 @@ Peaks outputProbe (SelfTestRun& run)
         }
     }
 
+    // The song fades out over the block after the halt; the probes that follow start after it.
     run.engine.pause();
+    run.block (0);
     return peaks;
 }
 

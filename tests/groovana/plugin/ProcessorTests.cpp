@@ -104,6 +104,68 @@ TEST_F (GroovanaPluginProcessor, HostTempoPositionAndMeterReachTheEngine)
     EXPECT_EQ (p->getEngine().hostPpq.load(), 0.0);
 }
 
+// A loop runs on while the host stands still or cycles, and stops when the host stops or
+// jumps; a loop recording is left alone.
+TEST_F (GroovanaPluginProcessor, TheLoopStopsWithTheHostsStopOrJumpOnly)
+{
+    Rhythm r;
+    r.name = "Batida";
+    r.category = "Teste";
+    r.padroes[0].notas = { { 0.0, 0, 100 }, { 2.0, 1, 100 } };
+    ASSERT_TRUE (writeRhythmFile (r, home.audioFolder().getChildFile ("Loops/Teste/Batida.ritmo")));
+
+    auto p = make();
+    ASSERT_TRUE (tra::test::pumpUntil ([&]
+                                       { return p->getSession().getRhythmName() == "Teste/Batida.ritmo"; }));
+    p->prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    test::FixedPlayHead head;
+    p->setPlayHead (&head);
+    head.info.setBpm (120.0); // 480 samples are 0.02 beat
+
+    double ppq = 0.0;
+    auto run = [&] (bool playing, int blocks = 3, bool looping = false)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            head.info.setIsPlaying (playing);
+            head.info.setIsLooping (looping);
+            head.info.setPpqPosition (ppq);
+            p->processBlock (buffer, midi);
+            ppq += playing ? 0.02 : 0.0;
+        }
+
+        return p->getEngine().playState.load();
+    };
+
+    // Pressed while the host stands still: it plays, and the host's start does not stop it.
+    ASSERT_TRUE (p->getEngine().postPress (0));
+    EXPECT_EQ (run (false), DrumEngine::statePlaying);
+    EXPECT_EQ (run (true), DrumEngine::statePlaying);
+
+    // The host's own cycle back to its start is no jump.
+    ppq = 0.0;
+    EXPECT_EQ (run (true, 3, true), DrumEngine::statePlaying);
+
+    // A jump while playing, and a stop, end the loop.
+    ppq += 2.5;
+    EXPECT_EQ (run (true, 1), DrumEngine::stateStopped);
+    ASSERT_TRUE (p->getEngine().postPress (0));
+    EXPECT_EQ (run (true), DrumEngine::statePlaying);
+    EXPECT_EQ (run (false, 1), DrumEngine::stateStopped);
+
+    // A loop recording goes on through the host's stop.
+    ASSERT_TRUE (p->getEngine().postPress (0));
+    EXPECT_EQ (run (true), DrumEngine::statePlaying);
+    ASSERT_TRUE (p->getEngine().postRecord (0));
+    run (true);
+    ASSERT_TRUE (p->getEngine().recording.load());
+    run (false, 1);
+    EXPECT_TRUE (p->getEngine().recording.load());
+    EXPECT_NE (p->getEngine().playState.load(), DrumEngine::stateStopped);
+}
+
 TEST_F (GroovanaPluginProcessor, MonoAndStereoOutputsOnly)
 {
     auto p = make();

@@ -2,7 +2,11 @@
 // driven by a drum part, its state kept as text.
 #include "PluginTestSupport.h"
 
+#include "groovana/engine/MachineSettings.h"
+#include "groovana/rhythm/RhythmFile.h"
+#include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/GroovanaHost.h"
+#include "trilhora/audio/engine/FakeDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +104,166 @@ TEST_F (GroovanaPluginTrilhoraHost, DrumPartPlaysTheKitAndStateTextRoundTrips)
     EXPECT_TRUE (tra::test::pumpUntil ([&]
                                        { return other.getPluginStateText() == state; },
                                        10000));
+}
+
+//==============================================================================
+namespace
+{
+/** Starts of the sounds in a channel: the first sample above a floor after a silence. */
+std::vector<juce::int64> onsets (const std::vector<float>& samples, juce::int64 firstSample = 0)
+{
+    std::vector<juce::int64> starts;
+    juce::int64 last = -100000;
+
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        if (std::abs (samples[i]) > 1.0e-4f)
+        {
+            if ((juce::int64) i - last > 2000)
+                starts.push_back (firstSample + (juce::int64) i);
+
+            last = (juce::int64) i;
+        }
+    }
+
+    return starts;
+}
+
+/** The render's onsets in [from, to), and whether every live one there is among them. */
+juce::String compareOnsets (const std::vector<juce::int64>& live, const std::vector<juce::int64>& render, juce::int64 from, juce::int64 to)
+{
+    std::vector<juce::int64> wanted, heard;
+    std::copy_if (render.begin(), render.end(), std::back_inserter (wanted), [&] (auto x)
+                  { return x >= from && x < to; });
+    std::copy_if (live.begin(), live.end(), std::back_inserter (heard), [&] (auto x)
+                  { return x >= from && x < to; });
+
+    if (wanted.empty())
+        return "the render has no hit there";
+
+    if (heard.size() != wanted.size())
+    {
+        juce::String text;
+        text << (int) heard.size() << " hits heard, the render has " << (int) wanted.size() << ":";
+
+        for (size_t i = 0; i < juce::jmax (heard.size(), wanted.size()); ++i)
+            text << " " << (i < heard.size() ? juce::String (heard[i]) : "-") << "/" << (i < wanted.size() ? juce::String (wanted[i]) : "-");
+
+        return text;
+    }
+
+    for (size_t i = 0; i < heard.size(); ++i)
+        if (std::abs (heard[i] - wanted[i]) > 1)
+            return "hit at " + juce::String (heard[i]) + ", the render's at " + juce::String (wanted[i]);
+
+    return {};
+}
+} // namespace
+
+// Acceptance: in the studio, a drum part whose loop button (note 60, groove A) is pressed at
+// beat 0 and again at bar 5. A pause stops the loop at once (no hit while paused); a stop and a
+// play from 0 play what "Gerar áudio da bateria" renders, on its samples; after a seek to mid-
+// bar while playing the loop is silent until the part's next loop button and then plays the
+// render's hits again. At 97.3 bpm, where a beat is no whole number of samples.
+TEST_F (GroovanaPluginTrilhoraHost, TheStudiosDrumLoopStopsAndJumpsWithTheSong)
+{
+    groovana::Rhythm r;
+    r.name = "Batida";
+    r.category = "Teste";
+    r.padroes[0].notas = { { 0.0, 0, 110 }, { 1.5, 1, 100 }, { 2.0, 0, 110 }, { 3.25, 1, 90 } };
+    ASSERT_TRUE (groovana::writeRhythmFile (r, home.audioFolder().getChildFile ("Loops/Teste/Batida.ritmo")));
+
+    groovana::MachineSettings machine;
+    machine.loopButtonNotes[0] = 60;
+    ASSERT_TRUE (groovana::writeMachineSettings (machine));
+
+    constexpr double bpm = 97.3;
+    const double beat = rate * 60.0 / bpm;
+    std::vector<tra::drums::Event> part;
+
+    for (const double at : { 0.0, 16.0 })
+        part.push_back (tra::drums::makeEvent (juce::MidiMessage::noteOn (10, 60, (juce::uint8) 100), at));
+
+    tra::AudioEngine engine;
+    tra::test::FakeDevice device (2, rate, block);
+    engine.setCountInBars (0);
+    engine.audioDeviceAboutToStart (&device);
+    engine.setStudioMode (true);
+    engine.setOutputs (0, -1);
+    engine.setClickEnabled (false);
+    engine.setTempo (bpm, 4, 0.0);
+    juce::String error;
+    ASSERT_TRUE (engine.loadDrumHost (juce::File (bundlePath), error, false)) << error;
+    auto* host = engine.getDrumHost();
+    host->setPattern (std::make_shared<const std::vector<tra::drums::Event>> (part));
+
+    // "Gerar áudio da bateria": 30 s of the part, once the kit has loaded in the background.
+    tra::test::TempFolder temp;
+    const auto file = temp / "GROOVANA-GERADA-v1.wav";
+    GroovanaHost::Transport t;
+    t.bpm = bpm;
+
+    for (int attempt = 0; attempt < 40 && ! (host->renderToWav (part, t, 30.0, file, nullptr) > 0.0f); ++attempt)
+        tra::test::pumpFor (250);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr) << "the drum machine never sounded";
+    std::vector<float> rendered ((size_t) reader->lengthInSamples);
+    float* channels[] = { rendered.data() };
+    reader->read (channels, 1, 0, (int) rendered.size());
+    const auto render = onsets (rendered);
+    ASSERT_GT (render.size(), 20u);
+
+    // The studio's device, driven block by block: what the PA gives out, by song sample.
+    std::vector<float> heard;
+    juce::int64 heardFrom = 0;
+    auto play = [&] (double seconds)
+    {
+        heard.clear();
+        heardFrom = engine.getPositionSamples();
+        juce::AudioBuffer<float> out (2, block);
+
+        for (int done = 0; done < (int) (seconds * rate); done += block)
+        {
+            float* outputs[] = { out.getWritePointer (0), out.getWritePointer (1) };
+            engine.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, block, {});
+            heard.insert (heard.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+        }
+
+        return onsets (heard, heardFrom);
+    };
+
+    engine.play();
+    auto live = play (10.0);
+    EXPECT_EQ (compareOnsets (live, render, 0, (juce::int64) (10.0 * rate)), juce::String()) << "first play from 0";
+
+    engine.pause();
+    const auto pauseAt = engine.getPositionSamples();
+    live = play (2.0);
+    EXPECT_TRUE (live.empty() || live.front() < pauseAt + 2 * block) << live.size() << " hits while paused";
+    EXPECT_LE (live.size(), 1u) << "hits while paused";
+
+    engine.stop();
+    engine.play();
+    live = play (10.0);
+    EXPECT_EQ (compareOnsets (live, render, 0, (juce::int64) (10.0 * rate)), juce::String()) << "play from 0 after the stop";
+
+    // A seek to the middle of bar 3 while playing: silence until beat 16, then the render.
+    engine.seek (10.5 * 60.0 / bpm);
+    const auto seekAt = engine.getPositionSamples();
+    live = play (14.0);
+    const auto barFive = (juce::int64) (16.0 * beat);
+    EXPECT_EQ (std::count_if (live.begin(), live.end(), [&] (auto x)
+                              { return x < barFive; }),
+               0)
+        << "hits between the seek and the next loop button";
+    EXPECT_TRUE (std::any_of (live.begin(), live.end(), [&] (auto x)
+                              { return std::abs (x - barFive) <= 1; }))
+        << "the loop button starts the loop on its beat";
+    EXPECT_EQ (compareOnsets (live, render, barFive + 2, seekAt + (juce::int64) (14.0 * rate)), juce::String()) << "after the loop button";
+
+    engine.stop();
+    engine.unloadDrumHost();
+    engine.audioDeviceStopped();
 }

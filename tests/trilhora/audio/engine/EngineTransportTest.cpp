@@ -233,4 +233,72 @@ TEST_F (EngineTransport, TheCountInStartsWithADownbeatAndTheClickAloneRunsWhileS
     EXPECT_EQ (rig.engine.getBeatIndex(), -1);
 }
 
+// Acceptance: the count-in ticks on the song's own grid and leads into its first click, one
+// beat apart across the junction, the accent on each bar's first beat; with click offsets of
+// none, a quarter, one and one and a half beats (whose last ticks sound over the song's
+// opening), and from a start at 45 ms, which counts in too. Without an offset, from the start,
+// its length is bars x beats as before.
+TEST_F (EngineTransport, TheCountInTicksOnTheSongsGridIntoItsFirstClick)
+{
+    struct Case
+    {
+        const char* name;
+        double bpm;
+        int beatsPerBar, bars;
+        double offsetBeats, startMs;
+    };
+    const Case cases[] {
+        { "no offset", 97.3, 4, 1, 0.0, 0.0 },
+        { "a quarter beat", 97.3, 4, 1, 0.25, 0.0 },
+        { "one beat", 120.0, 4, 1, 1.0, 0.0 },
+        { "one and a half beats", 97.3, 4, 1, 1.5, 0.0 },
+        { "one and a half beats, two bars of 3/4", 110.0, 3, 2, 1.5, 0.0 },
+        { "start at 45 ms", 120.0, 4, 1, 0.0, 45.0 },
+        { "start at 45 ms, a quarter beat", 97.3, 4, 1, 0.25, 45.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double beat = 48000.0 * 60.0 / c.bpm;
+        load (12.0 + 0.1 * (double) (&c - cases), c.bpm, c.beatsPerBar, c.offsetBeats * beat / 48.0, 0.0f);
+        rig.engine.setCountInBars (c.bars);
+        rig.engine.seek (c.startMs / 1000.0);
+        const auto start = rig.engine.getPositionSamples();
+        rig.engine.play();
+        const auto countIn = rig.engine.getCountInTotal();
+
+        if (c.offsetBeats <= 0.0 && c.startMs <= 0.0)
+        {
+            EXPECT_EQ (countIn, (juce::int64) (c.bars * c.beatsPerBar * beat));
+        }
+
+        // Output sample i is song time i - countIn + start; beat b of the grid lies at the
+        // offset plus b beats. The count-in's first tick is beat -bars x beats.
+        const int ticks = c.bars * c.beatsPerBar;
+        const int length = (int) (countIn - start + (c.offsetBeats + 2 * c.beatsPerBar) * beat);
+        const auto out = rig.render (length, 500);
+        const auto starts = tickStarts (out, 2);
+
+        std::vector<int> wanted;
+
+        for (int b = -ticks; b < 2 * c.beatsPerBar; ++b)
+            wanted.push_back ((int) std::ceil ((double) (countIn - start) + (c.offsetBeats + b) * beat));
+
+        EXPECT_NEAR (wanted.front(), 0, 1) << "the count-in begins with its first tick";
+        ASSERT_EQ (starts.size(), wanted.size());
+
+        for (size_t i = 0; i < wanted.size(); ++i)
+        {
+            const int b = (int) i - ticks;
+            SCOPED_TRACE ("beat " + juce::String (b));
+            EXPECT_NEAR (starts[i], wanted[i], 1);
+            const bool downbeat = ((b % c.beatsPerBar) + c.beatsPerBar) % c.beatsPerBar == 0;
+            EXPECT_NEAR (frequencyOf (out, 2, starts[i], 1600, 48000.0), downbeat ? 2000.0 : 1250.0, 40.0);
+        }
+
+        rig.engine.stop();
+    }
+}
+
 } // namespace tra::test

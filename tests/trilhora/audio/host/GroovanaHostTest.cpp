@@ -480,6 +480,122 @@ TEST_F (GroovanaHostLoaded, PatternTimingTable)
     EXPECT_EQ (fixtureReport (host, "samples"), juce::String (samplesBefore + block));
 }
 
+//==============================================================================
+namespace
+{
+// The note-on samples that the fixture logged since the given count of samples it had done.
+std::vector<juce::int64> noteOnSamples (const GroovanaHost& host, juce::int64 since)
+{
+    std::vector<juce::int64> result;
+
+    for (const auto& e : fixtureEvents (host, "N"))
+        if (const auto at = e.substring (1).upToFirstOccurrenceOf (":", false, false).getLargeIntValue(); at >= since)
+            result.push_back (at - since);
+
+    return result;
+}
+
+// What went wrong between the samples wanted and those sent, or empty when they agree.
+juce::String compareSamples (const std::vector<juce::int64>& got, const std::vector<juce::int64>& wanted)
+{
+    for (size_t i = 0; i < juce::jmin (got.size(), wanted.size()); ++i)
+        if (got[i] != wanted[i])
+            return "note " + juce::String ((int) i) + " at sample " + juce::String (got[i]) + ", wanted " + juce::String (wanted[i]);
+
+    if (got.size() != wanted.size())
+        return "sent " + juce::String ((int) got.size()) + " of " + juce::String ((int) wanted.size());
+
+    return {};
+}
+} // namespace
+
+// Acceptance: a drum part of 1/16 notes for 5 minutes, at tempos whose 1/16 falls on whole
+// samples and at one where it never does, live in blocks of one size or of mixed sizes (some
+// longer than the host's own buffer, which it splits), and through the offline render: every
+// note is sent once, at its own sample, never twice on a block edge nor lost there.
+TEST (GroovanaHostSchedule, SixteenthsForFiveMinutesEachSentOnceOnTheirSample)
+{
+    struct Blocks
+    {
+        const char* name;
+        int prepared;
+        std::vector<int> sizes;
+    };
+    const Blocks blockCases[] {
+        { "blocks of 64", 64, { 64 } },
+        { "blocks of 512", 512, { 512 } },
+        { "mixed blocks", 512, { 64, 512, 100, 1500, 1, 333, 2048, 7 } },
+    };
+    const int tempos[] { 1000, 1400, 1500, 973, 1200 }; // bpm x 10
+    constexpr double seconds = 300.0;
+    tra::test::TempFolder temp;
+
+    for (const auto* bundle : { TRA_FIXTURE_GROOVANA, TRA_FIXTURE_SYNTH })
+        for (const double sampleRate : { 44100.0, 48000.0 })
+            for (const auto& blocks : blockCases)
+                for (const int tempo : tempos)
+                {
+                    const bool drumMachine = juce::String (bundle) == TRA_FIXTURE_GROOVANA;
+
+                    // Another instrument goes through the same schedule: one case of it.
+                    if (! drumMachine && (tempo != 973 || sampleRate < 48000.0 || blocks.sizes.size() < 2))
+                        continue;
+
+                    SCOPED_TRACE (juce::String (bundle).fromLastOccurrenceOf ("/", false, false) + ", " + juce::String (tempo / 10.0) + " bpm, " + juce::String (sampleRate) + " Hz, " + blocks.name);
+                    GroovanaHost host;
+                    juce::String error;
+                    ASSERT_TRUE (host.load (bundle, sampleRate, blocks.prepared, error, ! drumMachine)) << error;
+
+                    // Note k lies at beat k / 4, at sample k * 15 * rate / bpm, rounded down.
+                    const auto total = (juce::int64) (seconds * sampleRate);
+                    std::vector<Event> events;
+                    std::vector<juce::int64> wanted;
+
+                    for (juce::int64 k = 0;; ++k)
+                    {
+                        const auto at = k * 150 * (juce::int64) sampleRate / tempo;
+
+                        if (at >= total)
+                            break;
+
+                        // Each note ends a 1/64 later, so the fixture's sines do not pile up.
+                        events.push_back (ev ((double) k / 4.0, 0x99, 36 + (int) (k % 4), 100));
+                        events.push_back (ev ((double) k / 4.0 + 1.0 / 16.0, 0x89, 36 + (int) (k % 4), 0));
+                        wanted.push_back (at);
+                    }
+
+                    host.setPattern (patternOf (events));
+
+                    GroovanaHost::Transport t;
+                    t.playing = true;
+                    t.bpm = tempo / 10.0;
+                    std::vector<float> left (2048), right (2048);
+
+                    for (size_t b = 0; t.timeSamples < total; ++b)
+                    {
+                        const auto n = (int) juce::jmin ((juce::int64) blocks.sizes[b % blocks.sizes.size()], total - t.timeSamples);
+                        t.timeSeconds = (double) t.timeSamples / sampleRate;
+                        host.processBlock (left.data(), right.data(), n, t);
+                        t.timeSamples += n;
+                    }
+
+                    EXPECT_EQ (compareSamples (noteOnSamples (host, 0), wanted), juce::String()) << "live";
+                    EXPECT_EQ (host.getPatternNotesSent(), (int) wanted.size());
+
+                    // The render goes in steps of 512 whatever the device's blocks (the engine
+                    // prepares the host for at least 4096).
+                    if (blocks.prepared != 512 || blocks.sizes.size() > 1)
+                        continue;
+
+                    const auto file = temp / "render.wav";
+                    t.timeSeconds = 0.0;
+                    t.timeSamples = 0;
+                    ASSERT_GE (host.renderToWav (events, t, seconds, file, nullptr), 0.0f);
+                    EXPECT_EQ (compareSamples (noteOnSamples (host, total), wanted), juce::String()) << "render";
+                    file.deleteFile();
+                }
+}
+
 TEST_F (GroovanaHostLoaded, OtherInstrumentGetsAllNotesOffOnStopAndJump)
 {
     const auto countSilencers = [this] (bool drum)
@@ -800,6 +916,7 @@ TEST_F (GroovanaHostLoaded, RenderWhileTheAudioThreadRunsAndPatternsChange)
         {
             host.processBlock (out.left.data(), out.right.data(), block, t);
             t.timeSeconds += block / rate;
+            t.timeSamples += block;
             ++liveBlocks;
         } });
 

@@ -137,12 +137,14 @@ TEST (RecordingTake, OnlyTheSongsPlayingTimeIsCapturedNotTheStopOrTheCountIn)
     rig.render (3000, exactSignal());
     const auto take = rig.engine.stopRecording();
 
+    // The song still plays the block after the pause, fading out, and the take holds it.
+    const int fadeBlock = rig.device.blockSize;
     EXPECT_TRUE (take.valid);
     EXPECT_DOUBLE_EQ (take.start, 0.0);
-    EXPECT_DOUBLE_EQ (take.length, 1.0);
+    EXPECT_DOUBLE_EQ (take.length, (48000.0 + fadeBlock) / 48000.0);
 
     const auto audio = readTake (temp / "t.wav");
-    ASSERT_EQ (audio.getNumSamples(), 48000);
+    ASSERT_EQ (audio.getNumSamples(), 48000 + fadeBlock);
     EXPECT_EQ (firstMismatch (audio, 0, [&] (int i)
                               { return exact24 (0, playedFrom + 96000 + i); }),
                -1)
