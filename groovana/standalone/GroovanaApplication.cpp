@@ -108,6 +108,14 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
     mainWindow->setVisible (true);
     publishSizeLimits (*mainWindow);
     editor->grabKeyboardFocus();
+
+    // SIGTERM from a logout or a shutdown, SIGHUP, SIGINT: the same quit as the close button, so
+    // the last session, the loop and the device setup are saved on the way out.
+    quitSignals = std::make_unique<common::QuitSignals> ([] (int)
+                                                         {
+                                                             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+                                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                                 app->systemRequestedQuit(); });
 }
 
 void GroovanaApplication::deleteWindowAndHolder()
@@ -130,6 +138,7 @@ void GroovanaApplication::deleteWindowAndHolder()
 
 void GroovanaApplication::shutdown()
 {
+    quitSignals = nullptr;
     deleteWindowAndHolder();
     instance = nullptr;
 }
