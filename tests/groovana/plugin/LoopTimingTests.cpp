@@ -117,6 +117,11 @@ struct Row
     double newBpm;
 };
 
+void PrintTo (const Row& row, std::ostream* out)
+{
+    *out << row.rate << " Hz, " << row.bpm << " bpm, " << row.beatsPerBar << " beats, then " << row.tempoCommand;
+}
+
 struct GroovanaLoopTiming : public ::testing::TestWithParam<Row>
 {
     test::TempHome home;
@@ -349,18 +354,22 @@ TEST_P (GroovanaLoopTiming, EveryHitAndClickOnItsSampleThroughALongPerformance)
 }
 
 // 120 bpm is 24000 samples a beat at 48 kHz and 22050 at 44.1 kHz; the others are not whole.
-INSTANTIATE_TEST_SUITE_P (Tempos, GroovanaLoopTiming,
-                          ::testing::Values (Row { 48000.0, 120.0, 4, R"({"c":"tempo","v":100})", 100.0 },
-                                             Row { 48000.0, 97.3, 3, R"({"c":"tempo","v":100})", 100.0 },
-                                             Row { 48000.0, 97.3, 5, R"({"c":"tempo","d":-20})", 77.0 },
-                                             Row { 48000.0, 110.0, 7, R"({"c":"tempo","v":100})", 100.0 },
-                                             Row { 48000.0, 140.0, 6, R"({"c":"tempo","d":-20})", 120.0 },
-                                             Row { 48000.0, 70.0, 3, R"({"c":"tempo","v":100})", 100.0 },
-                                             Row { 48000.0, 120.0, 5, R"({"c":"tempo","v":97.3})", 97.3 },
-                                             Row { 44100.0, 110.0, 4, R"({"c":"tempo","v":100})", 100.0 },
-                                             Row { 44100.0, 120.0, 3, R"({"c":"tempo","d":-20})", 100.0 },
-                                             Row { 44100.0, 97.3, 6, R"({"c":"tempo","v":100})", 100.0 },
-                                             Row { 44100.0, 140.0, 7, R"({"c":"tempo","v":110})", 110.0 },
-                                             Row { 44100.0, 97.3, 4, R"({"c":"tempo","d":-20})", 77.0 }));
+const Row rows[] = {
+    { 48000.0, 120.0, 4, R"({"c":"tempo","v":100})", 100.0 },
+    { 48000.0, 97.3, 3, R"({"c":"tempo","v":100})", 100.0 },
+    { 48000.0, 97.3, 5, R"({"c":"tempo","d":-20})", 77.0 },
+    { 48000.0, 110.0, 7, R"({"c":"tempo","v":100})", 100.0 },
+    { 48000.0, 140.0, 6, R"({"c":"tempo","d":-20})", 120.0 },
+    { 48000.0, 70.0, 3, R"({"c":"tempo","v":100})", 100.0 },
+    { 48000.0, 120.0, 5, R"({"c":"tempo","v":97.3})", 97.3 },
+    { 44100.0, 110.0, 4, R"({"c":"tempo","v":100})", 100.0 },
+    { 44100.0, 120.0, 3, R"({"c":"tempo","d":-20})", 100.0 },
+    { 44100.0, 97.3, 6, R"({"c":"tempo","v":100})", 100.0 },
+    { 44100.0, 140.0, 7, R"({"c":"tempo","v":110})", 110.0 },
+    { 44100.0, 97.3, 4, R"({"c":"tempo","d":-20})", 77.0 },
+};
+INSTANTIATE_TEST_SUITE_P (Tempos, GroovanaLoopTiming, ::testing::ValuesIn (rows), [] (const ::testing::TestParamInfo<Row>& row)
+                          { return (juce::String ((int) row.param.rate) + "Hz_" + juce::String (row.param.bpm).replaceCharacter ('.', '_') + "bpm_" + juce::String (row.param.beatsPerBar) + "beats")
+                                .toStdString(); });
 
 } // namespace
