@@ -14,38 +14,12 @@ wm=
 private_home
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$home"' EXIT
 
-openbox --sm-disable >"$home/openbox.log" 2>&1 &
-wm=$!
-sleep 1
-kill -0 "$wm" 2>/dev/null || { cat "$home/openbox.log"; fail "openbox did not start"; }
+start_window_manager
 
 config=$XDG_CONFIG_HOME/Groovana
-
-# The box's own window: named exactly "Groovana" (the main window's class is "Groovana" too).
-find_box() { xwininfo -root -tree 2>/dev/null | grep -E '^ *0x[0-9a-f]+ "Groovana": ' | head -1 | awk '{print $1}'; }
-wait_box() {
-    for _ in $(seq 1 200); do
-        [ -n "$(find_box)" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 last=$config/configuracao.json
 
 # The pad set-up of a first run (written when it quits), then cut at 3000 bytes.
-quit_by_signal() {
-    kill -TERM "$pid"
-    for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 30 s"
-    wait "$pid"
-    local rc=$?
-    pid=
-    [ "$rc" -eq 0 ] || fail "the program quit with exit code $rc"
-}
-
 "$program" >>"$home/log.txt" 2>&1 &
 pid=$!
 [ -n "$(wait_window "Groovana 1.0.1" 30)" ] || fail "no window titled Groovana 1.0.1"
@@ -58,7 +32,7 @@ head -c 3000 "$last" >"$home/cut" && cp "$home/cut" "$last"
 "$program" >>"$home/log.txt" 2>&1 &
 pid=$!
 [ -n "$(wait_window "Groovana 1.0.1" 30)" ] || fail "no window titled Groovana 1.0.1"
-wait_box || fail "no warning box titled Groovana"
+[ -n "$(wait_window "Groovana" 20)" ] || fail "no warning box titled Groovana"
 sleep 1
 import -window root "$artifacts/groovana-damaged-config.png" 2>/dev/null || true
 
@@ -74,7 +48,7 @@ cmp -s "$kept" "$home/cut" || fail "the copy kept aside changed when the program
 pid=$!
 [ -n "$(wait_window "Groovana 1.0.1" 30)" ] || fail "no window titled Groovana 1.0.1"
 sleep 3
-[ -z "$(find_box)" ] || fail "the warning came again at the next start"
+[ -z "$(find_window "Groovana")" ] || fail "the warning came again at the next start"
 [ "$(find "$config" -maxdepth 1 -name 'configuracao.json.corrupt-*' | wc -l)" -eq 1 ] || fail "another copy was kept at the next start"
 quit_by_signal
 echo "damaged last session kept aside and told once"

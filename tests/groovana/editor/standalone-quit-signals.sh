@@ -11,13 +11,7 @@ set -u
 program=$1
 here=$(dirname "$0")
 . "$here/standalone-support.sh"
-if [ -z "${TRA_TEST_JACK_SERVER:-}" ]; then
-    echo "no JACK server (scripts/test.sh starts one)"
-    [ "${CI:-}" = "true" ] && exit 1
-    exit 77
-fi
-export JACK_DEFAULT_SERVER=$TRA_TEST_JACK_SERVER JACK_NO_START_SERVER=1
-jack_lsp >/dev/null 2>&1 || { echo "the JACK server $TRA_TEST_JACK_SERVER does not answer"; [ "${CI:-}" = "true" ] && exit 1; exit 77; }
+use_test_jack_server
 
 pid=
 wm=
@@ -74,15 +68,11 @@ wait_jack_ports() {
     fail "$label: no Groovana port on the JACK server"
 }
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-sleep 1
-kill -0 "$wm" 2>/dev/null || fail "openbox did not start"
-
 for sig in TERM INT HUP; do
     label=SIG$sig
     [ -n "$home" ] && rm -rf "$home"
     private_home
+    [ -n "$wm" ] || start_window_manager
 
     # Two loops of the library, the phone remote switched on.
     loops=$home/Documents/Groovana/Audios/Loops/Pop
@@ -106,17 +96,8 @@ for sig in TERM INT HUP; do
     wait_state metro true
     send '{"c":"tocar","v":1}'
     sleep 0.05
-    kill -"$sig" "$pid"
-
-    # It ends by itself with exit code 0 (a machine running the whole suite may take long).
-    rc=
-    for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; break; }
-        sleep 0.1
-    done
-    [ -n "$rc" ] || fail "$label: the program did not end within 30 s"
-    pid=
-    [ "$rc" -eq 0 ] || { cat "$home/log.txt"; fail "$label: exit code $rc, expected 0 (a normal quit)"; }
+    echo "$label"
+    quit_by_signal "$sig"
 
     settings=$XDG_CONFIG_HOME/Groovana/dispositivo.settings
     grep -qE 'DEVICESETUP deviceType=("|&quot;)JACK' "$settings" 2>/dev/null && grep -q '"shouldMuteInput"' "$settings" \
