@@ -23,6 +23,18 @@ void syncFileToDisk (const juce::File& file)
 #endif
 }
 
+juce::File keepCopyAside (const juce::File& file)
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    const auto baseName = file.getFileName() + ".corrupt-" + stamp;
+    auto aside = file.getSiblingFile (baseName);
+
+    for (int n = 2; aside.exists(); ++n)
+        aside = file.getSiblingFile (baseName + "-" + juce::String (n));
+
+    return file.copyFileTo (aside) ? aside : juce::File();
+}
+
 bool isSaveTemporaryName (const juce::String& fileName, const juce::String& extension, const juce::String& base)
 {
     if (! fileName.startsWithChar ('.') || ! fileName.endsWithIgnoreCase (extension))

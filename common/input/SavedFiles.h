@@ -22,4 +22,9 @@ bool isSaveTemporaryName (const juce::String& fileName, const juce::String& exte
     program's save under way. Returns how many went. */
 int removeStaleSaveTemporaries (const juce::File& folder, const juce::String& extension, const juce::String& base = {}, juce::int64 minimumAgeMs = 60000);
 
+/** Copies a file that could not be read beside itself, as "<name>.corrupt-<YYYYMMDD-HHMMSS>"
+    (with "-2", "-3"... when that name is taken), so that no later save can destroy what the user
+    had in it. Returns the copy, or juce::File() when it could not be made. */
+juce::File keepCopyAside (const juce::File& file);
+
 } // namespace common

@@ -167,7 +167,7 @@ void DrumEngine::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
     takeOverRhythm();
 
     // 4. Tempo: the bpm is kept in a sane range, the samples per beat follow from it.
-    auto bpm = followHostTempo.load() && hostBpm.load() > 0.0 ? hostBpm.load() : (double) loopTempo.load();
+    auto bpm = followHostTempo.load() && hostBpm.load() > 0.0 ? hostBpm.load() : loopTempo.load();
     tempoInUse = (float) bpm;
 
     if (! std::isfinite (bpm))

@@ -136,7 +136,7 @@ public:
     std::atomic<double> hostPpq { 0.0 };
     std::atomic<double> hostQuarterNotesPerBar { 0.0 };
     std::atomic<bool> followHostTempo { true };
-    std::atomic<float> loopTempo { 100.0f };
+    std::atomic<double> loopTempo { 100.0 }; // double: a tempo such as 97.3 in float drifts a sample in minutes
 
     // MIDI input: the section played, the loop buttons and the tempo nudge.
     std::atomic<int> section { 0 };
@@ -202,8 +202,13 @@ private:
     // Sequencer (audio thread).
     int samplesUntilNextEvent() const noexcept;
     void advanceSequencer (int numSamples) noexcept;
+    bool isDue (double beat) const noexcept;
     void sequencerStep() noexcept;
+    /** Starts a part at a beat; hits and clicks from firstBeat on are still to come (a part that
+        follows another starts past its line by less than a sample, with firstBeat at the line). */
     void startPart (int newPart, double beat) noexcept;
+    void startPart (int newPart, double beat, double firstBeat) noexcept;
+    void playHitsDueBefore (const RhythmData& rhythm, double limit) noexcept;
     void stopSequencer() noexcept;
     void pressPart (int value) noexcept;
     void sendPartNote (int newPart) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace groovana
 {
@@ -145,6 +146,11 @@ void DrumEngine::pressPart (int value) noexcept
 
 void DrumEngine::startPart (int newPart, double beat) noexcept
 {
+    startPart (newPart, beat, beat);
+}
+
+void DrumEngine::startPart (int newPart, double beat, double firstBeat) noexcept
+{
     const auto* rhythm = rhythmSlots.currentRealTime();
 
     if (rhythm == nullptr || newPart < 0 || newPart >= LoopParts::count)
@@ -156,11 +162,13 @@ void DrumEngine::startPart (int newPart, double beat) noexcept
     if (rhythm->externo)
         sendPartNote (newPart);
 
+    // A part that follows another starts a little past its line (the sub-block ends on the first
+    // sample at or after it): what lies between the line and the position is due at this sample.
     position = beat;
     part = newPart;
     state = statePlaying;
-    nextClickBeat = std::ceil (beat - 1.0e-7);
-    findNextHit (beat, false);
+    nextClickBeat = std::ceil (firstBeat - 1.0e-7);
+    findNextHit (firstBeat, false);
 
     if (LoopParts::isGroove (newPart))
         lastGroove = newPart;
@@ -242,6 +250,12 @@ int DrumEngine::samplesUntilNextEvent() const noexcept
     return d <= 0.0 ? 0 : (int) std::min (std::ceil (d - epsilon), 1.0e9);
 }
 
+bool DrumEngine::isDue (double beat) const noexcept
+{
+    // The same rule as the sub-block's end: due on the first sample at or after the beat.
+    return (beat - position) * samplesPerBeat <= epsilon;
+}
+
 void DrumEngine::advanceSequencer (int numSamples) noexcept
 {
     if (state == stateWaiting)
@@ -270,14 +284,14 @@ void DrumEngine::sequencerStep() noexcept
     // Count-in clicks, then the part.
     if (state == stateCountIn)
     {
-        if (position >= nextClickBeat - epsilon && nextClickBeat < 0.0)
+        if (isDue (nextClickBeat) && nextClickBeat < 0.0)
         {
             startClick ((bpb + (int) std::round (nextClickBeat)) % bpb == 0);
             nextClickBeat += 1.0;
         }
 
-        if (position >= -epsilon)
-            startPart (part, std::max (position, 0.0));
+        if (isDue (0.0))
+            startPart (part, std::max (position, 0.0), 0.0);
     }
 
     if (state != statePlaying)
@@ -286,8 +300,9 @@ void DrumEngine::sequencerStep() noexcept
     // End of the part: what follows it.
     const auto length = rhythm->partLengthBeats (part);
 
-    if (position >= length - epsilon)
+    if (isDue (length))
     {
+        playHitsDueBefore (*rhythm, length);
         int next = -1;
 
         if (isRecording)
@@ -318,7 +333,7 @@ void DrumEngine::sequencerStep() noexcept
             pendingFill = -1;
 
         queuedGroove = -1;
-        startPart (next, std::max (position - length, 0.0));
+        startPart (next, std::max (position - length, 0.0), 0.0); // the overshoot carries over
     }
 
     // A fill of an external loop waits for the next bar (or beat).
@@ -329,9 +344,12 @@ void DrumEngine::sequencerStep() noexcept
 
         if (m < twoSamples || m > q - twoSamples)
         {
+            const auto line = std::round (position / q) * q;
+            const auto from = rhythm->viradaEspera ? 0.0 : std::fmod (std::round (position), (double) bpb);
             const auto fill = pendingFill;
             pendingFill = -1;
-            startPart (fill, rhythm->viradaEspera ? 0.0 : std::fmod (std::round (position), (double) bpb));
+            playHitsDueBefore (*rhythm, line);
+            startPart (fill, from + position - line, from);
         }
     }
 
@@ -342,17 +360,34 @@ void DrumEngine::sequencerStep() noexcept
 
         if (m < twoSamples || m > bpb - twoSamples)
         {
+            // The distance from the bar line carries over (past it, or just before it when a hit
+            // close to the line ended the sub-block), so the loop stays on its grid.
+            const auto line = std::round (position / bpb) * bpb;
             const auto next = endingRequested ? LoopParts::ending : queuedGroove;
             endingRequested = false;
             queuedGroove = -1;
-            startPart (next, 0.0);
+            playHitsDueBefore (*rhythm, line);
+            startPart (next, position - line, 0.0);
         }
     }
 
     // Hits due now.
-    const auto& hits = rhythm->parts[(size_t) part].notas;
+    playHitsDueBefore (*rhythm, std::numeric_limits<double>::infinity());
 
-    while (nextHit < hits.size() && hits[nextHit].t <= position + epsilon)
+    // Metronome.
+    if (clickWanted() && isDue (nextClickBeat))
+    {
+        startClick ((int) std::round (nextClickBeat) % bpb == 0);
+        nextClickBeat = std::floor (position + epsilon) + 1.0;
+    }
+}
+
+void DrumEngine::playHitsDueBefore (const RhythmData& rhythm, double limit) noexcept
+{
+    // Hits at the limit or after it belong to what starts there.
+    const auto& hits = rhythm.parts[(size_t) part].notas;
+
+    while (nextHit < hits.size() && isDue (hits[nextHit].t) && hits[nextHit].t < limit - 1.0e-7)
     {
         const auto& hit = hits[nextHit++];
 
@@ -362,14 +397,7 @@ void DrumEngine::sequencerStep() noexcept
         auto& channel = pads[(size_t) hit.pad];
         channel.lastVelocity = (float) hit.v / 127.0f;
         ++channel.triggerCount;
-        startVoice (hit.pad, hit.v, rhythm->padGains[(size_t) hit.pad]);
-    }
-
-    // Metronome.
-    if (clickWanted() && position >= nextClickBeat - epsilon)
-    {
-        startClick ((int) std::round (nextClickBeat) % bpb == 0);
-        nextClickBeat = std::floor (position + epsilon) + 1.0;
+        startVoice (hit.pad, hit.v, rhythm.padGains[(size_t) hit.pad]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "groovana/plugin/GroovanaProcessor.h"
 
+#include "common/input/SavedFiles.h"
 #include "common/platform/JackClientName.h"
 #include "common/platform/JackMessages.h"
 
@@ -48,8 +49,8 @@ GroovanaProcessor::GroovanaProcessor() :
     };
 
     PresetState state;
-    if (isStandalone())
-        readPresetFile (lastSessionFile(), state); // missing or unreadable: the defaults
+    if (isStandalone() && ! readPresetFile (lastSessionFile(), state)) // missing or unreadable: the defaults
+        keepDamagedLastSessionAside();
 
     session.applyState (state, true);
 
@@ -187,9 +188,33 @@ void GroovanaProcessor::timerCallback()
         writeLastSession();
 }
 
+void GroovanaProcessor::keepDamagedLastSessionAside()
+{
+    // A file that is there but is no session (a save cut short, a damaged disk) may still hold
+    // the user's pad set-up: a copy of it stays beside it before anything is written over it.
+    const auto file = lastSessionFile();
+
+    if (! file.existsAsFile() || file.getSize() == 0)
+        return;
+
+    lastSessionDamaged = true;
+    keptAsideLastSession = common::keepCopyAside (file);
+}
+
 void GroovanaProcessor::writeLastSession()
 {
-    writePresetFile (session.snapshotState(), lastSessionFile());
+    const auto file = lastSessionFile();
+
+    // A damaged file that could not be kept aside is never written over.
+    if (lastSessionDamaged && keptAsideLastSession == juce::File() && file.exists())
+    {
+        keptAsideLastSession = common::keepCopyAside (file);
+
+        if (keptAsideLastSession == juce::File())
+            return;
+    }
+
+    writePresetFile (session.snapshotState(), file);
 }
 
 //==============================================================================

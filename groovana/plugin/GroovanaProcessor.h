@@ -72,12 +72,19 @@ public:
     WebService& getWebService() noexcept { return *webService; }
     int getSaveCountdown() const noexcept { return saveCountdown; }
 
+    /** Standalone program: "configuracao.json" held something that is not a session when the
+        processor was made, so it started from the defaults. The copy kept beside the damaged
+        file, juce::File() when none could be made (the file is then never written over). */
+    bool foundDamagedLastSession() const noexcept { return lastSessionDamaged; }
+    juce::File getKeptAsideLastSession() const { return keptAsideLastSession; }
+
     /** Processors alive in this process. */
     static int getNumLiveProcessors() noexcept { return liveProcessors.load(); }
 
 private:
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     void writeLastSession();
+    void keepDamagedLastSessionAside();
 
     static std::atomic<int> liveProcessors;
 
@@ -88,6 +95,8 @@ private:
     LoopSession loopSession { &engine };
     RemoteControl remote { engine, loopSession };
     int saveCountdown = -1;
+    bool lastSessionDamaged = false;
+    juce::File keptAsideLastSession;
     juce::MidiBuffer outMidi;
 
     // The host's transport as the last block saw it (audio thread): a stop, or a jump while it

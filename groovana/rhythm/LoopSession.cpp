@@ -253,7 +253,7 @@ void LoopSession::loadLoop (const juce::String& idOrName)
 
 void LoopSession::publishRhythm()
 {
-    engine->loopTempo.store ((float) rhythm.tempo);
+    engine->loopTempo.store (rhythm.tempo);
     engine->metronomeOn.store (rhythm.metronomo);
     engine->metronomeDb.store (rhythm.metronomoDb);
 

@@ -1,9 +1,12 @@
 #include "groovana/standalone/GroovanaApplication.h"
 
 #include "common/platform/DefaultAudioDevice.h"
+#include "common/platform/DesktopOpen.h"
+#include "common/util/MessageBox.h"
 
 #include "groovana/editor/EditorPalette.h"
 #include "groovana/engine/MachineSettings.h"
+#include "groovana/plugin/GroovanaProcessor.h"
 #include "groovana/standalone/DeviceSettings.h"
 #include "groovana/standalone/WindowSizeHints.h"
 
@@ -11,6 +14,40 @@
 
 namespace groovana
 {
+
+namespace
+{
+// The drum machine started from the defaults: say why, and where the old file went.
+void tellDamagedLastSession (const GroovanaProcessor& processor, juce::Component& window)
+{
+    const auto kept = processor.getKeptAsideLastSession();
+    const auto file = lastSessionFile();
+    const auto folder = file.getParentDirectory();
+    auto message = juce::String::fromUTF8 (u8"O arquivo de configuração do Groovana (configuracao.json) não pôde ser lido, "
+                                           u8"e o programa começou com a configuração padrão: kit, pads e volumes voltaram ao início.\n\n");
+
+    if (kept != juce::File())
+        message << juce::String::fromUTF8 (u8"Uma cópia do arquivo danificado foi guardada em:\n") << kept.getFullPathName();
+    else
+        message << juce::String::fromUTF8 (u8"Não foi possível guardar uma cópia; o arquivo danificado não será substituído:\n")
+                << file.getFullPathName();
+
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle ("Groovana")
+                             .withMessage (message)
+                             .withButton ("Abrir pasta")
+                             .withButton ("OK")
+                             .withAssociatedComponent (&window);
+
+    juce::AlertWindow::showAsync (options, [folder] (int result)
+                                  {
+                                      if (result == 1 && ! common::openInDesktop (folder.getFullPathName()))
+                                          common::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Groovana",
+                                                                       juce::String::fromUTF8 (u8"Não foi possível abrir a pasta. Ela fica em:\n\n")
+                                                                           + folder.getFullPathName()); });
+}
+} // namespace
 
 GroovanaApplication::MainWindow::MainWindow (const juce::String& title) :
     juce::DocumentWindow (title, juce::Colour (EditorColours::background), juce::DocumentWindow::allButtons, true)
@@ -108,6 +145,18 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
     mainWindow->setVisible (true);
     publishSizeLimits (*mainWindow);
     editor->grabKeyboardFocus();
+
+    if (const auto* processor = dynamic_cast<GroovanaProcessor*> (holder->processor.get()))
+        if (processor->foundDamagedLastSession())
+            tellDamagedLastSession (*processor, *mainWindow);
+
+    // SIGTERM from a logout or a shutdown, SIGHUP, SIGINT: the same quit as the close button, so
+    // the last session, the loop and the device setup are saved on the way out.
+    quitSignals = std::make_unique<common::QuitSignals> ([] (int)
+                                                         {
+                                                             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+                                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                                 app->systemRequestedQuit(); });
 }
 
 void GroovanaApplication::deleteWindowAndHolder()
@@ -130,6 +179,7 @@ void GroovanaApplication::deleteWindowAndHolder()
 
 void GroovanaApplication::shutdown()
 {
+    quitSignals = nullptr;
     deleteWindowAndHolder();
     instance = nullptr;
 }

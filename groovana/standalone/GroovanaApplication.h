@@ -12,6 +12,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "common/platform/QuitSignals.h"
 #include "common/platform/SingleInstance.h"
 #include "groovana/editor/StandaloneHost.h"
 #include "groovana/standalone/WindowSizeHints.h"
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<StandaloneHost> hostParts;
     std::unique_ptr<common::SingleInstance> instance;
+    std::unique_ptr<common::QuitSignals> quitSignals; // logout, shutdown, terminal: quit with every save
 };
 
 } // namespace groovana

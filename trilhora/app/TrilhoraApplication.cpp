@@ -336,8 +336,8 @@ void TrilhoraApplication::startInteractive()
 
     // The desktop ends a session with SIGTERM: without this the settings of the last seconds
     // and the open edits would be lost.
-    quitSignals = std::make_unique<QuitSignals> ([this] (int)
-                                                 { quitWithoutQuestions(); });
+    quitSignals = std::make_unique<common::QuitSignals> ([this] (int)
+                                                         { quitWithoutQuestions(); });
 
     if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
         main->startUpdateCheck();

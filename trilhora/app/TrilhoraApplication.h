@@ -7,8 +7,8 @@
 */
 #pragma once
 
+#include "common/platform/QuitSignals.h"
 #include "common/platform/SingleInstance.h"
-#include "trilhora/app/QuitSignals.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/model/Library.h"
 #include "trilhora/ui/TraLookAndFeel.h"
@@ -100,7 +100,7 @@ private:
     void quitWithoutQuestions();
 
     std::unique_ptr<common::SingleInstance> instance;
-    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<common::QuitSignals> quitSignals;
     bool quittingForSignal = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrilhoraApplication)

@@ -60,14 +60,9 @@ void Library::setFile (const juce::File& newFile)
 
 bool Library::keepDamagedFileAside()
 {
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    const auto baseName = file.getFileName() + ".corrupt-" + stamp;
-    auto aside = file.getSiblingFile (baseName);
+    const auto aside = common::keepCopyAside (file);
 
-    for (int n = 2; aside.exists(); ++n)
-        aside = file.getSiblingFile (baseName + "-" + juce::String (n));
-
-    if (file.copyFileTo (aside))
+    if (aside != juce::File())
     {
         keptAsideFile = aside;
         unsavedDamagedFile = false;

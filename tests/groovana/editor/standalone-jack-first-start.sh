@@ -9,13 +9,7 @@ artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
 mkdir -p "$artifacts"
 here=$(dirname "$0")
 . "$here/standalone-support.sh"
-if [ -z "${TRA_TEST_JACK_SERVER:-}" ]; then
-    echo "no JACK server (scripts/test.sh starts one)"
-    [ "${CI:-}" = "true" ] && exit 1
-    exit 77
-fi
-export JACK_DEFAULT_SERVER=$TRA_TEST_JACK_SERVER JACK_NO_START_SERVER=1
-jack_lsp >/dev/null 2>&1 || { echo "the JACK server $TRA_TEST_JACK_SERVER does not answer"; [ "${CI:-}" = "true" ] && exit 1; exit 77; }
+use_test_jack_server
 
 pid=
 holder=

@@ -13,10 +13,7 @@ wm=
 private_home
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$home"' EXIT
 
-openbox --sm-disable >"$home/openbox.log" 2>&1 &
-wm=$!
-sleep 1
-kill -0 "$wm" 2>/dev/null || { cat "$home/openbox.log"; fail "openbox did not start"; }
+start_window_manager
 
 limits_kept() {
     sleep 1

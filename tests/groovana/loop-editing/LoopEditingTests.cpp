@@ -211,7 +211,7 @@ TEST_F (GroovanaLoopEdit, SettingsAreClampedPublishedAndSavedASecondLater)
         EXPECT_TRUE (c.holds (readLoop (file))) << "written about a second after the edit";
     }
 
-    EXPECT_FLOAT_EQ (engine.loopTempo.load(), 300.0f);
+    EXPECT_DOUBLE_EQ (engine.loopTempo.load(), 300.0);
     EXPECT_TRUE (engine.metronomeOn.load());
     EXPECT_FLOAT_EQ (engine.metronomeDb.load(), -70.0f);
 }

@@ -247,6 +247,58 @@ TEST_F (GroovanaSequencer, CountInClicksThenRecordsHits)
     EXPECT_EQ (engine.playState.load(), DrumEngine::stateStopped); // the part is still empty: it does not repeat
 }
 
+TEST_F (GroovanaSequencer, AfterTheCountInTheDownbeatAndItsAccentSoundOnTheirSamples)
+{
+    // Whole and fractional samples per beat: the count-in may end past beat 0 by part of a sample.
+    struct Case
+    {
+        double rate, bpm;
+    };
+
+    for (const auto c : { Case { 48000.0, 120.0 }, Case { 48000.0, 97.3 }, Case { 48000.0, 110.0 }, Case { 44100.0, 110.0 }, Case { 44100.0, 140.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.bpm) + " bpm");
+        DrumEngine e;
+        e.prepare (c.rate, 512);
+        e.followHostTempo = false;
+        e.loopTempo = c.bpm;
+        e.setKit (makeKitForAllPads (makeConstantLayer (0.5f, 100)));
+        e.pads[0].pan = -1.0f; // the hits on the left only; the click on both sides
+        Rhythm r;
+        r.padroes[0].notas = { { 0.0, 0, 127 }, { 1.5, 0, 127 } };
+        e.setRhythm (RhythmData::Ptr (new RhythmData (r)));
+        e.postRecord (0);
+
+        const auto spb = c.rate * 60.0 / c.bpm;
+        auto sampleOf = [&] (double beat) // beat 0 is one bar after the start
+        { return (int) std::ceil ((beat + 4.0) * spb - 1.0e-6); };
+        OfflineRender o { e };
+        const auto out = o.run (sampleOf (7.75), std::vector<int> { 441, 37, 1000 });
+
+        juce::AudioBuffer<float> pads (1, out.getNumSamples());
+        pads.copyFrom (0, 0, out, 0, 0, out.getNumSamples());
+        pads.addFrom (0, 0, out, 1, 0, out.getNumSamples(), -1.0f);
+        EXPECT_EQ (onsets (pads, 0), (std::vector<int> { sampleOf (0.0), sampleOf (1.5), sampleOf (4.0), sampleOf (5.5) }));
+
+        // A click's first sample is silent; the accent is the louder one, on every bar line.
+        std::vector<int> clicks, accents, heardAccents;
+        for (int beat = -4; beat < 8; ++beat)
+        {
+            clicks.push_back (sampleOf (beat) + 1);
+            if ((beat + 4) % 4 == 0)
+                accents.push_back (sampleOf (beat) + 1);
+        }
+
+        const auto heard = onsets (out, 1);
+        EXPECT_EQ (heard, clicks);
+        const auto level = 0.35f * std::pow (10.0f, -6.0f / 20.0f);
+        for (const auto at : heard)
+            if (out.getMagnitude (1, at, 200) > 0.8f * level)
+                heardAccents.push_back (at);
+        EXPECT_EQ (heardAccents, accents);
+    }
+}
+
 TEST_F (GroovanaSequencer, StopRecordingInTheCountInOrOnAFillStops)
 {
     Rhythm r;
@@ -354,6 +406,44 @@ TEST_F (GroovanaSequencer, ExternalLoopWaitsForTheHostsBar)
     EXPECT_EQ (midiOut[0].second.getNoteNumber(), 60);
     EXPECT_EQ (midiOut[1].second.getNoteNumber(), 61);
     EXPECT_EQ (midiOut[1].first, 7 * samplesPerBeat); // the groove started at 3 beats, its next bar
+}
+
+TEST_F (GroovanaSequencer, ExternalFillsAtTheBarKeepTheLoopOnItsGrid)
+{
+    // At 97.3 bpm a bar line falls between samples: each fill starts on the first sample at or
+    // after the groove's inner bar line, and after many fills the notes are still on their samples.
+    Rhythm r;
+    r.externo = true;
+    r.padroes[0].nota = 60;
+    r.padroes[0].compassos = 2;
+    r.padroes[8].nota = 61;
+    use (r);
+    engine.loopTempo = 97.3;
+    const auto spb = 48000.0 * 60.0 / 97.3;
+    auto barSample = [&] (int bar)
+    { return (int) std::ceil (bar * 4 * spb - 1.0e-6); };
+
+    std::vector<std::pair<int, int>> expected { { 0, 60 } }, heard; // sample, note
+    auto listen = [&] (int untilSample)
+    {
+        play (untilSample - rendered);
+        for (const auto& [at, m] : midiOut)
+            if (m.isNoteOn())
+                heard.push_back ({ at, m.getNoteNumber() });
+    };
+
+    engine.postPress (0);
+    for (int bar = 0; bar < 24; bar += 2)
+    {
+        // Pressed in the groove's first bar, the fill plays its second one, then the groove again.
+        listen ((int) std::floor ((bar * 4 + 2.5) * spb));
+        engine.postPress (8);
+        expected.push_back ({ barSample (bar + 1), 61 });
+        expected.push_back ({ barSample (bar + 2), 60 });
+    }
+
+    listen (barSample (25));
+    EXPECT_EQ (heard, expected);
 }
 
 TEST_F (GroovanaSequencer, NewRhythmWhilePlayingKeepsTheStateAndFindsTheNextHit)

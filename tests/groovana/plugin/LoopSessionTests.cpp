@@ -127,7 +127,7 @@ TEST_F (GroovanaPluginLoopSession, LoadsByIdThenByBareNameThenTheFirstLoop)
         EXPECT_EQ (loops.loopFilePath(), juce::String::fromUTF8 (c.expectedId));
         EXPECT_EQ (changedIds.strings.getLast(), juce::String::fromUTF8 (c.expectedId));
         EXPECT_DOUBLE_EQ (loops.getRhythm().tempo, c.tempo);
-        EXPECT_FLOAT_EQ (engine.loopTempo.load(), (float) c.tempo) << "published to the engine";
+        EXPECT_DOUBLE_EQ (engine.loopTempo.load(), c.tempo) << "published to the engine";
     }
 
     loops.loadLoop (juce::String::fromUTF8 (u8"Axé/Pop"));

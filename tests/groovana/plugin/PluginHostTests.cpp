@@ -3,6 +3,7 @@
 #include "common/util/ExactlyEqual.h"
 
 #include "groovana/engine/PresetState.h"
+#include "groovana/rhythm/RhythmFile.h"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,46 @@ TEST_F (GroovanaPluginHost, EmptyOrForeignStateChangesNothing)
 
     EXPECT_EQ (presetJson (*instance), before);
     EXPECT_GT (renderKick (*instance), 0.0f);
+}
+
+TEST_F (GroovanaPluginHost, MidiNotesAndLoopButtonsSoundOnTheSampleTheyArrive)
+{
+    // Loop button A on note 60, and a loop whose groove A starts with the kick.
+    const auto config = home.groovanaConfig();
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("maquina.json").replaceWithText (R"({ "botoesLoop": { "A": { "nota": 60, "cc": -1 } } })"));
+    Rhythm loop;
+    loop.padroes[0].notas = { { 0.0, 0, 127 } };
+    ASSERT_TRUE (writeRhythmFile (loop, home.audioFolder().getChildFile ("Loops/Pop/Bumbo.ritmo")));
+
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getLatencySamples(), 0) << "no latency reported to the host";
+    ASSERT_GT (renderKick (*instance), 0.0f); // the kit is loaded
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto firstSound = [&] (const juce::MidiMessage& message, int offset)
+    {
+        // Silence first, so the sound found is this event's.
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 20; ++i)
+        {
+            midi.clear();
+            instance->processBlock (buffer, midi);
+        }
+
+        midi.clear();
+        midi.addEvent (message, offset);
+        instance->processBlock (buffer, midi);
+
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            if (! common::exactlyEqual (buffer.getSample (0, n), 0.0f))
+                return n;
+        return -1;
+    };
+
+    for (const int offset : { 0, 1, 255, 256, 300, 511 })
+        EXPECT_EQ (firstSound (juce::MidiMessage::noteOn (10, pieceTable[0].defaultNote, (juce::uint8) 100), offset), offset) << "a note at " << offset;
+
+    EXPECT_EQ (firstSound (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 300), 300) << "the loop button starts the loop on its sample";
 }

@@ -381,6 +381,56 @@ TEST_F (GroovanaPluginProcessor, OnlyTheStandaloneProgramWritesTheLastSession)
     EXPECT_EQ (again->getSession().getPresetName(), "Fechando");
 }
 
+TEST_F (GroovanaPluginProcessor, ADamagedLastSessionIsKeptAsideBeforeItIsWrittenOver)
+{
+    // The user's set-up, then the same file cut short as a crash in the middle of a write leaves it.
+    const auto lastSession = home.groovanaConfig().getChildFile ("configuracao.json");
+    PresetState setUp;
+    setUp.pads[0].volumeDb = -7.5f;
+    setUp.pads[0].pitch = 3.0f;
+    setUp.pads[1].decay = 0.25f;
+    ASSERT_TRUE (writePresetFile (setUp, lastSession));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (lastSession.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 3000u);
+    bytes.setSize (3000);
+    ASSERT_TRUE (lastSession.replaceWithData (bytes.getData(), bytes.getSize()));
+    auto asideCopies = [&]
+    { return lastSession.getParentDirectory().findChildFiles (juce::File::findFiles, false, "configuracao.json.corrupt-*"); };
+
+    // The plug-in never reads nor writes it: nothing to keep, nothing said.
+    {
+        auto plugin = make (false);
+        EXPECT_FALSE (plugin->foundDamagedLastSession());
+    }
+    EXPECT_TRUE (asideCopies().isEmpty());
+
+    // The standalone program starts from the defaults and keeps the damaged bytes aside.
+    auto standalone = make (true);
+    EXPECT_TRUE (standalone->foundDamagedLastSession());
+    const auto kept = standalone->getKeptAsideLastSession();
+    ASSERT_EQ (asideCopies(), juce::Array<juce::File> { kept });
+    juce::MemoryBlock keptBytes;
+    ASSERT_TRUE (kept.loadFileAsData (keptBytes));
+    EXPECT_EQ (keptBytes, bytes);
+    EXPECT_EQ (standalone->getSession().snapshotState().pads[0].volumeDb, 0.0f) << "the defaults";
+
+    // Its saves replace the damaged file, never the copy; the next start finds a good session.
+    standalone.reset();
+    PresetState written;
+    EXPECT_TRUE (readPresetFile (lastSession, written));
+    keptBytes.reset(); // loadFileAsData appends
+    ASSERT_TRUE (kept.loadFileAsData (keptBytes));
+    EXPECT_EQ (keptBytes, bytes);
+    EXPECT_FALSE (make (true)->foundDamagedLastSession());
+    EXPECT_EQ (asideCopies().size(), 1);
+
+    // An empty file holds nothing to keep.
+    ASSERT_TRUE (lastSession.replaceWithText ({}));
+    EXPECT_FALSE (make (true)->foundDamagedLastSession());
+    EXPECT_EQ (asideCopies().size(), 1);
+}
+
 TEST_F (GroovanaPluginProcessor, MachineSettingsGoToTheEngineAndBack)
 {
     const auto presets = home.home().getChildFile ("MeusPresets");

@@ -1,10 +1,10 @@
-#include "trilhora/app/QuitSignals.h"
+#include "common/platform/QuitSignals.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace tra
+namespace common
 {
 
 namespace
@@ -69,4 +69,4 @@ QuitSignals::~QuitSignals()
     pipeEnds[0] = pipeEnds[1] = -1;
 }
 
-} // namespace tra
+} // namespace common

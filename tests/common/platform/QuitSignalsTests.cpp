@@ -1,7 +1,7 @@
 // Quit signals reach the message thread through the self-pipe, and the handlers that were
 // there before come back afterwards.
 #include "TestSupport.h"
-#include "trilhora/app/QuitSignals.h"
+#include "common/platform/QuitSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ void earlierHandler (int sig)
 }
 } // namespace
 
-TEST (ShellQuitSignals, EachSignalArrivesOnTheMessageThreadAndTheOldHandlersReturn)
+TEST (CommonQuitSignals, EachSignalArrivesOnTheMessageThreadAndTheOldHandlersReturn)
 {
     struct sigaction earlier
     {
@@ -33,8 +33,8 @@ TEST (ShellQuitSignals, EachSignalArrivesOnTheMessageThreadAndTheOldHandlersRetu
     {
         std::vector<int> seen;
         bool onMessageThread = true;
-        tra::QuitSignals quitSignals ([&] (int sig)
-                                      {
+        common::QuitSignals quitSignals ([&] (int sig)
+                                         {
             onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
             seen.push_back (sig); });
         ASSERT_TRUE (quitSignals.isActive());

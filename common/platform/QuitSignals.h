@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace tra
+namespace common
 {
 
 class QuitSignals
@@ -35,4 +35,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (QuitSignals)
 };
 
-} // namespace tra
+} // namespace common
