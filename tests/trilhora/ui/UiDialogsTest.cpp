@@ -172,8 +172,13 @@ TEST (UiDialogs, PromptForText)
     auto* field = alert->getTextEditor ("txt");
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getText(), "FESTA JUNINA");
+    // Wherever the window's focus comes from (here at once, under a window manager when the
+    // manager focuses the window later), it goes to the field with its text selected.
+    const auto traverser = alert->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getDefaultComponent (alert), field);
     pumpFor (50); // the window settles (its editor's pending notifications) before the user types
-    field->selectAll();
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, 12));
     typeInto (*field, utf8 (u8"  São joão  "));
     EXPECT_EQ (field->getText(), utf8 (u8"  SÃO JOÃO  "));
     savePng (alert->createComponentSnapshot (alert->getLocalBounds()), "ui-prompt");
