@@ -237,7 +237,8 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
     // modes open no window and no audio device, so they run here even while the program is open.
     if (mode.isEmpty())
     {
-        instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
+        // The lock follows the library: every start that would open this library.json meets it.
+        instance = std::make_unique<common::SingleInstance> (library.file.getParentDirectory(),
                                                              common::SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
 
         if (! instance->becomePrimary ([this] (const juce::String& line)
