@@ -22,12 +22,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 library=$XDG_CONFIG_HOME/TRILHORA/library.json
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+start_window_manager || exit 1
 
 "$program" >>"$work/log.txt" 2>&1 &
 pids+=($!)

@@ -47,12 +47,7 @@ EOF
     chmod 600 "$settings"
 }
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+start_window_manager || exit 1
 
 find_window() { xwininfo -root -tree 2>/dev/null | grep "\"$1\": (" | head -n 1 | awk '{print $1}'; }
 state() { curl -s --max-time 5 "http://127.0.0.1:$port/state?k=$code"; }
