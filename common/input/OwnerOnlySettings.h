@@ -27,8 +27,7 @@ juce::PropertiesFile::Options withoutOwnDelayedSave (juce::PropertiesFile::Optio
 /** The delayed save of a settings file whose own is off (made with withoutOwnDelayedSave):
     delayMs after its last change the file is saved by saveSettingsOwnerOnly; what is pending
     when this goes is saved then. */
-class OwnerOnlySettingsSaver : private juce::ChangeListener,
-                               private juce::Timer
+class OwnerOnlySettingsSaver : private juce::ChangeListener, private juce::Timer
 {
 public:
     OwnerOnlySettingsSaver (juce::PropertiesFile& settings, int delayMs);
