@@ -1,7 +1,9 @@
 #include "common/input/SavedFiles.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    #include <cerrno>
     #include <fcntl.h>
+    #include <sys/stat.h>
     #include <unistd.h>
 #endif
 
@@ -33,6 +35,49 @@ juce::File keepCopyAside (const juce::File& file)
         aside = file.getSiblingFile (baseName + "-" + juce::String (n));
 
     return file.copyFileTo (aside) ? aside : juce::File();
+}
+
+bool replaceFileOwnerOnly (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Made with the owner's mode alone (never through a wider one), before a byte is in it.
+    const auto fd = ::open (temp.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+
+    if (fd < 0)
+        return false;
+
+    auto ok = ::fchmod (fd, S_IRUSR | S_IWUSR) == 0; // a umask may have taken more away
+    auto* data = static_cast<const char*> (bytes.getData());
+    size_t done = 0;
+
+    while (ok && done < bytes.getSize())
+    {
+        const auto n = ::write (fd, data + done, bytes.getSize() - done);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        ok = n > 0;
+        done += ok ? (size_t) n : 0;
+    }
+
+    // On the disk before the rename, so that a power cut leaves the old file or the new one.
+    ok = ok && ::fsync (fd) == 0;
+    ok = ::close (fd) == 0 && ok;
+
+    if (! ok)
+        return false;
+#else
+    if (! temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()))
+        return false;
+#endif
+
+    return temp.overwriteTargetFileWithTemporary();
 }
 
 bool isSaveTemporaryName (const juce::String& fileName, const juce::String& extension, const juce::String& base)

@@ -12,6 +12,12 @@ namespace common
     never leaves an empty or partial file after a power cut. */
 void syncFileToDisk (const juce::File& file);
 
+/** Replaces the file with the bytes as a save does (a hidden temporary file beside it, pushed to
+    the disk, then renamed over the file), the temporary readable and writable by its owner only
+    from the moment it is made (mode 0600 where the system has modes): nobody else can open it
+    at any point, and the file keeps that mode. False, with the file as it was, on any failure. */
+bool replaceFileOwnerOnly (const juce::File& file, const juce::MemoryBlock& bytes);
+
 /** True when the name is one that juce::TemporaryFile gives, hidden, to a save of a file with
     that extension: "." + base + "_temp" + hex digits (+ " (n)") + extension. With a base given,
     only temporaries of the file of that base name count. */

@@ -150,19 +150,77 @@ struct SingleInstance::Listener : public juce::Thread
 };
 
 //==============================================================================
-SingleInstance::SingleInstance (const juce::File& f, const juce::String& n) :
-    folder (f), name (n) {}
+namespace
+{
+int openLockFile (const juce::File& file)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+enum class LockState
+{
+    taken,
+    heldElsewhere,
+    unusable
+};
+
+LockState tryLock (int fd)
+{
+    if (fd < 0)
+        return LockState::unusable;
+
+    if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+        return LockState::taken;
+
+    return errno == EWOULDBLOCK ? LockState::heldElsewhere : LockState::unusable;
+}
+
+/** True when another process holds the lock of that file (nothing is taken). */
+bool isHeldElsewhere (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    const auto fd = openLockFile (file);
+    const auto state = tryLock (fd);
+
+    if (state == LockState::taken)
+        flock (fd, LOCK_UN);
+
+    if (fd >= 0)
+        ::close (fd);
+
+    return state == LockState::heldElsewhere;
+}
+
+void closeHandle (int& fd)
+{
+    if (fd >= 0)
+        ::close (fd); // releases its lock
+
+    fd = -1;
+}
+} // namespace
+
+SingleInstance::SingleInstance (const juce::File& folder, const juce::String& oldName, const juce::File& runtimeDir) :
+    dataFolder (folder), runtime (runtimeDir), legacyName (oldName) {}
 
 SingleInstance::~SingleInstance()
 {
     if (listener != nullptr)
     {
         listener = nullptr;
-        getSocketFile().deleteFile();
+        ::unlink (socketFile.getFullPathName().toRawUTF8());
     }
 
-    if (lockHandle >= 0)
-        ::close (lockHandle); // releases the lock
+    // Nobody listens any more: a start from now on finds the lock free and no path in it.
+    if (lockHandle >= 0 && primary)
+    {
+        [[maybe_unused]] const auto cleared = ::ftruncate (lockHandle, 0);
+    }
+
+    closeHandle (legacyLockHandle);
+    closeHandle (lockHandle);
 }
 
 juce::File SingleInstance::runtimeFolder()
@@ -183,45 +241,50 @@ juce::String SingleInstance::nameFor (const juce::File& settingsFolder, const ju
     return program + "-" + juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 16);
 }
 
-int SingleInstance::openLock()
-{
-    if (lockHandle < 0 && folder != juce::File())
-        lockHandle = ::open (getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-
-    return lockHandle;
-}
-
 bool SingleInstance::isAnotherRunning()
 {
-    if (isPrimary())
+    if (primary)
         return false;
 
-    const auto fd = openLock();
+    return isHeldElsewhere (getLockFile()) || (runtime != juce::File() && isHeldElsewhere (getLegacyLockFile()));
+}
 
-    if (fd < 0)
-        return false; // no usable folder: behave as the only instance
+juce::File SingleInstance::runningSocket()
+{
+    // An earlier build listens where it always did.
+    if (legacyHeldElsewhere)
+        return getLegacySocketFile();
 
-    if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+    // The running instance wrote where it listens into the lock (it may not have done so yet).
+    const auto lock = getLockFile();
+
+    if (lock.getSize() > 0 && lock.getSize() <= 4096)
     {
-        flock (fd, LOCK_UN);
-        return false;
+        const auto path = lock.loadFileAsString().trim();
+
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
     }
 
-    return errno == EWOULDBLOCK;
+    return {};
 }
 
 bool SingleInstance::sendToRunningInstance (const juce::String& commandLine, int timeoutMs)
 {
-    sockaddr_un address;
-
-    if (! fillAddress (getSocketFile(), address))
-        return false;
-
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     // The first instance may still be starting: retry until its socket answers.
     while (juce::Time::getMillisecondCounter() < end)
     {
+        sockaddr_un address;
+        const auto target = runningSocket();
+
+        if (target == juce::File() || ! fillAddress (target, address))
+        {
+            juce::Thread::sleep (50);
+            continue;
+        }
+
         const auto fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 
         if (fd < 0)
@@ -229,6 +292,16 @@ bool SingleInstance::sendToRunningInstance (const juce::String& commandLine, int
 
         if (::connect (fd, (const sockaddr*) &address, sizeof (address)) == 0)
         {
+            // The command line goes to this user's own program only.
+            ucred peer {};
+            socklen_t length = sizeof (peer);
+
+            if (getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid())
+            {
+                ::close (fd);
+                return false;
+            }
+
             const auto bytes = commandLine.toStdString();
             const auto sent = ::write (fd, bytes.data(), juce::jmin (bytes.size(), (size_t) maxMessageBytes));
             ::shutdown (fd, SHUT_WR);
@@ -247,40 +320,101 @@ bool SingleInstance::sendToRunningInstance (const juce::String& commandLine, int
 
 bool SingleInstance::becomePrimary (std::function<void (const juce::String&)> onAnotherInstance)
 {
-    if (isPrimary())
+    if (primary)
         return true;
 
-    const auto fd = openLock();
+    // The lock beside the files: every start that would open them meets it.
+    dataFolder.createDirectory();
 
-    if (fd < 0)
-        return true; // no private folder: run without the single-instance guard
+    if (lockHandle < 0 && dataFolder.isDirectory())
+        lockHandle = openLockFile (getLockFile());
 
-    if (flock (fd, LOCK_EX | LOCK_NB) != 0)
-        return false;
-
-    sockaddr_un address;
-    const auto socketFile = getSocketFile();
-
-    if (! fillAddress (socketFile, address))
-        return true;
-
-    ::unlink (socketFile.getFullPathName().toRawUTF8()); // left over from a crashed run: we hold the lock
-
-    const auto listening = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-
-    if (listening < 0)
-        return true;
-
-    if (::bind (listening, (const sockaddr*) &address, sizeof (address)) != 0 || ::listen (listening, 8) != 0)
+    switch (tryLock (lockHandle))
     {
-        ::close (listening);
+        case LockState::heldElsewhere:
+            return false;
+        case LockState::unusable:
+            closeHandle (lockHandle); // a folder without locks: the runtime folder's alone guards
+            break;
+        case LockState::taken:
+            break;
+    }
+
+    // An earlier build running on the same settings holds the old lock: hand over to it.
+    if (legacyLockHandle < 0 && runtime != juce::File() && legacyName.isNotEmpty())
+        legacyLockHandle = openLockFile (getLegacyLockFile());
+
+    switch (tryLock (legacyLockHandle))
+    {
+        case LockState::heldElsewhere:
+            legacyHeldElsewhere = true;
+            closeHandle (legacyLockHandle);
+            closeHandle (lockHandle);
+            return false;
+        case LockState::unusable:
+            closeHandle (legacyLockHandle);
+            break;
+        case LockState::taken:
+            break;
+    }
+
+    primary = true;
+
+    if (lockHandle >= 0 || legacyLockHandle >= 0)
+        listen (std::move (onAnotherInstance));
+
+    return true; // without any lock (no usable folder) the program runs unguarded
+}
+
+bool SingleInstance::listen (std::function<void (const juce::String&)> onAnotherInstance)
+{
+    // Where earlier builds look for it when its lock is ours, else beside the lock in the data
+    // folder (a socket path has a length limit; a long one is not used).
+    juce::Array<juce::File> places;
+
+    if (legacyLockHandle >= 0)
+        places.add (getLegacySocketFile());
+
+    if (lockHandle >= 0)
+        places.add (dataFolder.getChildFile (".instancia-unica.sock"));
+
+    for (const auto& place : places)
+    {
+        sockaddr_un address;
+
+        if (! fillAddress (place, address))
+            continue;
+
+        ::unlink (place.getFullPathName().toRawUTF8()); // left over from a crashed run: we hold the lock
+
+        const auto listening = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (listening < 0)
+            return false;
+
+        if (::bind (listening, (const sockaddr*) &address, sizeof (address)) != 0 || ::listen (listening, 8) != 0)
+        {
+            ::close (listening);
+            continue;
+        }
+
+        ::chmod (place.getFullPathName().toRawUTF8(), 0600);
+        socketFile = place;
+        listener = std::make_unique<Listener> (listening, std::move (onAnotherInstance));
+        listener->startThread();
+
+        // A later start reads from the lock where to hand over its command line.
+        if (lockHandle >= 0)
+        {
+            const auto path = place.getFullPathName().toStdString();
+            [[maybe_unused]] const auto cleared = ::ftruncate (lockHandle, 0);
+            [[maybe_unused]] const auto written = ::pwrite (lockHandle, path.data(), path.size(), 0);
+        }
+
         return true;
     }
 
-    ::chmod (socketFile.getFullPathName().toRawUTF8(), 0600);
-    listener = std::make_unique<Listener> (listening, std::move (onAnotherInstance));
-    listener->startThread();
-    return true;
+    return false;
 }
 
 } // namespace common
@@ -295,8 +429,8 @@ struct SingleInstance::Listener
 {
 };
 
-SingleInstance::SingleInstance (const juce::File& f, const juce::String& n) :
-    folder (f), name (n) {}
+SingleInstance::SingleInstance (const juce::File& folder, const juce::String& oldName, const juce::File& runtimeDir) :
+    dataFolder (folder), runtime (runtimeDir), legacyName (oldName) {}
 SingleInstance::~SingleInstance() = default;
 juce::File SingleInstance::runtimeFolder()
 {
@@ -309,10 +443,6 @@ juce::String SingleInstance::nameFor (const juce::File& settingsFolder, const ju
     return program + "-" + juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 16);
 }
 
-int SingleInstance::openLock()
-{
-    return -1;
-}
 bool SingleInstance::isAnotherRunning()
 {
     return false;
@@ -323,7 +453,16 @@ bool SingleInstance::sendToRunningInstance (const juce::String&, int)
 }
 bool SingleInstance::becomePrimary (std::function<void (const juce::String&)>)
 {
+    primary = true;
     return true;
+}
+bool SingleInstance::listen (std::function<void (const juce::String&)>)
+{
+    return false;
+}
+juce::File SingleInstance::runningSocket()
+{
+    return {};
 }
 
 } // namespace common

@@ -1,10 +1,16 @@
 /*
-    One running program per user configuration (Trilhora, the standalone Groovana). The first start holds a lock file and listens
-    on a local socket in the user's runtime folder; a later start finds the lock taken, hands its
-    command line to the first one over the socket and ends. The socket and the lock live in
-    $XDG_RUNTIME_DIR, else in a private folder of the user's own under the temporary folder.
-    Their names carry a short hash of the settings folder, so separate configurations (another
+    One running program per set of files (Trilhora's library, the standalone Groovana's settings).
+    The first start holds a lock file in the folder of those files and listens on a local socket
+    whose path it writes into the lock file; a later start that would use the same folder finds
+    the lock taken, reads the socket's path there, hands its command line to the first one and
+    ends. So every start that would open the same files meets the first one, whatever its
+    environment says ($XDG_RUNTIME_DIR set, unset or another folder). Separate folders (another
     HOME or XDG_CONFIG_HOME) are separate instances.
+
+    Earlier builds kept the lock and the socket in the user's runtime folder under a name made
+    from the settings folder's path; that lock is held too and the socket stays there, so an
+    earlier build started beside this one (from the same environment) hands over to it, and a
+    start beside a running earlier build hands over to that one.
 
     Linux only (elsewhere the framework signals the running instance itself).
 
@@ -25,8 +31,10 @@ namespace common
 class SingleInstance
 {
 public:
-    /** Folder and base name of the lock and socket files. */
-    SingleInstance (const juce::File& folder, const juce::String& name);
+    /** dataFolder: the folder of the files one running copy owns; the lock lives there (the
+        folder is created when missing). legacyName: the base name of the earlier builds' lock
+        and socket in the runtime folder (nameFor of the settings folder); runtime: that folder. */
+    SingleInstance (const juce::File& dataFolder, const juce::String& legacyName, const juce::File& runtime = runtimeFolder());
     ~SingleInstance();
 
     /** The runtime folder: $XDG_RUNTIME_DIR when usable, else a private per-user folder. */
@@ -46,21 +54,30 @@ public:
         start's command line reaches onAnotherInstance on the message thread. */
     bool becomePrimary (std::function<void (const juce::String&)> onAnotherInstance);
 
-    bool isPrimary() const noexcept { return listener != nullptr; }
+    bool isPrimary() const noexcept { return primary; }
 
-    juce::File getSocketFile() const { return folder.getChildFile (name + ".sock"); }
-    juce::File getLockFile() const { return folder.getChildFile (name + ".lock"); }
+    /** The lock in the data folder; while the instance runs it holds the socket's path. */
+    juce::File getLockFile() const { return dataFolder.getChildFile (lockFileName); }
+    /** The earlier builds' lock and socket (the socket is this instance's too when it can be). */
+    juce::File getLegacyLockFile() const { return runtime.getChildFile (legacyName + ".lock"); }
+    juce::File getLegacySocketFile() const { return runtime.getChildFile (legacyName + ".sock"); }
+    /** Where this instance listens (empty until it does). */
+    juce::File getSocketFile() const { return socketFile; }
 
     static constexpr int maxMessageBytes = 65536;
+    static constexpr const char* lockFileName = ".instancia-unica.lock";
 
 private:
     struct Listener;
 
-    int openLock();
+    bool listen (std::function<void (const juce::String&)> onAnotherInstance);
+    juce::File runningSocket();
 
-    juce::File folder;
-    juce::String name;
-    int lockHandle = -1;
+    juce::File dataFolder, runtime;
+    juce::String legacyName;
+    juce::File socketFile;
+    int lockHandle = -1, legacyLockHandle = -1;
+    bool primary = false, legacyHeldElsewhere = false;
     std::unique_ptr<Listener> listener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SingleInstance)

@@ -103,8 +103,8 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
     }
 
 #if JUCE_LINUX
-    instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
-                                                         common::SingleInstance::nameFor (configFolder(), "groovana"));
+    // The lock follows the settings folder: every start that would use these files meets it.
+    instance = std::make_unique<common::SingleInstance> (configFolder(), common::SingleInstance::nameFor (configFolder(), "groovana"));
     if (! instance->becomePrimary ([this] (const juce::String& line)
                                    { anotherInstanceStarted (line); }))
     {

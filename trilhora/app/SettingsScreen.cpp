@@ -1,4 +1,5 @@
 #include "trilhora/app/SettingsScreen.h"
+#include "common/input/OwnerOnlySettings.h"
 #include "trilhora/model/Helpers.h"
 
 #include "common/platform/DesktopOpen.h"
@@ -354,7 +355,7 @@ void SettingsScreen::interfaceSizeChosen()
         return;
 
     s->setValue (keys::uiScale, id == automaticSizeId ? 0 : id);
-    s->saveIfNeeded();
+    common::saveSettingsOwnerOnly (*s);
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SettingsScreen> (this)]
                                      {
@@ -471,7 +472,7 @@ void SettingsScreen::changeListenerCallback (juce::ChangeBroadcaster*)
         if (auto state = manager.createStateXml())
             s->setValue (keys::audioDevice, state.get());
 
-        s->saveIfNeeded();
+        common::saveSettingsOwnerOnly (*s);
     }
 
     engine.setOutputs (engine.getMainOut(), engine.getClickOut());

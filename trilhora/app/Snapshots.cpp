@@ -1,5 +1,6 @@
 #include "trilhora/app/Snapshots.h"
 #include "common/input/Json.h"
+#include "common/input/OwnerOnlySettings.h"
 
 #include "common/platform/ScreenGrab.h"
 #include "trilhora/app/ImageExport.h"
@@ -526,7 +527,7 @@ void SnapshotRun::phoneRemoteAndCatalogue()
                 settings->removeValue (key);
         }
 
-        settings->saveIfNeeded();
+        common::saveSettingsOwnerOnly (*settings);
     }
 
     // 25

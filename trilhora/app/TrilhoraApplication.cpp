@@ -237,7 +237,8 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
     // modes open no window and no audio device, so they run here even while the program is open.
     if (mode.isEmpty())
     {
-        instance = std::make_unique<common::SingleInstance> (common::SingleInstance::runtimeFolder(),
+        // The lock follows the library: every start that would open this library.json meets it.
+        instance = std::make_unique<common::SingleInstance> (library.file.getParentDirectory(),
                                                              common::SingleInstance::nameFor (options.getDefaultFile().getParentDirectory()));
 
         if (! instance->becomePrimary ([this] (const juce::String& line)
@@ -251,7 +252,12 @@ void TrilhoraApplication::initialise (const juce::String& commandLine)
     }
 #endif
 
-    properties.setStorageParameters (options);
+    // The settings file holds the phone remote's access codes: every save of it, the delayed
+    // one included, is made readable by its owner only (the framework's would not be).
+    properties.setStorageParameters (common::withoutOwnDelayedSave (options));
+
+    if (auto* settings = properties.getUserSettings())
+        settingsSaver = std::make_unique<common::OwnerOnlySettingsSaver> (*settings, options.millisecondsBeforeSaving);
 
     if (auto* settings = properties.getUserSettings())
         update::setConfiguredAddresses (settings->getValue (update::serviceUrlKey),
@@ -366,6 +372,7 @@ void TrilhoraApplication::shutdown()
         if (auto* settings = properties.getUserSettings())
             settings->setValue (settingsKeys::audioDevice, state.get());
 
+    settingsSaver = nullptr; // saves what is pending, owner-only, before the store closes the file
     properties.closeFiles();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     juce::LocalisedStrings::setCurrentMappings (nullptr);

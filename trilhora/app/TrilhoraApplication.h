@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "common/input/OwnerOnlySettings.h"
 #include "common/platform/QuitSignals.h"
 #include "common/platform/SingleInstance.h"
 #include "trilhora/audio/AudioEngine.h"
@@ -100,6 +101,7 @@ private:
     void quitWithoutQuestions();
 
     std::unique_ptr<common::SingleInstance> instance;
+    std::unique_ptr<common::OwnerOnlySettingsSaver> settingsSaver; // the settings file's delayed save
     std::unique_ptr<common::QuitSignals> quitSignals;
     bool quittingForSignal = false;
 

@@ -10,6 +10,7 @@
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
 #include "trilhora/audio/MidiInputs.h"
+#include "trilhora/model/FileIdentity.h"
 #include "trilhora/model/Helpers.h"
 
 namespace tra
@@ -101,7 +102,7 @@ juce::AudioIODevice* AudioEngine::getRoutingDevice() const
 //==============================================================================
 std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, int busLength, juce::String& error)
 {
-    const juce::File file = juce::File::isAbsolutePath (sub.file) ? juce::File (sub.file) : juce::File();
+    const auto file = storedPathFile (sub.file);
 
     if (sub.file.isEmpty() || file == juce::File() || ! file.existsAsFile())
     {

@@ -28,10 +28,7 @@ int mp3SampleRateFor (double sampleRate)
 
 bool needsCompacting (const juce::String& path, bool toMp3)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-        return false;
-
-    const juce::File file (path);
+    const auto file = storedPathFile (path);
 
     if (! file.existsAsFile())
         return false;
@@ -507,7 +504,7 @@ compact::Result compactLibrary (juce::AudioFormatManager& formats,
             break;
         }
 
-        const juce::File input (paths[i]);
+        const auto input = storedPathFile (paths[i]);
         const auto output = firstFreeName (targetFolder, input.getFileNameWithoutExtension(), toMp3 ? ".mp3" : ".flac");
         const bool ok = toMp3 ? encodeMp3File (formats, input, output)
                               : writeFlacFile (formats, input, output);

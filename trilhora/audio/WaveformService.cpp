@@ -1,6 +1,7 @@
 #include "trilhora/audio/WaveformService.h"
 #include "common/input/AudioReaders.h"
 
+#include "trilhora/model/FileIdentity.h"
 #include "trilhora/model/Library.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -219,7 +220,7 @@ WaveformOverview WaveformService::computePeaks (juce::AudioFormatManager& format
 
     for (const auto& path : files)
     {
-        auto reader = common::openAudioReader (formats, juce::File (path));
+        auto reader = common::openAudioReader (formats, storedPathFile (path));
 
         if (reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0)
         {

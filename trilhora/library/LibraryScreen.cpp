@@ -1,4 +1,5 @@
 #include "trilhora/library/LibraryScreen.h"
+#include "common/input/OwnerOnlySettings.h"
 #include "trilhora/model/Helpers.h"
 
 #include "trilhora/audio/AudioEngine.h"
@@ -508,7 +509,7 @@ void LibraryScreen::useVsFolder (const juce::File& folder)
     if (auto* settings = context.getSettings())
     {
         settings->setValue (libraryDirKey(), folder.getFullPathName());
-        settings->saveIfNeeded();
+        common::saveSettingsOwnerOnly (*settings);
     }
 
     updateFolderTooltip();

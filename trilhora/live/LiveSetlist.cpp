@@ -240,11 +240,11 @@ void LiveScreen::loadSongAt (int index)
     if (song == nullptr)
         return;
 
+    // A mix changed on stage stays marked across loads until it is saved: the strips changed the
+    // library's record in place, so the stage shows it again when the song comes back, and the
+    // quit must store what the stage shows.
     currentIndex = index;
     chosenNextIndex = -1;
-    mixChanged = false;
-    saveMixButton.removeColour (juce::TextButton::buttonColourId);
-    saveMixButton.setButtonText (saveMixText());
 
     juce::StringArray errors;
 
@@ -430,7 +430,8 @@ void LiveScreen::updateNextSongPanel()
 
 void LiveScreen::saveMix()
 {
-    if (currentSong() == nullptr || context.library == nullptr)
+    // The changed mix may be another song's than the one loaded now (or none is loaded).
+    if (context.library == nullptr || (currentSong() == nullptr && ! mixChanged))
         return;
 
     // A failed write keeps the mix marked unsaved and says so.

@@ -1,5 +1,6 @@
 #include "trilhora/remote/RemoteControl.h"
 #include "common/input/Json.h"
+#include "common/input/OwnerOnlySettings.h"
 #include "common/util/JsonText.h"
 #include "trilhora/model/Helpers.h"
 
@@ -119,19 +120,16 @@ void RemoteControl::saveSettings()
     if (settings == nullptr)
         return;
 
-    {
-        const juce::ScopedLock lock (settings->getLock());
-        settings->saveIfNeeded();
-    }
-
+    common::saveSettingsOwnerOnly (*settings); // takes the file's lock
     keepSettingsPrivate();
 }
 
 void RemoteControl::keepSettingsPrivate()
 {
 #if JUCE_LINUX || JUCE_MAC
-    // The file holds the access codes: its owner alone may read it. Every save of the store
-    // writes a new file with the default mode, so this is checked again now and then.
+    // The file holds the access codes: its owner alone may read it. The program's saves keep it
+    // so; this puts back a file that an earlier build, or a save through the framework's own
+    // writer, left open to others, and is checked again now and then.
     if (settings == nullptr)
         return;
 

@@ -132,7 +132,7 @@ public:
     common::MdnsResponder& getMdns() noexcept { return mdns; }
 
     /** Makes the settings file (it holds the codes) readable by its owner only: after the
-        bridge's own saves and every few seconds, since the store's saves make a new file. */
+        bridge's own saves and every few seconds, for a file written by other means. */
     void keepSettingsPrivate();
 
     /** A new access code from the system's secure source; empty when that failed. */

@@ -45,15 +45,21 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("txt", toUpperPortuguese (initialText), {}, false);
 
-    if (auto* editor = window->getTextEditor ("txt"))
-        editor->setInputFilter (new UpperCaseFilter (0), true);
-
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    // The window itself never keeps the keyboard: whenever it is given the focus (when it opens,
-    // when the desktop activates it) the focus goes on to the field, so typing lands there at once.
-    window->setWantsKeyboardFocus (false);
+    if (auto* editor = window->getTextEditor ("txt"))
+    {
+        editor->setInputFilter (new UpperCaseFilter (0), true);
+
+        // Under a window manager the new window is mapped and focused by the manager some time
+        // after it opens, so the grab below finds no focus to take and does nothing; the keyboard
+        // then goes where the window sends its focus when the desktop hands it over: its first
+        // focus stop. The framework gives the buttons focus order 1, which puts them before a
+        // field without one; with the same order the field, above them, comes first, so the
+        // typing lands in it, replacing its text, which the field selects when it gains the focus.
+        editor->setExplicitFocusOrder (1);
+    }
 
     juce::Component::SafePointer<juce::AlertWindow> safe (window);
 
@@ -73,11 +79,11 @@ void promptForText (const juce::String& title, const juce::String& message, cons
                                      onOk (answer); }),
                              true);
 
+    // Without a window manager the window is on screen already and takes the focus here. The
+    // field selects its text whenever it gains the focus: moving the caret afterwards would undo
+    // that when the focus came first.
     if (auto* editor = window->getTextEditor ("txt"))
-    {
-        editor->moveCaretToEnd();
         editor->grabKeyboardFocus();
-    }
 }
 
 } // namespace tra

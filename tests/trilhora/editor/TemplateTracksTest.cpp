@@ -413,13 +413,23 @@ TEST (TemplateTracks, CompactingComparesFilesNotPathTexts)
     const auto teclado = writeTestWav (vs.getChildFile ("Teclado.wav"), 0.5);
     const auto guitarra = writeTestWav (f.vsFolder.getChildFile ("real/Guitarra.wav"), 0.5);
     const auto voz = writeTestWav (f.temp / "fora/Voz.wav", 0.5);
+    const auto pandeiro = writeTestWav (vs.getChildFile ("Pandeiro.wav"), 0.5);
+    const auto violao = writeTestWav (vs.getChildFile ("Violao.wav"), 0.5);
+    const auto cavaco = writeTestWav (vs.getChildFile ("Cavaco.wav"), 0.5);
+    const auto sanfona = writeTestWav (vs.getChildFile ("Sanfona.wav"), 0.5);
     vs.getChildFile ("sub").createDirectory();
     ASSERT_TRUE (f.vsFolder.getChildFile ("real").createSymbolicLink (f.vsFolder.getChildFile ("link"), true));
     ASSERT_TRUE (voz.createSymbolicLink (vs.getChildFile ("Voz.wav"), true));
 
-    // The same files written as the stored paths of an older library or a package may be.
-    const juce::StringArray stored { vs.getFullPathName() + "//Baixo.wav", vs.getFullPathName() + "/sub/../Teclado.wav", f.vsFolder.getFullPathName() + "/link/Guitarra.wav", vs.getFullPathName() + "/Voz.wav" };
-    auto other = EditorFixture::songWith ("OUTRA", { baixo.getFullPathName() });
+    // The same files written as the stored paths of an older library or a package may be: the
+    // home folder as "~" (which the readers expand) and a trailing separator among them.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto fromHome = [&home] (const juce::File& file)
+    { return "~/" + file.getRelativePathFrom (home); };
+    ASSERT_TRUE (vs.isAChildOf (home));
+    const juce::StringArray stored { vs.getFullPathName() + "//Baixo.wav", vs.getFullPathName() + "/sub/../Teclado.wav", f.vsFolder.getFullPathName() + "/link/Guitarra.wav", vs.getFullPathName() + "/Voz.wav", fromHome (pandeiro), violao.getFullPathName() + "/", cavaco.getFullPathName(), sanfona.getFullPathName() };
+    // Another song names three of them, two in those forms: they must stay where they are.
+    auto other = EditorFixture::songWith ("OUTRA", { baixo.getFullPathName(), fromHome (cavaco), sanfona.getFullPathName() + "/" });
     auto song = EditorFixture::songWith ("HINO", stored);
     song.tracks[0].subs.push_back (sub ("B2", baixo.getFullPathName()));
     f.library.songs = { other, song };
@@ -430,21 +440,23 @@ TEST (TemplateTracks, CompactingComparesFilesNotPathTexts)
 
     screen.startCompaction (false, true);
     const auto summary = waitForCompactionMessage().message;
-    EXPECT_TRUE (summary.startsWith ("4 arquivo(s) compactado(s).")) << summary;
-    EXPECT_TRUE (summary.endsWith ("\n2 original(is) apagado(s) da pasta de VS.")) << summary;
+    EXPECT_TRUE (summary.startsWith ("8 arquivo(s) compactado(s).")) << summary;
+    EXPECT_TRUE (summary.endsWith ("\n4 original(is) apagado(s) da pasta de VS.")) << summary;
     closeAllAlerts();
 
     // Every sub-track of the song names its new file, the doubled Baixo among them, once.
     const auto out = f.vsFolder.getChildFile ("Compactados").getChildFile (song.id);
-    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 4);
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 8);
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 9; ++i)
         EXPECT_TRUE (f.jq (".songs[1].tracks[0].subs[" + juce::String (i) + "].file").startsWith (out.getFullPathName())) << i;
 
-    EXPECT_EQ (f.jq (".songs[1].tracks[0].subs[0].file"), f.jq (".songs[1].tracks[0].subs[4].file"));
+    EXPECT_EQ (f.jq (".songs[1].tracks[0].subs[0].file"), f.jq (".songs[1].tracks[0].subs[8].file"));
 
-    // No file the library names went away: the other song's Baixo stays, and so does the file
-    // outside the VS folder reached through a link inside it. The rest went to the trash.
+    // No file the library names went away, however it names it (the other song's Baixo, Cavaco
+    // and Sanfona stay), and neither did the file outside the VS folder reached through a link
+    // inside it. The rest went to the trash, those named through "~" or with a trailing
+    // separator too.
     f.library.load();
 
     for (auto& s : f.library.songs)
@@ -452,10 +464,11 @@ TEST (TemplateTracks, CompactingComparesFilesNotPathTexts)
             for (auto& u : t.subs)
                 EXPECT_TRUE (juce::File (u.file).existsAsFile()) << u.file;
 
-    EXPECT_TRUE (baixo.existsAsFile());
-    EXPECT_TRUE (voz.existsAsFile());
-    EXPECT_FALSE (teclado.exists());
-    EXPECT_FALSE (guitarra.exists());
+    for (auto& kept : { baixo, voz, cavaco, sanfona })
+        EXPECT_TRUE (kept.existsAsFile()) << kept.getFullPathName();
+
+    for (auto& trashed : { teclado, guitarra, pandeiro, violao })
+        EXPECT_FALSE (trashed.exists()) << trashed.getFullPathName();
 }
 
 TEST (TemplateTracks, CompactionDialogShowsTheDeleteTextOnce)

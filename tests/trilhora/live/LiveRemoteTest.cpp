@@ -98,6 +98,35 @@ TEST (LiveCommands, MixCommands)
     EXPECT_EQ (runTool ({ "jq", "-r", ".songs[0].tracks[0].subs[1].volume", rig.library.file.getFullPathName() }).trim(), "0.25");
 }
 
+TEST (LiveCommands, AMixChangedBeforeOtherLoadsStaysMarkedUntilSaved)
+{
+    // A phone sets a fader of the first song, the next song is loaded, then the first again:
+    // the stage shows the changed fader, so the mix is still unsaved, also while another song
+    // is loaded, and saving then stores it.
+    CommandRig rig;
+    const auto file = rig.library.file.getFullPathName();
+    rig.send (R"({"c":"vol","t":0,"v":0.11})");
+
+    for (const auto* move : { R"({"c":"next"})", R"({"c":"prev"})", R"({"c":"next"})" })
+    {
+        rig.send (move);
+        EXPECT_TRUE (rig.screen->mixChanged) << move;
+        EXPECT_TRUE ((bool) rig.screen->getControlState()["dirty"]) << move;
+        EXPECT_EQ (rig.screen->saveMixButton.getButtonText(), "Salvar mix no preset *") << move;
+
+        if (rig.screen->currentIndex == 0)
+        {
+            EXPECT_FLOAT_EQ ((float) rig.screen->strips[0]->fader.getValue(), 0.11f);
+        }
+    }
+
+    ASSERT_EQ (rig.screen->currentIndex, 1); // the other song is loaded
+    rig.send (R"({"c":"saveMix"})");
+    EXPECT_FALSE (rig.screen->mixChanged);
+    EXPECT_EQ (rig.screen->saveMixButton.getButtonText(), "Salvar mix no preset");
+    EXPECT_EQ (runTool ({ "jq", "-r", ".songs[0].tracks[0].volume * 100 | round", file }).trim(), "11");
+}
+
 TEST (LiveCommands, NothingLoadedChangesNothing)
 {
     StageRig rig;

@@ -172,6 +172,12 @@ TEST (UiDialogs, PromptForText)
     auto* field = alert->getTextEditor ("txt");
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getText(), "FESTA JUNINA");
+    // Wherever the window's focus comes from (here at once, under a window manager when the
+    // manager focuses the window later), it goes on to the field. (That the typing then lands
+    // there is the program's test under a window manager: these cases share a display, whose
+    // focus another test's window may hold.)
+    const auto traverser = alert->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getDefaultComponent (alert), field);
     pumpFor (50); // the window settles (its editor's pending notifications) before the user types
     field->selectAll();
     typeInto (*field, utf8 (u8"  São joão  "));

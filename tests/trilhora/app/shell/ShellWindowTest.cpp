@@ -3,7 +3,10 @@
 
 #include "common/platform/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tra;
 using Window = TrilhoraApplication::MainWindow;
@@ -77,45 +80,115 @@ struct RuntimeFolder
     RuntimeFolder() { chmod (temp.folder.getFullPathName().toRawUTF8(), 0700); }
     tra::test::TempFolder temp;
 };
+
+/** The second start's end: its command line handed over, while the first's message loop runs. */
+bool handOver (common::SingleInstance& second, const juce::String& commandLine, juce::StringArray& received)
+{
+    const auto before = received.size();
+    auto sender = std::async (std::launch::async, [&]
+                              { return second.sendToRunningInstance (commandLine); });
+    tra::test::pumpUntil ([&]
+                          { return sender.wait_for (std::chrono::milliseconds (0)) == std::future_status::ready && received.size() > before; });
+    return sender.get() && received.size() == before + 1 && received[before] == commandLine;
+}
 } // namespace
 
 TEST (ShellSingleInstance, SecondStartReachesTheFirst)
 {
     RuntimeFolder runtime;
-    const auto name = common::SingleInstance::nameFor (runtime.temp / "config");
+    const auto library = runtime.temp / "config";
+    const auto name = common::SingleInstance::nameFor (library);
     EXPECT_TRUE (name.startsWith ("trilhora-"));
     EXPECT_NE (name, common::SingleInstance::nameFor (runtime.temp / "outra"));
 
     juce::StringArray received;
-    common::SingleInstance first (runtime.temp.folder, name);
+    common::SingleInstance first (library, name, runtime.temp.folder);
     EXPECT_FALSE (first.isAnotherRunning());
     ASSERT_TRUE (first.becomePrimary ([&received] (const juce::String& line)
                                       { received.add (line); }));
     EXPECT_TRUE (first.isPrimary());
 
+    // The socket stays where earlier builds look for it; only the user may use it or the lock.
+    EXPECT_EQ (first.getSocketFile(), first.getLegacySocketFile());
     struct stat info
     {
     };
-    ASSERT_EQ (stat (first.getSocketFile().getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_EQ (info.st_mode & 077, 0u); // only the user
+    for (const auto& file : { first.getSocketFile(), first.getLockFile() })
+    {
+        ASSERT_EQ (stat (file.getFullPathName().toRawUTF8(), &info), 0) << file.getFullPathName();
+        EXPECT_EQ (info.st_mode & 077, 0u) << file.getFullPathName();
+    }
 
-    common::SingleInstance second (runtime.temp.folder, name);
+    common::SingleInstance second (library, name, runtime.temp.folder);
     EXPECT_TRUE (second.isAnotherRunning());
     EXPECT_FALSE (second.becomePrimary ({}));
-
-    // The sender waits for the answer, which the listener gives from its own thread.
-    bool sent = false;
-    auto sender = std::async (std::launch::async, [&]
-                              { sent = second.sendToRunningInstance (juce::String::fromUTF8 (u8"--selftest \"relatório.txt\"")); });
-    ASSERT_TRUE (tra::test::pumpUntil ([&received]
-                                       { return received.size() == 1; }));
-    sender.wait();
-    EXPECT_TRUE (sent);
-    EXPECT_EQ (received[0], juce::String::fromUTF8 (u8"--selftest \"relatório.txt\""));
+    EXPECT_TRUE (handOver (second, juce::String::fromUTF8 (u8"--selftest \"relatório.txt\""), received));
 
     // Another configuration is another instance.
-    common::SingleInstance other (runtime.temp.folder, common::SingleInstance::nameFor (runtime.temp / "outra"));
+    common::SingleInstance other (runtime.temp / "outra", common::SingleInstance::nameFor (runtime.temp / "outra"), runtime.temp.folder);
     EXPECT_FALSE (other.isAnotherRunning());
+}
+
+TEST (ShellSingleInstance, TheLockFollowsTheLibraryWhateverTheRuntimeFolder)
+{
+    // A start from a shell with another runtime folder (or none: its fallback) opens the same
+    // library: it finds the first in the library's folder and hands over.
+    RuntimeFolder runtime, otherRuntime;
+    const auto library = runtime.temp / "config";
+    const auto name = common::SingleInstance::nameFor (library);
+    juce::StringArray received;
+
+    for (const auto& firstRuntime : { runtime.temp.folder, juce::File() })
+    {
+        SCOPED_TRACE (firstRuntime.getFullPathName());
+        common::SingleInstance first (library, name, firstRuntime);
+        ASSERT_TRUE (first.becomePrimary ([&received] (const juce::String& line)
+                                          { received.add (line); }));
+        EXPECT_NE (first.getSocketFile(), juce::File());
+
+        for (const auto& secondRuntime : { otherRuntime.temp.folder, juce::File(), firstRuntime })
+        {
+            common::SingleInstance second (library, name, secondRuntime);
+            EXPECT_TRUE (second.isAnotherRunning()) << secondRuntime.getFullPathName();
+            EXPECT_FALSE (second.becomePrimary ({})) << secondRuntime.getFullPathName();
+            EXPECT_TRUE (handOver (second, "--segunda", received)) << secondRuntime.getFullPathName();
+        }
+    }
+
+    // Once the first has gone, the next start is the first again.
+    common::SingleInstance next (library, name, otherRuntime.temp.folder);
+    EXPECT_TRUE (next.becomePrimary ([] (const juce::String&) {}));
+}
+
+TEST (ShellSingleInstance, EarlierBuildsLockIsHonouredBothWays)
+{
+    // An earlier build holds only the old lock in the runtime folder and listens beside it. A
+    // copy that shares that runtime folder and settings (but, as here, none of the new lock's
+    // folder) stands for it.
+    RuntimeFolder runtime;
+    const auto library = runtime.temp / "config";
+    const auto name = common::SingleInstance::nameFor (library);
+    juce::StringArray received;
+
+    {
+        common::SingleInstance earlier (runtime.temp / "elsewhere", name, runtime.temp.folder);
+        ASSERT_TRUE (earlier.becomePrimary ([&received] (const juce::String& line)
+                                            { received.add (line); }));
+        common::SingleInstance start (library, name, runtime.temp.folder);
+        EXPECT_TRUE (start.isAnotherRunning());
+        EXPECT_FALSE (start.becomePrimary ({}));
+        EXPECT_TRUE (handOver (start, "--para-a-antiga", received));
+    }
+
+    // The other way: this build runs; an earlier one started later finds the old lock taken
+    // and the socket where it always was.
+    common::SingleInstance running (library, name, runtime.temp.folder);
+    ASSERT_TRUE (running.becomePrimary ([] (const juce::String&) {}));
+    const auto oldLock = ::open (running.getLegacyLockFile().getFullPathName().toRawUTF8(), O_RDWR);
+    ASSERT_GE (oldLock, 0);
+    EXPECT_NE (flock (oldLock, LOCK_EX | LOCK_NB), 0);
+    ::close (oldLock);
+    EXPECT_TRUE (running.getLegacySocketFile().exists());
 }
 
 TEST (ShellSingleInstance, StaleSocketAfterACrashIsReplaced)
@@ -123,21 +196,21 @@ TEST (ShellSingleInstance, StaleSocketAfterACrashIsReplaced)
     RuntimeFolder runtime;
     const juce::String name ("trilhora-teste");
     (runtime.temp / (name + ".sock")).replaceWithText ("resto");
+    (runtime.temp / "config").createDirectory();
+    (runtime.temp / "config").getChildFile (common::SingleInstance::lockFileName).replaceWithText (runtime.temp.folder.getFullPathName() + "/velho.sock");
 
-    common::SingleInstance first (runtime.temp.folder, name);
-    ASSERT_TRUE (first.becomePrimary ([] (const juce::String&) {}));
-    common::SingleInstance second (runtime.temp.folder, name);
-    auto sender = std::async (std::launch::async, [&]
-                              { return second.sendToRunningInstance ("x"); });
-    tra::test::pumpUntil ([&sender]
-                          { return sender.wait_for (std::chrono::milliseconds (0)) == std::future_status::ready; });
-    EXPECT_TRUE (sender.get());
+    juce::StringArray received;
+    common::SingleInstance first (runtime.temp / "config", name, runtime.temp.folder);
+    ASSERT_TRUE (first.becomePrimary ([&received] (const juce::String& line)
+                                      { received.add (line); }));
+    common::SingleInstance second (runtime.temp / "config", name, runtime.temp.folder);
+    EXPECT_TRUE (handOver (second, "x", received));
 }
 
 TEST (ShellSingleInstance, NothingRunningMeansNoHandOver)
 {
     RuntimeFolder runtime;
-    common::SingleInstance lone (runtime.temp.folder, "trilhora-sozinho");
+    common::SingleInstance lone (runtime.temp / "config", "trilhora-sozinho", runtime.temp.folder);
     EXPECT_FALSE (lone.isAnotherRunning());
     EXPECT_FALSE (lone.sendToRunningInstance ("x", 200));
 }

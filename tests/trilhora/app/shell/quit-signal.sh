@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SIGTERM (what the desktop sends at logout or shutdown) and SIGHUP end the program through its
-# normal shutdown: exit code 0 and the settings stored. The program opens a private JACK server
-# on its dummy driver; the device setup it chose goes into the settings file at shutdown only,
-# half a second before the signal, so finding it there shows that nothing pending was lost.
+# normal shutdown: exit code 0 and the settings stored, readable by their owner only. The
+# program opens a private JACK server on its dummy driver; the device setup it chose goes into
+# the settings file at shutdown only, half a second before the signal, so finding it there shows
+# that nothing pending was lost.
 set -u
 if [ "${1:-}" != "--inner" ]; then
     exec bash "$(dirname "$0")/../../../support/with-display.sh" bash "$0" --inner "$(readlink -f "$1")"
@@ -51,6 +52,8 @@ for sig in TERM HUP; do
     settings=$(find "$work/home" -name "*.settings" | head -n 1)
     [ -n "$settings" ] || { fail "SIG$sig: no settings file was written"; continue; }
     grep -q 'DEVICESETUP deviceType="JACK"' "$settings" || fail "SIG$sig: the settings file lacks the device setup"
+    # It holds the phone remote's access codes: the quit's rewrite keeps it the owner's alone.
+    [ "$(stat -c '%a' "$settings")" = 600 ] || fail "SIG$sig: the settings file is mode $(stat -c '%a' "$settings") after the quit"
 done
 
 [ "$failures" -eq 0 ] && echo "quit signals: all checks passed"

@@ -22,3 +22,16 @@ stacks_of_core() {
         gdb -batch -nx -ex 'thread apply all bt 30' "$program" "$core" 2>&1 | grep -E '^(Thread|#)'
     done
 }
+
+# A window manager (openbox) on the current display, as a desktop has one, stopped with the
+# other programs; returns once it manages the display.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start: $(cat "$work/openbox.log")"
+    return 1
+}
