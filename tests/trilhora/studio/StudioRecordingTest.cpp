@@ -287,6 +287,7 @@ TEST (StudioRecording, APunchTakeEndingBeforeTheSelectionRecordsNothing)
     const auto alert = waitForAlert();
     EXPECT_EQ (alert.title, "Gravar");
     EXPECT_EQ (alert.message, "Nada foi gravado dentro do trecho selecionado.");
+    EXPECT_EQ (studio.getStatusText(), alert.message);
     EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
     EXPECT_EQ (studio.currentVersions(), nullptr);
     EXPECT_TRUE (studio.getLastMix().tracks[0].subs[0].regions.empty());
@@ -307,6 +308,7 @@ TEST (StudioRecording, ATakeThatCannotBeSavedStaysOnDiskUnderANameOfItsOwn)
     EXPECT_EQ (alert.title, "Gravar");
     EXPECT_TRUE (alert.message.startsWith (utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta)."))) << alert.message;
     closeAllAlerts();
+    EXPECT_EQ (studio.getStatusText(), utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta).")) << "the status no longer says it records";
 
     const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
     ASSERT_EQ (kept.size(), 1);
@@ -323,6 +325,42 @@ TEST (StudioRecording, ATakeThatCannotBeSavedStaysOnDiskUnderANameOfItsOwn)
     studio.finish();
     EXPECT_TRUE (kept[0].existsAsFile());
     EXPECT_EQ (readTake (kept[0]).getSample (0, 100), 0.5f);
+}
+
+// The disk fills during a take over an 8 s sub-track, so the sub-track with the take cannot be
+// written either: the message and the status say the disk is full and where the take went.
+TEST (StudioRecording, ATakeOnAFullDiskThatCannotBeSavedSaysTheDiskIsFull)
+{
+    StudioRig rig;
+    auto& studio = rig.open (rig.song(), 0, 0);
+    const auto base = subFile (studio.getSong(), 0, 0);
+    double stoppedAt = -1.0;
+
+    {
+        // A mono 24-bit take is 144000 bytes a second: 1 MiB holds 7.28 s, less than the sub-track.
+        ScopedFileSizeLimit limit (1 << 20);
+        ASSERT_TRUE (limit.active);
+        rig.engine.seek (0.0);
+        studio.startRecording (false);
+        ASSERT_TRUE (studio.isRecording());
+        stoppedAt = renderUntilStopped (rig, 9.0, constantInput (0.5f));
+    }
+
+    ASSERT_FALSE (studio.isRecording());
+    EXPECT_LT (stoppedAt, 8.0) << "the full disk stopped the take";
+    const auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Gravar");
+    const auto said = utf8 (u8"Disco cheio: a gravação parou em 0:07. Não há espaço no disco para salvar a gravação.");
+    EXPECT_TRUE (alert.message.startsWith (said + "\n\n")) << alert.message;
+    closeAllAlerts();
+    EXPECT_EQ (studio.getStatusText(), said);
+
+    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
+    EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
+    EXPECT_EQ (studio.currentVersions(), nullptr);
+    EXPECT_TRUE (rig.changes.empty());
 }
 
 TEST (StudioRecording, TheTimerStopsATakeWhenTheEngineStopsRecording)
