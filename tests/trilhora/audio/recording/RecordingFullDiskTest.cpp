@@ -60,7 +60,7 @@ TEST (RecordingFullDisk, WhateverReachedTheDiskIsReadBack)
     struct Case
     {
         const char* name;
-        juce::int64 freeBefore; // bytes left free before the take (-1: the disk as it is)
+        juce::int64 freeBefore;          // bytes left free before the take (-1: the disk as it is)
         juce::int64 onDiskBeforeFilling; // once the take has this much on the disk, fill it up (-1: never)
         bool diskFull;
     };
