@@ -111,6 +111,12 @@ inline std::vector<float> ffmpegFloats (const juce::File& file)
     return samples;
 }
 
+/** The codec of a file's first audio stream as ffprobe names it ("pcm_s24le", "pcm_f32le"). */
+inline juce::String ffprobeCodec (const juce::File& file)
+{
+    return runTool ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "default=nw=1:nk=1", file.getFullPathName() }).trim();
+}
+
 /** The formats of the loud fixtures: 16- and 24-bit PCM, and 32-bit float with peaks just under
     full scale or of 1.4 (past it, as float stems from other programs have). */
 enum class LoudFormat

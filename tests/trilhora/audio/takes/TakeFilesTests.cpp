@@ -285,8 +285,8 @@ struct LoudFile
         return sameFrames (samples, result, channels, from, to, test::allowedChange (format));
     }
 
-    /** The bits of a result: 24, or 32 (float) when the source is float past full scale. */
-    juce::String resultBits() const { return format == test::LoudFormat::floatPast ? "32" : "24"; }
+    /** The codec of a result: 24-bit PCM, or float when the source is float past full scale. */
+    juce::String resultCodec() const { return format == test::LoudFormat::floatPast ? "pcm_f32le" : "pcm_s24le"; }
 
     juce::File file;
     test::LoudFormat format;
@@ -332,7 +332,7 @@ TEST_F (TakeFiles, EveryEditKeepsTheAudioOutsideItsStretchSampleForSample)
             SCOPED_TRACE (name + ", " + c.name);
             const auto out = temp / "edit.wav";
             ASSERT_EQ (applyEditToFile (formats, source.file, c.edit, out), out.getFullPathName());
-            EXPECT_EQ (test::runTool ({ "soxi", "-b", out.getFullPathName() }).trim(), source.resultBits());
+            EXPECT_EQ (test::ffprobeCodec (out), source.resultCodec());
             const auto edited = source.read (out);
             ASSERT_EQ (edited.size(), source.samples.size());
 
@@ -410,7 +410,7 @@ TEST_F (TakeFiles, APunchKeepsEverythingOutsideItAndRefusesAudioItCannotRead)
         const LoudFile source (temp / "sub.wav", format, 2, 96000);
         const auto out = temp / "punched.wav";
         ASSERT_EQ (writeTakeFile (formats, source.file.getFullPathName(), take, out, 0.5, 0.9), out.getFullPathName());
-        EXPECT_EQ (test::runTool ({ "soxi", "-b", out.getFullPathName() }).trim(), source.resultBits());
+        EXPECT_EQ (test::ffprobeCodec (out), source.resultCodec());
 
         const auto punched = source.read (out);
         EXPECT_TRUE (source.keeps (punched, 0, 24000));

@@ -217,6 +217,7 @@ TEST (EffectChain, ARangeKeepsTheLoudAudioAroundItSampleForSample)
         const auto source = test::writeLoudWav (temp / "alto.wav", format, 2, 96000);
         const auto out = temp / "efeito.wav";
         ASSERT_EQ (applyToFile (formats, source, presetSettings ("Voz principal"), 120.0, out, 0.5, 0.8), out.getFullPathName());
+        EXPECT_EQ (test::ffprobeCodec (out), format == test::LoudFormat::floatPast ? "pcm_f32le" : "pcm_s24le");
 
         const auto before = test::loudSamples (source, format);
         const auto after = test::loudSamples (out, format);
