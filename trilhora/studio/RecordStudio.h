@@ -262,6 +262,9 @@ public:
     void previewEffects (const fx::Settings& settings, bool selectionOnly);
     /** Gives the previewed sub-track its own file back and deletes the preview file. */
     void stopEffectsPreview();
+    /** Hands the song to the opener (onSongChanged); a running preview ends first, so the song
+        handed on never names the preview file. */
+    void handSongOn();
     bool applyEffects (const fx::Settings& settings, bool selectionOnly, const juce::String& summary);
     void cancelEffects();
     bool isPreviewingEffects() const noexcept { return previewSourceFile.isNotEmpty(); }

@@ -109,8 +109,7 @@ bool RecordStudio::applyEdit (const EditOp& op, const juce::String& label)
     statusText = label + "  (Ctrl+Z desfaz)";
     refreshSelectionLabel();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     return true;
 }

@@ -157,6 +157,14 @@ void RecordStudio::stopEffectsPreview()
     }
 }
 
+void RecordStudio::handSongOn()
+{
+    stopEffectsPreview();
+
+    if (onSongChanged)
+        onSongChanged (song);
+}
+
 bool RecordStudio::applyEffects (const fx::Settings& settings, bool selectionOnly, const juce::String& summary)
 {
     stopEffectsPreview();
@@ -199,8 +207,7 @@ bool RecordStudio::applyEffects (const fx::Settings& settings, bool selectionOnl
     statusText = summary + "  (Ctrl+Z desfaz)";
     refreshControls();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     return true;
 }

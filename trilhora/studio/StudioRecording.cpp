@@ -386,8 +386,7 @@ void RecordStudio::stopRecording()
     refreshControls();
     resized();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::updateRecordButton()
@@ -480,8 +479,7 @@ void RecordStudio::addVersion (const juce::String& item, const juce::String& fil
 
     reloadMixAndSeek (getEngine().getPosition());
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::useVersion (int index)
@@ -516,8 +514,7 @@ void RecordStudio::useVersion (int index)
     statusText = juce::String::fromUTF8 (u8"Versão em uso: ") + entry.label;
     refreshControls();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::undoVersion()
@@ -631,8 +628,7 @@ void RecordStudio::deleteSub (const juce::String& id, const juce::String& name)
     resized();
     statusText = juce::String::fromUTF8 (u8"Gravação apagada: ") + name + ".  Aperte GRAVAR para gravar de novo.";
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 //==============================================================================

@@ -254,6 +254,37 @@ TEST (StudioEffects, APreviewEndsHoweverItsWindowCloses)
     EXPECT_TRUE (juce::File (original).existsAsFile());
 }
 
+// A marker or a tempo changed while a preview plays: the preview ends first, so the song handed
+// to the song editor (and on to the library) names the sub-track's own file, never the preview's.
+TEST (StudioEffects, ASongChangeWhileAPreviewPlaysEndsThePreviewFirst)
+{
+    const std::pair<const char*, std::function<void (RecordStudio&)>> changes[] {
+        { "a marker", [] (RecordStudio& studio)
+          { studio.addMarker (1.0, "Ponte"); } },
+        { "the tempo", [] (RecordStudio& studio)
+          { studio.applyTempo (100.0, 4, 4); } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        StudioRig rig;
+        auto& studio = rig.open (rig.song(), 0, 0);
+        const auto original = subFile (studio.getSong(), 0, 0);
+
+        studio.previewEffects (fx::presetSettings ("Baixo"), false);
+        ASSERT_TRUE (studio.isPreviewingEffects());
+        const juce::File preview (studio.getPreviewFile());
+
+        change (studio);
+        ASSERT_EQ (rig.changes.size(), 1u);
+        EXPECT_EQ (subFile (rig.changes.back(), 0, 0), original);
+        EXPECT_FALSE (studio.isPreviewingEffects());
+        EXPECT_FALSE (preview.exists());
+        EXPECT_EQ (subFile (studio.getLastMix(), 0, 0), original);
+    }
+}
+
 // A preview on one sub-track ends on that sub-track before another is edited, and never
 // outlives the studio.
 TEST (StudioEffects, APreviewEndsOnItsOwnSubTrackBeforeAnythingElse)
