@@ -356,6 +356,9 @@ private:
     juce::String newSubName() const;
     juce::String subNameSuggestion() const;
     bool keepUnsavedTake (const Take& take, const juce::String& name, juce::String& keptPath);
+    /** When a selection from start begins at or after the file's last sample, says so under the
+        title (nothing to edit there) and returns true. */
+    bool refusedPastFileEnd (const juce::String& title, const juce::File& file, double start);
     void setRecordingControlsEnabled (bool enabled);
     void addVersionEntry (const juce::String& item, const juce::String& oldFile, const juce::String& file, const juce::String& label);
     void paintMeter (juce::Graphics&);

@@ -216,6 +216,39 @@ TEST (StudioEffects, PreviewsRenderFromTheOwnFileAndCancelLeavesNothing)
     EXPECT_EQ (studio.currentVersions(), nullptr);
 }
 
+// Effects over a selection that starts past the end of the sub-track's file are refused with
+// that reason, in the preview and when applied, and nothing changes.
+TEST (StudioEffects, ASelectionPastTheFilesEndIsRefusedWithItsReason)
+{
+    StudioRig rig;
+    auto& studio = rig.open (rig.song(), 0, 0); // sub-tracks of 8 s
+    const auto original = subFile (studio.getSong(), 0, 0);
+    studio.setSelection (9.0, 9.5);
+    const auto said = utf8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: nada para editar.");
+
+    studio.openEffectsPanel();
+    auto* window = findEffectsWindow();
+    ASSERT_NE (window, nullptr);
+    studio.previewEffects (fx::presetSettings ("Baixo"), true);
+    auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Efeitos");
+    EXPECT_EQ (alert.message, said);
+    closeAllAlerts();
+    EXPECT_FALSE (studio.isPreviewingEffects());
+    window->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findEffectsWindow() == nullptr; }));
+
+    EXPECT_FALSE (studio.applyEffects (fx::presetSettings ("Baixo"), true, "Efeitos: Baixo"));
+    alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Efeitos");
+    EXPECT_EQ (alert.message, said);
+    closeAllAlerts();
+    EXPECT_EQ (subFile (studio.getSong(), 0, 0), original);
+    EXPECT_EQ (studio.currentVersions(), nullptr);
+    EXPECT_TRUE (rig.changes.empty());
+}
+
 // The panel's window closed by its title bar while a preview plays: the preview ends and is
 // undone, so a marker added afterwards hands the song editor the sub-track's own file, which
 // is still there after the studio closes.
