@@ -15,12 +15,6 @@ function (tra_add_small_disk_test name)
         message (FATAL_ERROR "tra_add_small_disk_test (${name}): SIZE is needed (as tmpfs takes it: 512k, 4m)")
     endif()
 
-    add_test (NAME ${name} COMMAND bash ${TRA_SMALL_DISK_RUNNER} ${ARG_SIZE} ${ARG_COMMAND})
-
-    tra_common_test_properties (props "${ARG_LABELS}" "${ARG_LOCK}")
-    list (APPEND props SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "run-on-small-disk: SKIPPED:")
-    if (ARG_TIMEOUT)
-        list (APPEND props TIMEOUT "${ARG_TIMEOUT}")
-    endif()
-    set_tests_properties (${name} PROPERTIES ${props})
+    tra_add_runner_test (${name} ${TRA_SMALL_DISK_RUNNER} "run-on-small-disk: SKIPPED:" "${ARG_LABELS}" "${ARG_LOCK}" "${ARG_TIMEOUT}"
+                         ${ARG_SIZE} ${ARG_COMMAND})
 endfunction()

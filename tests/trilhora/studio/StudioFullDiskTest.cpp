@@ -23,19 +23,9 @@ TEST (StudioFullDisk, ATakeWhoseSubTrackDoesNotFitSaysTheDiskIsFull)
     rig.recordTake (1.0, 1.0, [] (int, juce::int64)
                     { return 0.5f; });
 
-    const auto alert = waitForAlert();
-    EXPECT_EQ (alert.title, "Gravar");
-    const auto said = utf8 (u8"Disco cheio: não há espaço para salvar a gravação.");
-    EXPECT_TRUE (alert.message.startsWith (said + "\n\n")) << alert.message;
-    closeAllAlerts();
-    EXPECT_EQ (studio.getStatusText(), said);
-
-    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_EQ (kept.size(), 1);
-    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
-    EXPECT_EQ (readTake (kept[0]).getNumSamples(), 48000);
-    EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
-    EXPECT_EQ (studio.currentVersions(), nullptr);
+    const auto kept = expectUnsavedTake (rig, utf8 (u8"Disco cheio: não há espaço para salvar a gravação."), base);
+    EXPECT_EQ (readTake (kept).getNumSamples(), 48000);
+    EXPECT_TRUE (rig.changes.empty());
 }
 
 } // namespace tra::test

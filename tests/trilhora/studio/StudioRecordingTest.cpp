@@ -304,27 +304,16 @@ TEST (StudioRecording, ATakeThatCannotBeSavedStaysOnDiskUnderANameOfItsOwn)
 
     rig.recordTake (1.0, 1.0, constantInput (0.5f));
 
-    const auto alert = waitForAlert();
-    EXPECT_EQ (alert.title, "Gravar");
-    EXPECT_TRUE (alert.message.startsWith (utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta)."))) << alert.message;
-    closeAllAlerts();
-    EXPECT_EQ (studio.getStatusText(), utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta).")) << "the status no longer says it records";
-
-    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_EQ (kept.size(), 1);
-    EXPECT_NE (kept[0].getFileName(), "tomada-em-andamento.wav");
-    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
-    EXPECT_EQ (readTake (kept[0]).getNumSamples(), 48000);
-    EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
-    EXPECT_EQ (studio.currentVersions(), nullptr);
+    const auto kept = expectUnsavedTake (rig, utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta)."), base);
+    EXPECT_EQ (readTake (kept).getNumSamples(), 48000);
 
     // The next take (saved this time) leaves it alone, and so does "Concluir".
     studio.setTakeWriter ({});
     rig.recordTake (1.0, 1.0, constantInput (0.25f));
     EXPECT_EQ (labels (studio).size(), 2u);
     studio.finish();
-    EXPECT_TRUE (kept[0].existsAsFile());
-    EXPECT_EQ (readTake (kept[0]).getSample (0, 100), 0.5f);
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (readTake (kept).getSample (0, 100), 0.5f);
 }
 
 // The disk fills during a take over an 8 s sub-track, so the sub-track with the take cannot be
@@ -348,18 +337,7 @@ TEST (StudioRecording, ATakeOnAFullDiskThatCannotBeSavedSaysTheDiskIsFull)
 
     ASSERT_FALSE (studio.isRecording());
     EXPECT_LT (stoppedAt, 8.0) << "the full disk stopped the take";
-    const auto alert = waitForAlert();
-    EXPECT_EQ (alert.title, "Gravar");
-    const auto said = utf8 (u8"Disco cheio: a gravação parou em 0:07. Não há espaço no disco para salvar a gravação.");
-    EXPECT_TRUE (alert.message.startsWith (said + "\n\n")) << alert.message;
-    closeAllAlerts();
-    EXPECT_EQ (studio.getStatusText(), said);
-
-    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_EQ (kept.size(), 1);
-    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
-    EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
-    EXPECT_EQ (studio.currentVersions(), nullptr);
+    expectUnsavedTake (rig, utf8 (u8"Disco cheio: a gravação parou em 0:07. Não há espaço no disco para salvar a gravação."), base);
     EXPECT_TRUE (rig.changes.empty());
 }
 
