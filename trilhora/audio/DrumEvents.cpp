@@ -129,9 +129,10 @@ Event noteOffFor (const Event& on, double time)
     return off;
 }
 
-/** What becomes of each note of a list: left out, or kept to its end (ends[i]). Marks in drop
-    the events that go (a left-out note's two, the own note-off of a note that now ends
-    elsewhere) and returns the note-offs that end the notes whose end moved. */
+/** What becomes of each note of a list: left out, or kept to its end (ends[i]); a note that
+    would end where it starts (a second note-on of its key at the same time) is left out too.
+    Marks in drop the events that go (a left-out note's two, the own note-off of a note that now
+    ends elsewhere) and returns the note-offs that end the notes whose end moved. */
 std::vector<Event> endNotes (const std::vector<Event>& list,
                              const std::vector<PairedNote>& notes,
                              const std::vector<bool>& keep,
@@ -143,15 +144,16 @@ std::vector<Event> endNotes (const std::vector<Event>& list,
     for (size_t i = 0; i < notes.size(); ++i)
     {
         const auto& note = notes[i];
-        const bool ownOffStays = note.off >= 0 && keep[i] && common::exactlyEqual (list[(size_t) note.off].time, ends[i]);
+        const bool kept = keep[i] && ends[i] > list[note.on].time;
+        const bool ownOffStays = note.off >= 0 && kept && common::exactlyEqual (list[(size_t) note.off].time, ends[i]);
 
-        if (! keep[i])
+        if (! kept)
             drop[note.on] = true;
 
         if (note.off >= 0 && ! ownOffStays)
             drop[(size_t) note.off] = true;
 
-        if (keep[i] && ! ownOffStays)
+        if (kept && ! ownOffStays)
             offs.push_back (noteOffFor (list[note.on], ends[i]));
     }
 
