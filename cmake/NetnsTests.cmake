@@ -15,16 +15,6 @@ function (tra_add_netns_test name)
         message (FATAL_ERROR "tra_add_netns_test (${name}): MODE must be full, loopback or loopback-or-here")
     endif()
 
-    add_test (NAME ${name} COMMAND bash ${TRA_NETNS_RUNNER} ${ARG_MODE} ${ARG_COMMAND})
-
-    # The labels go on their own: a list of several cannot travel inside the list of properties.
-    tra_common_test_properties (props "" "${ARG_LOCK}")
-    list (APPEND props SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "run-in-netns: SKIPPED:")
-    if (ARG_TIMEOUT)
-        list (APPEND props TIMEOUT "${ARG_TIMEOUT}")
-    endif()
-    set_tests_properties (${name} PROPERTIES ${props})
-    if (ARG_LABELS)
-        set_tests_properties (${name} PROPERTIES LABELS "${ARG_LABELS}")
-    endif()
+    tra_add_runner_test (${name} ${TRA_NETNS_RUNNER} "run-in-netns: SKIPPED:" "${ARG_LABELS}" "${ARG_LOCK}" "${ARG_TIMEOUT}"
+                         ${ARG_MODE} ${ARG_COMMAND})
 endfunction()

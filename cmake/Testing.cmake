@@ -16,13 +16,13 @@ function (tra_common_test_properties out labels lock)
 endfunction()
 
 # tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource] [OWN_DISPLAY]
-#               [NETNS mode NETNS_TEST test-name]): one test executable
-# whose cases CTest runs one by one (in parallel where allowed).
+#               [NETNS mode NETNS_TEST test-name] [SMALL_DISK size SMALL_DISK_TEST test-name]):
+# one test executable whose cases CTest runs one by one (in parallel where allowed).
 # OWN_DISPLAY: each case runs on an X display of its own (tests/support/with-display.sh), for
 # cases that need the desktop's keyboard focus, which a window of another test running at the same
 # time on a shared display can take away.
 function (tra_add_test name)
-    cmake_parse_arguments (ARG "OWN_DISPLAY" "LOCK;NETNS;NETNS_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "OWN_DISPLAY" "LOCK;NETNS;NETNS_TEST;SMALL_DISK;SMALL_DISK_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
 
     # While a suite is being written its list may name files that are not there yet: outside
     # CI that suite waits (with a warning) instead of breaking everybody's configure.
@@ -51,6 +51,19 @@ function (tra_add_test name)
         return()
     endif()
 
+    # SMALL_DISK mode: the whole executable is one CTest test (SMALL_DISK_TEST names it), run
+    # with a tmpfs of that size of its own (cmake/SmallDiskTests.cmake), on a display of its own
+    # with OWN_DISPLAY.
+    if (ARG_SMALL_DISK)
+        set (command $<TARGET_FILE:${name}>)
+        if (ARG_OWN_DISPLAY)
+            set (command bash ${CMAKE_SOURCE_DIR}/tests/support/with-display.sh ${command})
+        endif()
+        tra_add_small_disk_test (${ARG_SMALL_DISK_TEST} SIZE ${ARG_SMALL_DISK} COMMAND ${command}
+                                 LABELS ${ARG_LABELS} LOCK ${ARG_LOCK} TIMEOUT 300)
+        return()
+    endif()
+
     if (ARG_OWN_DISPLAY)
         set_property (TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR bash ${CMAKE_SOURCE_DIR}/tests/support/with-display.sh)
     endif()
@@ -59,5 +72,27 @@ function (tra_add_test name)
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
+# tra_add_runner_test (name runner marker labels lock timeout [runner argument...]): a test whose
+# command goes through a runner script that skips it where it cannot set up what the command
+# needs: the runner's line starting with marker and its exit code 77 make CTest report the test
+# skipped. The network namespace and small-disk tests are made with it.
+function (tra_add_runner_test name runner marker labels lock timeout)
+    add_test (NAME ${name} COMMAND bash ${runner} ${ARGN})
+
+    # The labels go on their own: a list of several cannot travel inside the list of properties.
+    tra_common_test_properties (props "" "${lock}")
+    list (APPEND props SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "${marker}")
+    if (timeout)
+        list (APPEND props TIMEOUT "${timeout}")
+    endif()
+    set_tests_properties (${name} PROPERTIES ${props})
+    if (labels)
+        set_tests_properties (${name} PROPERTIES LABELS "${labels}")
+    endif()
+endfunction()
+
 # Tests that run in a private network namespace (skipped where none can be made).
 include (${CMAKE_CURRENT_LIST_DIR}/NetnsTests.cmake)
+
+# Tests that run with a small disk of their own (skipped where none can be made).
+include (${CMAKE_CURRENT_LIST_DIR}/SmallDiskTests.cmake)

@@ -90,6 +90,14 @@ inline juce::String runTool (const juce::StringArray& args, int* exitCode = null
     return out;
 }
 
+/** The small disk that tests/support/run-on-small-disk.sh mounted for this run (TRA_SMALL_DISK),
+    or juce::File() when the test runs without one. */
+inline juce::File smallDiskFolder()
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TRA_SMALL_DISK", {});
+    return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
+}
+
 /** The system's python3 (where Debian's python3-mido lives), else whatever "python3" is. */
 inline juce::String systemPython()
 {

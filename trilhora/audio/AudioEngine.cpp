@@ -631,9 +631,8 @@ AudioEngine::Take AudioEngine::stopRecording()
     // file is as long as the time the take covered. The writer's thread drains the queue
     // meanwhile; this waits for room, never for the disk as a whole.
     bool complete = true;
-    const bool diskFull = takeWriteFailure.load();
 
-    if (writer != nullptr && owed > 0 && ! diskFull)
+    if (writer != nullptr && owed > 0 && ! takeWriteFailure.load())
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) recordCatchUpTimeoutMs;
         const float* zeros[2] = { recordSilence.getReadPointer (0), recordSilence.getReadPointer (1) };
@@ -659,6 +658,10 @@ AudioEngine::Take AudioEngine::stopRecording()
     }
 
     writer.reset(); // flushes the queue to the file and closes it
+
+    // Read once the queue is on the disk: the disk may fill with its last blocks, and then the
+    // header's sizes were never written either.
+    const bool diskFull = takeWriteFailure.load();
 
     Take take;
     take.file = recordFile;

@@ -20,7 +20,8 @@ int pcm24Sample (float sample) noexcept
 
 std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioFormatManager& formats,
                                                                  const juce::File& file,
-                                                                 double& sampleRateOut)
+                                                                 double& sampleRateOut,
+                                                                 bool* floatingPointOut)
 {
     auto reader = common::openAudioReader (formats, file);
 
@@ -34,6 +35,10 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioForm
         return nullptr;
 
     sampleRateOut = rate;
+
+    if (floatingPointOut != nullptr)
+        *floatingPointOut = reader->usesFloatingPointData;
+
     const int channels = juce::jlimit (1, 2, (int) reader->numChannels);
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (channels, (int) length);
     buffer->clear();
@@ -44,11 +49,39 @@ std::unique_ptr<juce::AudioBuffer<float>> readAudioFileToBuffer (juce::AudioForm
     return buffer;
 }
 
-Wav24FileWriter::Wav24FileWriter (const juce::File& fileToWrite, double sampleRate, int numChannels) :
+ResultFormat resultFormatFor (bool floatingPointSource, const juce::AudioBuffer<float>& source)
+{
+    if (floatingPointSource)
+        for (int c = 0; c < source.getNumChannels(); ++c)
+            if (source.getMagnitude (c, 0, source.getNumSamples()) > 1.0f)
+                return ResultFormat::float32;
+
+    return ResultFormat::pcm24;
+}
+
+ResultFormat resultFormatFor (juce::AudioFormatReader& source)
+{
+    if (! source.usesFloatingPointData || source.numChannels < 1 || source.lengthInSamples <= 0)
+        return ResultFormat::pcm24;
+
+    std::vector<juce::Range<float>> levels (source.numChannels);
+    source.readMaxLevels (0, source.lengthInSamples, levels.data(), (int) source.numChannels);
+
+    for (const auto& level : levels)
+        if (level.getStart() < -1.0f || level.getEnd() > 1.0f)
+            return ResultFormat::float32;
+
+    return ResultFormat::pcm24;
+}
+
+ResultWavWriter::ResultWavWriter (const juce::File& fileToWrite, double sampleRate, int numChannels, ResultFormat resultFormat) :
     file (fileToWrite),
     channels (juce::jmax (1, numChannels)),
+    format (resultFormat),
     words ((size_t) channels, std::vector<int> ((size_t) chunk, 0)),
-    pointers ((size_t) channels + 1, nullptr)
+    pointers ((size_t) channels + 1, nullptr),
+    floatPointers ((size_t) channels + 1, nullptr),
+    silence ((size_t) chunk, 0.0f)
 {
     for (size_t c = 0; c < words.size(); ++c)
         pointers[c] = words[c].data();
@@ -62,7 +95,7 @@ Wav24FileWriter::Wav24FileWriter (const juce::File& fileToWrite, double sampleRa
         return;
 
     juce::WavAudioFormat wav;
-    writer.reset (common::createWriterFor (wav, output.get(), sampleRate, (unsigned int) channels, 24, {}, 0));
+    writer.reset (common::createWriterFor (wav, output.get(), sampleRate, (unsigned int) channels, format == ResultFormat::float32 ? 32 : 24, {}, 0));
 
     if (writer == nullptr)
     {
@@ -74,7 +107,7 @@ Wav24FileWriter::Wav24FileWriter (const juce::File& fileToWrite, double sampleRa
     stream = output.release(); // the writer owns it now
 }
 
-Wav24FileWriter::~Wav24FileWriter()
+ResultWavWriter::~ResultWavWriter()
 {
     if (! finished)
     {
@@ -83,16 +116,33 @@ Wav24FileWriter::~Wav24FileWriter()
     }
 }
 
-bool Wav24FileWriter::write (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+bool ResultWavWriter::write (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     if (writer == nullptr || finished || ! ok)
         return false;
 
+    const int sourceChannels = buffer.getNumChannels();
+
+    // Float samples go as they are; a channel past the buffer's is silent.
+    if (format == ResultFormat::float32)
+    {
+        for (int done = 0; ok && done < numSamples; done += chunk)
+        {
+            const int n = juce::jmin (chunk, numSamples - done);
+
+            for (int c = 0; c < channels; ++c)
+                floatPointers[(size_t) c] = c < sourceChannels ? buffer.getReadPointer (c, start + done) : silence.data();
+
+            ok = writer->writeFromFloatArrays (floatPointers.data(), channels, n);
+            frames += n;
+        }
+
+        return ok;
+    }
+
     // The conversion is ours, not the writer's: the writer scales floats to 32 bits and keeps
     // the top 24, which lowers every positive sample of half scale or more by one step on each
     // read and write. Here a sample read from a 16- or 24-bit file comes back as the same integer.
-    const int sourceChannels = buffer.getNumChannels();
-
     for (int done = 0; ok && done < numSamples; done += chunk)
     {
         const int n = juce::jmin (chunk, numSamples - done);
@@ -120,7 +170,7 @@ bool Wav24FileWriter::write (const juce::AudioBuffer<float>& buffer, int start, 
     return ok;
 }
 
-bool Wav24FileWriter::finish()
+bool ResultWavWriter::finish()
 {
     if (writer == nullptr || finished)
         return false;
@@ -130,7 +180,7 @@ bool Wav24FileWriter::finish()
     stream->flush();
     ok = ok && stream->getStatus().wasOk();
     writer.reset();
-    ok = ok && file.getSize() >= frames * channels * 3 + 44;
+    ok = ok && file.getSize() >= frames * channels * (format == ResultFormat::float32 ? 4 : 3) + 44;
     finished = true;
 
     if (! ok)
@@ -139,10 +189,15 @@ bool Wav24FileWriter::finish()
     return ok;
 }
 
+bool writeResultWav (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file, ResultFormat format)
+{
+    ResultWavWriter writer (file, sampleRate, buffer.getNumChannels(), format);
+    return writer.isOpen() && writer.write (buffer, 0, buffer.getNumSamples()) && writer.finish();
+}
+
 bool writeWav24 (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file)
 {
-    Wav24FileWriter writer (file, sampleRate, buffer.getNumChannels());
-    return writer.isOpen() && writer.write (buffer, 0, buffer.getNumSamples()) && writer.finish();
+    return writeResultWav (buffer, sampleRate, file, ResultFormat::pcm24);
 }
 
 namespace

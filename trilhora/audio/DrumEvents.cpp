@@ -1,7 +1,9 @@
 #include "trilhora/audio/DrumEvents.h"
+#include "common/util/ExactlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tra::drums
 {
@@ -62,47 +64,56 @@ std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, doubl
 
 namespace
 {
-/** One note of a list: the indices of its note-on and note-off (-1 when it has none). */
-struct PairedNote
-{
-    size_t on = 0;
-    long off = -1;
-};
+constexpr double never = std::numeric_limits<double>::infinity();
 
 int noteKey (const Event& e) noexcept
 {
     return ((e.data[0] & 0x0f) << 7) | (e.data[1] & 0x7f);
 }
 
-/** Pairs each note-on with the next note-off of its channel and key (the oldest open note
-        first); note-offs that close nothing are marked in orphanOffs. */
+/** One note of a list: its note-on, its own note-off (-1 when it has none) and when it ends. */
+struct PairedNote
+{
+    size_t on = 0;
+    long off = -1;
+    double end = never;
+};
+
+/** Pairs the notes of a sorted list as a MIDI file written here plays them: a note ends at the
+    next note-off of its channel and key, or at the next note-on of them, which ends it first; a
+    note with neither never ends. Note-offs that close nothing are marked in orphanOffs. */
 std::vector<PairedNote> pairNotes (const std::vector<Event>& sorted, std::vector<bool>& orphanOffs)
 {
     std::vector<PairedNote> notes;
-    std::vector<std::vector<size_t>> open (16 * 128);
+    std::vector<long> sounding (16 * 128, -1);
     orphanOffs.assign (sorted.size(), false);
 
     for (size_t i = 0; i < sorted.size(); ++i)
     {
         const auto& e = sorted[i];
 
+        if (! e.isNoteOn() && ! e.isNoteOff())
+            continue;
+
+        auto& open = sounding[(size_t) noteKey (e)];
+
         if (e.isNoteOn())
         {
-            open[(size_t) noteKey (e)].push_back (notes.size());
-            notes.push_back ({ i, -1 });
+            if (open >= 0)
+                notes[(size_t) open].end = e.time;
+
+            open = (long) notes.size();
+            notes.push_back ({ i, -1, never });
         }
-        else if (e.isNoteOff())
+        else if (open >= 0)
         {
-            auto& waiting = open[(size_t) noteKey (e)];
-
-            if (waiting.empty())
-            {
-                orphanOffs[i] = true;
-                continue;
-            }
-
-            notes[waiting.front()].off = (long) i;
-            waiting.erase (waiting.begin());
+            notes[(size_t) open].off = (long) i;
+            notes[(size_t) open].end = e.time;
+            open = -1;
+        }
+        else
+        {
+            orphanOffs[i] = true;
         }
     }
 
@@ -117,67 +128,252 @@ Event noteOffFor (const Event& on, double time)
     off.size = 3;
     return off;
 }
+
+/** What becomes of each note of a list: left out, or kept to its end (ends[i]); a note that
+    would end where it starts (a second note-on of its key at the same time) is left out too.
+    Marks in drop the events that go (a left-out note's two, the own note-off of a note that now
+    ends elsewhere) and returns the note-offs that end the notes whose end moved. */
+std::vector<Event> endNotes (const std::vector<Event>& list,
+                             const std::vector<PairedNote>& notes,
+                             const std::vector<bool>& keep,
+                             const std::vector<double>& ends,
+                             std::vector<bool>& drop)
+{
+    std::vector<Event> offs;
+
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& note = notes[i];
+        const bool kept = keep[i] && ends[i] > list[note.on].time;
+        const bool ownOffStays = note.off >= 0 && kept && common::exactlyEqual (list[(size_t) note.off].time, ends[i]);
+
+        if (! kept)
+            drop[note.on] = true;
+
+        if (note.off >= 0 && ! ownOffStays)
+            drop[(size_t) note.off] = true;
+
+        if (kept && ! ownOffStays)
+            offs.push_back (noteOffFor (list[note.on], ends[i]));
+    }
+
+    return offs;
+}
+
+//==============================================================================
+// Controllers whose value lasts until the next one: per channel the 128 control changes, pitch
+// bend and channel pressure. Bank select, data entry, the parameter numbers and the channel
+// mode messages act at once instead of lasting, and are not tracked.
+constexpr int slotsPerChannel = 130;
+constexpr int pitchBendSlot = 128;
+constexpr int pressureSlot = 129;
+using ControllerState = std::vector<int>; // per slot; -1 while the part has not set it
+
+int controllerSlot (const Event& e) noexcept
+{
+    const int status = e.data[0] & 0xf0;
+    const int channel = (e.data[0] & 0x0f) * slotsPerChannel;
+
+    if (status == 0xb0 && e.size == 3)
+    {
+        const int cc = e.data[1] & 0x7f;
+        const bool actsAtOnce = cc == 0 || cc == 32 || cc == 6 || cc == 38 || (cc >= 96 && cc <= 101) || cc >= 120;
+        return actsAtOnce ? -1 : channel + cc;
+    }
+
+    if (status == 0xe0 && e.size == 3)
+        return channel + pitchBendSlot;
+
+    if (status == 0xd0 && e.size >= 2)
+        return channel + pressureSlot;
+
+    return -1;
+}
+
+int controllerValue (const Event& e) noexcept
+{
+    switch (e.data[0] & 0xf0)
+    {
+        case 0xe0:
+            return (e.data[1] & 0x7f) | ((e.data[2] & 0x7f) << 7);
+        case 0xd0:
+            return e.data[1] & 0x7f;
+        default:
+            return e.data[2] & 0x7f;
+    }
+}
+
+/** The value a controller rests at before anything moves it: the mod wheel and the switch
+    pedals (sustain, portamento, sostenuto, soft, legato, hold 2) up, pitch bend centred, no
+    pressure; -1 for the others, whose rest depends on the instrument. */
+int restingValue (int slot) noexcept
+{
+    const int kind = slot % slotsPerChannel;
+
+    if (kind == pitchBendSlot)
+        return 8192;
+
+    return kind == pressureSlot || kind == 1 || (kind >= 64 && kind <= 69) ? 0 : -1;
+}
+
+Event controllerEvent (int slot, int value, double time)
+{
+    const auto channel = (std::uint8_t) (slot / slotsPerChannel);
+    const int kind = slot % slotsPerChannel;
+    Event e;
+    e.time = time;
+
+    if (kind == pitchBendSlot)
+        e.data = { { (std::uint8_t) (0xe0 | channel), (std::uint8_t) (value & 0x7f), (std::uint8_t) ((value >> 7) & 0x7f) } };
+    else if (kind == pressureSlot)
+        e.data = { { (std::uint8_t) (0xd0 | channel), (std::uint8_t) value, 0 } };
+    else
+        e.data = { { (std::uint8_t) (0xb0 | channel), (std::uint8_t) kind, (std::uint8_t) value } };
+
+    e.size = kind == pressureSlot ? 2 : 3;
+    return e;
+}
+
+/** The state after the events of a sorted list that lie before the time. */
+void moveControllers (ControllerState& state, const std::vector<Event>& sorted, double before)
+{
+    for (const auto& e : sorted)
+    {
+        if (e.time >= before)
+            break;
+
+        if (const int slot = controllerSlot (e); slot >= 0)
+            state[(size_t) slot] = controllerValue (e);
+    }
+}
+
+/** Events at the time that bring every controller whose target is known from the state it is
+    in to that target (a controller not yet set is at rest). */
+std::vector<Event> restoreControllers (const ControllerState& state, const ControllerState& target, double time)
+{
+    std::vector<Event> restores;
+
+    for (size_t slot = 0; slot < state.size(); ++slot)
+    {
+        const int rest = restingValue ((int) slot);
+        const int wanted = target[slot] >= 0 ? target[slot] : rest;
+        const int current = state[slot] >= 0 ? state[slot] : rest;
+
+        if (wanted >= 0 && current != wanted)
+            restores.push_back (controllerEvent ((int) slot, wanted, time));
+    }
+
+    return restores;
+}
 } // namespace
 
 std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to)
 {
-    std::vector<Event> result;
-    result.reserve (events.size() + newEvents.size() + 16);
+    auto old = events;
+    auto taken = newEvents;
+    sortEvents (old);
+    sortEvents (taken);
 
-    // The old part: notes that start inside the range go with their note-offs; a note held
-    // into the range ends at its start. Other events inside the range go too.
-    {
-        auto old = events;
-        sortEvents (old);
-        std::vector<bool> orphanOffs;
-        std::vector<bool> keep (old.size(), true);
+    std::vector<bool> oldOrphans, takenOrphans;
+    const auto oldNotes = pairNotes (old, oldOrphans);
+    const auto takenNotes = pairNotes (taken, takenOrphans);
 
-        for (size_t i = 0; i < old.size(); ++i)
-            if (! old[i].isNoteOn() && ! old[i].isNoteOff())
-                keep[i] = old[i].time < from || old[i].time >= to;
+    // The take replaces the range from its first event on, also when the input's latency put
+    // that event a moment before the range: a note of the old part is never still sounding
+    // when a note of the take begins.
+    double start = from;
 
-        for (const auto& note : pairNotes (old, orphanOffs))
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (! takenOrphans[i])
         {
-            const auto& on = old[note.on];
-            const bool offInRange = note.off >= 0 && old[(size_t) note.off].time > from;
-
-            if (on.time >= from && on.time < to)
-            {
-                keep[note.on] = false;
-
-                if (note.off >= 0)
-                    keep[(size_t) note.off] = false;
-            }
-            else if (on.time < from && (note.off < 0 || offInRange))
-            {
-                if (note.off >= 0)
-                    keep[(size_t) note.off] = false;
-
-                result.push_back (noteOffFor (on, from));
-            }
+            start = std::min (from, taken[i].time);
+            break;
         }
 
-        for (size_t i = 0; i < old.size(); ++i)
-            if (keep[i] && ! orphanOffs[i])
-                result.push_back (old[i]);
-    }
+    to = std::max (to, start);
 
-    // The new take: a note still held when it stopped ends at the range's end; a note-off whose
-    // note-on came before the take started is dropped.
+    // The old part: notes that start inside the range go with their note-offs; a note held into
+    // it ends where it begins; a note without a note-off after it ends with the part (at least a
+    // tenth of a beat after its start). Other events inside the range go too.
+    std::vector<bool> keep, dropOld (old.size(), false), dropTaken (taken.size(), false);
+    std::vector<double> ends;
+    const double partEnd = old.empty() ? 0.0 : old.back().time;
+
+    for (const auto& note : oldNotes)
     {
-        auto taken = newEvents;
-        sortEvents (taken);
-        std::vector<bool> orphanOffs;
-        const auto notes = pairNotes (taken, orphanOffs);
-
-        for (size_t i = 0; i < taken.size(); ++i)
-            if (! orphanOffs[i])
-                result.push_back (taken[i]);
-
-        for (const auto& note : notes)
-            if (note.off < 0)
-                result.push_back (noteOffFor (taken[note.on], juce::jmax (to, taken[note.on].time)));
+        const double on = old[note.on].time;
+        keep.push_back (on < start || on >= to);
+        ends.push_back (on < start ? std::min (note.end, start) : note.end < never ? note.end
+                                                                                   : std::max (partEnd, on + 0.1));
     }
+
+    auto oldOffs = endNotes (old, oldNotes, keep, ends, dropOld);
+
+    // The take: a note still held when it stopped ends at the range's end; a note-off whose
+    // note-on came before the take started goes; nothing of it lies past the range.
+    keep.clear();
+    ends.clear();
+
+    for (const auto& note : takenNotes)
+    {
+        keep.push_back (taken[note.on].time < to);
+        ends.push_back (std::min (note.end, to));
+    }
+
+    auto takenOffs = endNotes (taken, takenNotes, keep, ends, dropTaken);
+
+    // Controllers: across each edge every one that the part before leaves changed is brought to
+    // what the part after holds; the take starts from controllers at rest.
+    ControllerState oldAtStart (16 * slotsPerChannel, -1), rest (16 * slotsPerChannel, -1);
+    moveControllers (oldAtStart, old, start);
+    auto oldAtEnd = oldAtStart;
+    moveControllers (oldAtEnd, old, to);
+
+    const auto startRestores = restoreControllers (oldAtStart, rest, start);
+    auto merged = oldAtStart;
+
+    for (size_t slot = 0; slot < merged.size(); ++slot)
+        if (restingValue ((int) slot) >= 0)
+            merged[slot] = -1;
+
+    moveControllers (merged, taken, never);
+    const auto endRestores = restoreControllers (merged, oldAtEnd, to);
+
+    // In this order, so that at equal times the restores come after what precedes them and
+    // before what follows (note-offs still go first).
+    std::vector<Event> result;
+    result.reserve (old.size() + taken.size() + oldOffs.size() + takenOffs.size() + startRestores.size() + endRestores.size());
+
+    const auto keptOld = [&] (size_t i)
+    { return ! dropOld[i] && ! oldOrphans[i] && (old[i].time < start || old[i].time >= to); };
+
+    for (size_t i = 0; i < old.size(); ++i)
+        if (keptOld (i) && old[i].time < to)
+            result.push_back (old[i]);
+
+    for (const auto& off : oldOffs)
+        if (off.time < to)
+            result.push_back (off);
+
+    result.insert (result.end(), startRestores.begin(), startRestores.end());
+
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (! dropTaken[i] && ! takenOrphans[i])
+        {
+            result.push_back (taken[i]);
+            result.back().time = std::min (result.back().time, to);
+        }
+
+    result.insert (result.end(), takenOffs.begin(), takenOffs.end());
+    result.insert (result.end(), endRestores.begin(), endRestores.end());
+
+    for (const auto& off : oldOffs)
+        if (off.time >= to)
+            result.push_back (off);
+
+    for (size_t i = 0; i < old.size(); ++i)
+        if (keptOld (i) && old[i].time >= to)
+            result.push_back (old[i]);
 
     sortEvents (result);
     return result;

@@ -55,10 +55,15 @@ double secondsToBeats (double seconds, double bpm, double offsetSeconds) noexcep
 double beatsToSeconds (double beats, double bpm, double offsetSeconds) noexcept;
 
 std::vector<Event> eventsSecondsToBeats (const std::vector<Event>& events, double bpm, double offsetSeconds);
-/** The part with its events inside [from, to) replaced by newEvents (a punch-in). Notes of the
-    old part held into the range end at from; notes starting inside it go whole; a note of the
-    new events still held at the end ends at to. No note-on is left without its note-off, nor a
-    note-off without its note-on. */
+/** The part with its events inside [from, to) replaced by newEvents (a punch-in); the range
+    starts earlier when the first new event does (input latency). Notes of the old part held
+    into the range end at its start; notes starting inside it go whole; a note of the new
+    events still held at the end ends at to; an old note with no note-off after the range ends
+    with the part. A note-on of a key that is still sounding ends the note before it, as the
+    written file plays it. No note-on is left without its note-off, nor a note-off without its
+    note-on. Controllers (pedals, wheels, pitch bend, pressure) left changed at either edge are
+    brought back to what the other side holds: at rest where the take begins, the old part's
+    values where it ends. */
 std::vector<Event> replaceEventsInRange (const std::vector<Event>& events, const std::vector<Event>& newEvents, double from, double to);
 double quantizeTime (double time, double grid, double strength);
 int countNoteOns (const std::vector<Event>& events);

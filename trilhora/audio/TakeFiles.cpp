@@ -220,11 +220,13 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
                               const juce::File& destination)
 {
     double rate = 48000.0;
-    auto buffer = readAudioFileToBuffer (formats, source, rate);
+    bool floatingPoint = false;
+    auto buffer = readAudioFileToBuffer (formats, source, rate, &floatingPoint);
 
     if (buffer == nullptr)
         return {};
 
+    const auto format = resultFormatFor (floatingPoint, *buffer);
     const int length = buffer->getNumSamples();
     const bool hasSelection = edit.start < edit.end;
     int b = 0, a = length;
@@ -356,7 +358,7 @@ juce::String applyEditToFile (juce::AudioFormatManager& formats,
             break; // unknown kinds rewrite the file unchanged
     }
 
-    return writeWav24 (*buffer, rate, destination) ? destination.getFullPathName() : juce::String();
+    return writeResultWav (*buffer, rate, destination, format) ? destination.getFullPathName() : juce::String();
 }
 
 namespace
@@ -485,7 +487,7 @@ juce::String writeTakeFile (juce::AudioFormatManager& formats,
     if (total > std::numeric_limits<int>::max())
         return {};
 
-    Wav24FileWriter writer (destination, rate, channels);
+    ResultWavWriter writer (destination, rate, channels, hasExisting ? resultFormatFor (*existing.reader) : ResultFormat::pcm24);
 
     if (! writer.isOpen())
         return {};

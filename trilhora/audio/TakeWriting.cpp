@@ -21,25 +21,34 @@ bool CheckedFileStream::check (bool ok)
     return true;
 }
 
+bool CheckedFileStream::reachedDisk() const
+{
+    // The file stream's own flush does not tell when the disk took only part of its buffer (a
+    // disk that fills half way through it): everything written so far must be in the file.
+    return stream.getFile().getSize() >= extent;
+}
+
 void CheckedFileStream::flush()
 {
     stream.flush();
-    check (true);
+    check (reachedDisk());
 }
 
 bool CheckedFileStream::setPosition (juce::int64 position)
 {
     // Moving flushes the buffer first: a failure there is a failed write too.
-    return check (stream.setPosition (position));
+    const bool moved = stream.setPosition (position);
+    return check (moved && reachedDisk());
 }
 
 bool CheckedFileStream::write (const void* data, size_t bytes)
 {
     // Once a write failed, nothing more goes to the file: its end is what the disk took.
-    if (failed.load())
+    if (failed.load() || ! check (stream.write (data, bytes)))
         return false;
 
-    return check (stream.write (data, bytes));
+    extent = juce::jmax (extent, stream.getPosition());
+    return true;
 }
 
 //==============================================================================

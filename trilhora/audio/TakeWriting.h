@@ -12,8 +12,8 @@ namespace tra
 {
 
 /** A buffered file stream that raises a flag on its first failed write or flush (a full disk,
-    a file-size limit): JUCE's threaded writer drops the writer's result, so the flag is how
-    the engine learns of it. */
+    a file-size limit), also one that reached the disk only in part: JUCE's threaded writer
+    drops the writer's result, so the flag is how the engine learns of it. */
 class CheckedFileStream : public juce::OutputStream
 {
 public:
@@ -28,9 +28,11 @@ public:
 
 private:
     bool check (bool ok);
+    bool reachedDisk() const;
 
     juce::FileOutputStream stream;
     std::atomic<bool>& failed;
+    juce::int64 extent = 0; // the end of what was written, which a flush must have put in the file
 };
 
 /** What a repaired take holds. */

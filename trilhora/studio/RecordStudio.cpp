@@ -141,8 +141,7 @@ void RecordStudio::finish()
     deleteUnusedRecordings();
     restoreEngine();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
         window->exitModalState (0);

@@ -262,6 +262,9 @@ public:
     void previewEffects (const fx::Settings& settings, bool selectionOnly);
     /** Gives the previewed sub-track its own file back and deletes the preview file. */
     void stopEffectsPreview();
+    /** Hands the song to the opener (onSongChanged); a running preview ends first, so the song
+        handed on never names the preview file. */
+    void handSongOn();
     bool applyEffects (const fx::Settings& settings, bool selectionOnly, const juce::String& summary);
     void cancelEffects();
     bool isPreviewingEffects() const noexcept { return previewSourceFile.isNotEmpty(); }
@@ -353,6 +356,9 @@ private:
     juce::String newSubName() const;
     juce::String subNameSuggestion() const;
     bool keepUnsavedTake (const Take& take, const juce::String& name, juce::String& keptPath);
+    /** When a selection from start begins at or after the file's last sample, says so under the
+        title (nothing to edit there) and returns true. */
+    bool refusedPastFileEnd (const juce::String& title, const juce::File& file, double start);
     void setRecordingControlsEnabled (bool enabled);
     void addVersionEntry (const juce::String& item, const juce::String& oldFile, const juce::String& file, const juce::String& label);
     void paintMeter (juce::Graphics&);

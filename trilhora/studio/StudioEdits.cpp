@@ -20,19 +20,23 @@ const char* const editTitle = "Editar";
 // Volume menu items 1..7.
 const float volumeSteps[] = { 6.0f, 3.0f, 1.0f, -1.0f, -3.0f, -6.0f, -12.0f };
 
-/** The selection starts at or after the file's last sample. */
-bool selectionPastFileEnd (juce::AudioFormatManager& formats, const juce::File& file, double start)
-{
-    auto reader = common::openAudioReader (formats, file);
-    return reader != nullptr && reader->sampleRate > 0.0 && std::nearbyint (start * reader->sampleRate) >= (double) reader->lengthInSamples;
-}
-
 juce::String signedWhole (double value)
 {
     const int n = juce::roundToInt (value);
     return (n > 0 ? "+" : "") + juce::String (n);
 }
 } // namespace
+
+bool RecordStudio::refusedPastFileEnd (const juce::String& title, const juce::File& file, double start)
+{
+    auto reader = common::openAudioReader (getEngine().getFormatManager(), file);
+
+    if (reader == nullptr || reader->sampleRate <= 0.0 || std::nearbyint (start * reader->sampleRate) < (double) reader->lengthInSamples)
+        return false;
+
+    showMessageBox (title, juce::String::fromUTF8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: nada para editar."));
+    return true;
+}
 
 bool RecordStudio::checkEditable (bool showMessages)
 {
@@ -83,10 +87,7 @@ bool RecordStudio::applyEdit (const EditOp& op, const juce::String& label)
 
     if (result.isEmpty())
     {
-        if (op.start < op.end && selectionPastFileEnd (engine.getFormatManager(), juce::File (sub->file), op.start))
-            showMessageBox (editTitle, juce::String::fromUTF8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: "
-                                                               u8"nada para editar."));
-        else
+        if (! (op.start < op.end && refusedPastFileEnd (editTitle, juce::File (sub->file), op.start)))
             showMessageBox (editTitle, op.kind == AudioEdit::normalise ? juce::String::fromUTF8 (u8"O trecho está em silêncio: nada para normalizar.") : juce::String::fromUTF8 (u8"Não foi possível editar o áudio (espaço em disco ou trecho vazio)."));
         return false;
     }
@@ -109,8 +110,7 @@ bool RecordStudio::applyEdit (const EditOp& op, const juce::String& label)
     statusText = label + "  (Ctrl+Z desfaz)";
     refreshSelectionLabel();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     return true;
 }

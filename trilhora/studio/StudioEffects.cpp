@@ -101,13 +101,14 @@ void RecordStudio::previewEffects (const fx::Settings& settings, bool selectionO
         previewSubId = sub->id;
     }
 
+    const juce::File source (previewSourceFile);
     const auto destination = takeFolder().getNonexistentChildFile ("previa-efeitos", ".wav", true);
     const double from = selectionOnly ? panelSelectionStart : -1.0;
     const double to = selectionOnly ? panelSelectionEnd : -1.0;
 
     juce::MouseCursor::showWaitCursor();
-    const auto result = effectsWriter ? effectsWriter (engine.getFormatManager(), juce::File (previewSourceFile), settings, song.bpm, destination, from, to)
-                                      : fx::applyToFile (engine.getFormatManager(), juce::File (previewSourceFile), settings, song.bpm, destination, from, to);
+    const auto result = effectsWriter ? effectsWriter (engine.getFormatManager(), source, settings, song.bpm, destination, from, to)
+                                      : fx::applyToFile (engine.getFormatManager(), source, settings, song.bpm, destination, from, to);
     juce::MouseCursor::hideWaitCursor();
 
     if (result.isEmpty())
@@ -118,7 +119,9 @@ void RecordStudio::previewEffects (const fx::Settings& settings, bool selectionO
             previewSubId.clear();
         }
 
-        showMessageBox ("Efeitos", juce::String::fromUTF8 (u8"Não foi possível gerar a prévia."));
+        if (! (selectionOnly && refusedPastFileEnd ("Efeitos", source, from)))
+            showMessageBox ("Efeitos", juce::String::fromUTF8 (u8"Não foi possível gerar a prévia."));
+
         return;
     }
 
@@ -157,6 +160,14 @@ void RecordStudio::stopEffectsPreview()
     }
 }
 
+void RecordStudio::handSongOn()
+{
+    stopEffectsPreview();
+
+    if (onSongChanged)
+        onSongChanged (song);
+}
+
 bool RecordStudio::applyEffects (const fx::Settings& settings, bool selectionOnly, const juce::String& summary)
 {
     stopEffectsPreview();
@@ -184,7 +195,9 @@ bool RecordStudio::applyEffects (const fx::Settings& settings, bool selectionOnl
 
     if (result.isEmpty())
     {
-        showMessageBox ("Efeitos", juce::String::fromUTF8 (u8"Não foi possível aplicar os efeitos (espaço em disco?)."));
+        if (! (range && refusedPastFileEnd ("Efeitos", juce::File (sub->file), from)))
+            showMessageBox ("Efeitos", juce::String::fromUTF8 (u8"Não foi possível aplicar os efeitos (espaço em disco?)."));
+
         return false;
     }
 
@@ -199,8 +212,7 @@ bool RecordStudio::applyEffects (const fx::Settings& settings, bool selectionOnl
     statusText = summary + "  (Ctrl+Z desfaz)";
     refreshControls();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     return true;
 }

@@ -347,8 +347,7 @@ void RecordStudio::setInstrument (const juce::String& path)
         closeInstrument();
         track().plugin = path;
 
-        if (onSongChanged)
-            onSongChanged (song);
+        handSongOn();
     }
 
     fillSubChooser();
@@ -624,8 +623,7 @@ bool RecordStudio::saveMidiVersion (const std::vector<drums::Event>& events, con
         selectVersionRow ((int) list.size() - 1);
     }
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     reloadPatternFromMidi();
     refreshTimelineData();
@@ -785,8 +783,7 @@ void RecordStudio::onRenderFinished (const juce::File& file, float peak)
         list.push_back ({ path, "Gerada do MIDI (" + juce::String (notes) + " notas)" });
     }
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 
     fillSubChooser();
     reloadMixAndSeek (getEngine().getPosition());

@@ -25,8 +25,7 @@ void RecordStudio::markersChanged()
     song.sortMarkers();
     timeline.setMarkers (song.markers);
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::addMarker (double time, const juce::String& text)

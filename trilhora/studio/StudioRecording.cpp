@@ -2,6 +2,7 @@
 // re-recording a selected stretch with pre-roll and automatic stop, and committing a take as a
 // new file and version. Then the versions of each item: use, undo, redo, delete, and deleting a
 // whole sub-track with the takes of this window.
+#include "common/input/AudioReaders.h"
 #include "trilhora/audio/TakeWriting.h"
 #include "trilhora/studio/RecordStudio.h"
 
@@ -39,6 +40,38 @@ juce::String unreadableSubText (const juce::String& fileName)
 juce::String cannotSaveText()
 {
     return juce::String::fromUTF8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta).");
+}
+
+/** The bytes of the sub-track's audio with the take in it, as the 24-bit WAV it is saved as. */
+juce::int64 savedTakeBytes (juce::AudioFormatManager& formats, const juce::String& base, const Take& take)
+{
+    double rate = take.sampleRate > 0.0 ? take.sampleRate : 48000.0;
+    juce::int64 frames = 0;
+    int channels = take.channels;
+
+    if (base.isNotEmpty() && juce::File::isAbsolutePath (base))
+        if (auto reader = common::openAudioReader (formats, juce::File (base)); reader != nullptr && reader->sampleRate > 0.0)
+        {
+            rate = reader->sampleRate;
+            frames = reader->lengthInSamples;
+            channels = juce::jmax (channels, (int) reader->numChannels);
+        }
+
+    frames = juce::jmax (frames, (juce::int64) std::ceil ((take.rawStart + take.length) * rate));
+    return frames * juce::jlimit (1, 2, channels) * 3 + 44;
+}
+
+/** Why a take could not be saved: the disk filled during the take, or it has less room left
+    than the sub-track with the take needs, or the generic reason. */
+juce::String cannotSaveText (const Take& take, const juce::File& folder, juce::int64 bytesNeeded)
+{
+    if (take.diskFull)
+        return diskFullText (take.length) + juce::String::fromUTF8 (u8" Não há espaço no disco para salvar a gravação.");
+
+    if (folder.getBytesFreeOnVolume() < bytesNeeded)
+        return juce::String::fromUTF8 (u8"Disco cheio: não há espaço para salvar a gravação.");
+
+    return cannotSaveText();
 }
 } // namespace
 
@@ -294,18 +327,22 @@ void RecordStudio::stopRecording()
         if (nothingInside)
         {
             juce::File (take.file).deleteFile();
-            showMessageBox ("Gravar", juce::String::fromUTF8 (u8"Nada foi gravado dentro do trecho selecionado."));
+            statusText = juce::String::fromUTF8 (u8"Nada foi gravado dentro do trecho selecionado.");
+            refreshControls();
+            showMessageBox ("Gravar", statusText);
             return;
         }
 
         // The take is never lost: it stays on disk under a name the next recording cannot reuse.
         juce::String kept;
-        auto message = cannotSaveText();
+        statusText = cannotSaveText (take, takeFolder(), savedTakeBytes (engine.getFormatManager(), base, take));
+        auto message = statusText;
 
         if (keepUnsavedTake (take, name, kept))
             message << "\n\n"
                     << juce::String::fromUTF8 (u8"A tomada ficou guardada em: ") << kept;
 
+        refreshControls();
         showMessageBox ("Gravar", message);
         return;
     }
@@ -349,8 +386,7 @@ void RecordStudio::stopRecording()
     refreshControls();
     resized();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::updateRecordButton()
@@ -443,8 +479,7 @@ void RecordStudio::addVersion (const juce::String& item, const juce::String& fil
 
     reloadMixAndSeek (getEngine().getPosition());
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::useVersion (int index)
@@ -479,8 +514,7 @@ void RecordStudio::useVersion (int index)
     statusText = juce::String::fromUTF8 (u8"Versão em uso: ") + entry.label;
     refreshControls();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::undoVersion()
@@ -594,8 +628,7 @@ void RecordStudio::deleteSub (const juce::String& id, const juce::String& name)
     resized();
     statusText = juce::String::fromUTF8 (u8"Gravação apagada: ") + name + ".  Aperte GRAVAR para gravar de novo.";
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 //==============================================================================

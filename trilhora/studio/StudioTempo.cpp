@@ -116,8 +116,7 @@ void RecordStudio::applyTempo (double newBpm, int beats, int unit)
     if (currentItemId == groovanaTrackId)
         refreshTimelineData();
 
-    if (onSongChanged)
-        onSongChanged (song);
+    handSongOn();
 }
 
 void RecordStudio::showTempo()

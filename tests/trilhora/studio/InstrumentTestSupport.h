@@ -1,8 +1,9 @@
 // The instrument suites' rig: a drum track whose drum machine is the fixture bundle of
 // tests/fixtures/plugins, notes queued as a controller would, drum events made in code, and the
-// note-ons of a MIDI file as python3-mido reads them.
+// note-ons of a MIDI file as python3-mido reads them (and punched parts, MidoSupport.h).
 #pragma once
 
+#include "MidoSupport.h"
 #include "StudioTestSupport.h"
 
 #include "trilhora/audio/GroovanaHost.h"
@@ -108,6 +109,16 @@ struct InstrumentRig : StudioRig
         off.setTimeStamp (now);
         host->getCollector().addMessageToQueue (on);
         host->getCollector().addMessageToQueue (off);
+    }
+
+    /** Queues a controller change for the host's MIDI input. */
+    void playController (int number, int value)
+    {
+        auto* host = engine.getDrumHost();
+        ASSERT_NE (host, nullptr);
+        auto message = juce::MidiMessage::controllerEvent (10, number, value);
+        message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+        host->getCollector().addMessageToQueue (message);
     }
 
     ScopedEnv env { "TRILHORA_GROOVANA_VST3", {} };

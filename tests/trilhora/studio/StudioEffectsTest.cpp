@@ -216,6 +216,39 @@ TEST (StudioEffects, PreviewsRenderFromTheOwnFileAndCancelLeavesNothing)
     EXPECT_EQ (studio.currentVersions(), nullptr);
 }
 
+// Effects over a selection that starts past the end of the sub-track's file are refused with
+// that reason, in the preview and when applied, and nothing changes.
+TEST (StudioEffects, ASelectionPastTheFilesEndIsRefusedWithItsReason)
+{
+    StudioRig rig;
+    auto& studio = rig.open (rig.song(), 0, 0); // sub-tracks of 8 s
+    const auto original = subFile (studio.getSong(), 0, 0);
+    studio.setSelection (9.0, 9.5);
+    const auto said = utf8 (u8"A seleção começa depois do fim da gravação desta sub-faixa: nada para editar.");
+
+    studio.openEffectsPanel();
+    auto* window = findEffectsWindow();
+    ASSERT_NE (window, nullptr);
+    studio.previewEffects (fx::presetSettings ("Baixo"), true);
+    auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Efeitos");
+    EXPECT_EQ (alert.message, said);
+    closeAllAlerts();
+    EXPECT_FALSE (studio.isPreviewingEffects());
+    window->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([]
+                            { return findEffectsWindow() == nullptr; }));
+
+    EXPECT_FALSE (studio.applyEffects (fx::presetSettings ("Baixo"), true, "Efeitos: Baixo"));
+    alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Efeitos");
+    EXPECT_EQ (alert.message, said);
+    closeAllAlerts();
+    EXPECT_EQ (subFile (studio.getSong(), 0, 0), original);
+    EXPECT_EQ (studio.currentVersions(), nullptr);
+    EXPECT_TRUE (rig.changes.empty());
+}
+
 // The panel's window closed by its title bar while a preview plays: the preview ends and is
 // undone, so a marker added afterwards hands the song editor the sub-track's own file, which
 // is still there after the studio closes.
@@ -252,6 +285,37 @@ TEST (StudioEffects, APreviewEndsHoweverItsWindowCloses)
     studio.finish();
     EXPECT_EQ (subFile (rig.changes.back(), 0, 0), original);
     EXPECT_TRUE (juce::File (original).existsAsFile());
+}
+
+// A marker or a tempo changed while a preview plays: the preview ends first, so the song handed
+// to the song editor (and on to the library) names the sub-track's own file, never the preview's.
+TEST (StudioEffects, ASongChangeWhileAPreviewPlaysEndsThePreviewFirst)
+{
+    const std::pair<const char*, std::function<void (RecordStudio&)>> changes[] {
+        { "a marker", [] (RecordStudio& studio)
+          { studio.addMarker (1.0, "Ponte"); } },
+        { "the tempo", [] (RecordStudio& studio)
+          { studio.applyTempo (100.0, 4, 4); } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        StudioRig rig;
+        auto& studio = rig.open (rig.song(), 0, 0);
+        const auto original = subFile (studio.getSong(), 0, 0);
+
+        studio.previewEffects (fx::presetSettings ("Baixo"), false);
+        ASSERT_TRUE (studio.isPreviewingEffects());
+        const juce::File preview (studio.getPreviewFile());
+
+        change (studio);
+        ASSERT_EQ (rig.changes.size(), 1u);
+        EXPECT_EQ (subFile (rig.changes.back(), 0, 0), original);
+        EXPECT_FALSE (studio.isPreviewingEffects());
+        EXPECT_FALSE (preview.exists());
+        EXPECT_EQ (subFile (studio.getLastMix(), 0, 0), original);
+    }
 }
 
 // A preview on one sub-track ends on that sub-track before another is edited, and never

@@ -347,9 +347,12 @@ TEST (StudioInstrument, MidiTakes)
 {
     InstrumentRig rig;
 
-    // A part with notes at beats 0, 4 and 12; the take runs from 2 s (beat 4) to 4 s (beat 8).
+    // A part with notes at beats 0, 4 and 12 and the hi-hat pedal down from beat 2 to beat 6;
+    // the take runs from 2 s (beat 4) to 4 s (beat 8).
     const auto existing = rig.files.getChildFile ("parte.mid");
-    ASSERT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (0.5, 36, false), note (4.0, 38, true), note (4.5, 38, false), note (12.0, 42, true), note (12.5, 42, false) },
+    const auto pedal = [] (double beat, int value)
+    { return drums::makeEvent (juce::MidiMessage::controllerEvent (10, 64, value), beat); };
+    ASSERT_TRUE (writeMidiFile ({ note (0.0, 36, true), note (0.5, 36, false), pedal (2.0, 127), note (4.0, 38, true), note (4.5, 38, false), pedal (6.0, 0), note (12.0, 42, true), note (12.5, 42, false) },
                                 120.0,
                                 4,
                                 4,
@@ -374,6 +377,7 @@ TEST (StudioInstrument, MidiTakes)
     studio.toggleRecording();
     rig.render (0.5);
     rig.playNote (45);
+    rig.playController (64, 127); // and left down when the take stops
     rig.render (1.5);
     studio.toggleRecording();
 
@@ -393,6 +397,9 @@ TEST (StudioInstrument, MidiTakes)
     EXPECT_TRUE (notes[1].startsWith ("45@")) << notes[1];
     EXPECT_EQ (notes[2], "42@12.00");
     EXPECT_FALSE (notes.joinIntoString (" ").contains ("38@"));
+
+    // Every note closed, and the pedal as the part holds it on each side of the take's edges.
+    EXPECT_EQ (midoPunchProblems (saved, existing, 4.0, 8.0), juce::StringArray()) << midoPunchedPart (saved, existing, 4.0, 8.0).joinIntoString ("\n");
 }
 
 TEST (StudioInstrument, RenderingThePartToAudio)

@@ -287,6 +287,7 @@ TEST (StudioRecording, APunchTakeEndingBeforeTheSelectionRecordsNothing)
     const auto alert = waitForAlert();
     EXPECT_EQ (alert.title, "Gravar");
     EXPECT_EQ (alert.message, "Nada foi gravado dentro do trecho selecionado.");
+    EXPECT_EQ (studio.getStatusText(), alert.message);
     EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
     EXPECT_EQ (studio.currentVersions(), nullptr);
     EXPECT_TRUE (studio.getLastMix().tracks[0].subs[0].regions.empty());
@@ -303,26 +304,41 @@ TEST (StudioRecording, ATakeThatCannotBeSavedStaysOnDiskUnderANameOfItsOwn)
 
     rig.recordTake (1.0, 1.0, constantInput (0.5f));
 
-    const auto alert = waitForAlert();
-    EXPECT_EQ (alert.title, "Gravar");
-    EXPECT_TRUE (alert.message.startsWith (utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta)."))) << alert.message;
-    closeAllAlerts();
-
-    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_EQ (kept.size(), 1);
-    EXPECT_NE (kept[0].getFileName(), "tomada-em-andamento.wav");
-    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
-    EXPECT_EQ (readTake (kept[0]).getNumSamples(), 48000);
-    EXPECT_EQ (subFile (studio.getSong(), 0, 0), base);
-    EXPECT_EQ (studio.currentVersions(), nullptr);
+    const auto kept = expectUnsavedTake (rig, utf8 (u8"Não foi possível salvar a gravação (espaço em disco ou permissão da pasta)."), base);
+    EXPECT_EQ (readTake (kept).getNumSamples(), 48000);
 
     // The next take (saved this time) leaves it alone, and so does "Concluir".
     studio.setTakeWriter ({});
     rig.recordTake (1.0, 1.0, constantInput (0.25f));
     EXPECT_EQ (labels (studio).size(), 2u);
     studio.finish();
-    EXPECT_TRUE (kept[0].existsAsFile());
-    EXPECT_EQ (readTake (kept[0]).getSample (0, 100), 0.5f);
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (readTake (kept).getSample (0, 100), 0.5f);
+}
+
+// The disk fills during a take over an 8 s sub-track, so the sub-track with the take cannot be
+// written either: the message and the status say the disk is full and where the take went.
+TEST (StudioRecording, ATakeOnAFullDiskThatCannotBeSavedSaysTheDiskIsFull)
+{
+    StudioRig rig;
+    auto& studio = rig.open (rig.song(), 0, 0);
+    const auto base = subFile (studio.getSong(), 0, 0);
+    double stoppedAt = -1.0;
+
+    {
+        // A mono 24-bit take is 144000 bytes a second: 1 MiB holds 7.28 s, less than the sub-track.
+        ScopedFileSizeLimit limit (1 << 20);
+        ASSERT_TRUE (limit.active);
+        rig.engine.seek (0.0);
+        studio.startRecording (false);
+        ASSERT_TRUE (studio.isRecording());
+        stoppedAt = renderUntilStopped (rig, 9.0, constantInput (0.5f));
+    }
+
+    ASSERT_FALSE (studio.isRecording());
+    EXPECT_LT (stoppedAt, 8.0) << "the full disk stopped the take";
+    expectUnsavedTake (rig, utf8 (u8"Disco cheio: a gravação parou em 0:07. Não há espaço no disco para salvar a gravação."), base);
+    EXPECT_TRUE (rig.changes.empty());
 }
 
 TEST (StudioRecording, TheTimerStopsATakeWhenTheEngineStopsRecording)

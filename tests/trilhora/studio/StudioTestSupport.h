@@ -171,6 +171,30 @@ inline juce::String subFile (const Song& song, int track, int sub)
     return song.tracks[(size_t) track].subs[(size_t) sub].file;
 }
 
+/** After a take the studio could not save: the "Gravar" message starts with said and tells
+    where the take was kept, the status says said, and the sub-track keeps base without versions.
+    The kept take (the one WAV of the recordings folder), or juce::File() when there is not one. */
+inline juce::File expectUnsavedTake (StudioRig& rig, const juce::String& said, const juce::String& base)
+{
+    const auto alert = waitForAlert();
+    EXPECT_EQ (alert.title, "Gravar");
+    EXPECT_TRUE (alert.message.startsWith (said + "\n\n")) << alert.message;
+    closeAllAlerts();
+    EXPECT_EQ (rig.studio->getStatusText(), said) << "the status no longer says it records";
+    EXPECT_EQ (subFile (rig.studio->getSong(), 0, 0), base);
+    EXPECT_EQ (rig.studio->currentVersions(), nullptr);
+
+    const auto kept = rig.recordings().findChildFiles (juce::File::findFiles, false, "*.wav");
+    EXPECT_EQ (kept.size(), 1);
+
+    if (kept.size() != 1)
+        return {};
+
+    EXPECT_NE (kept[0].getFileName(), "tomada-em-andamento.wav");
+    EXPECT_TRUE (alert.message.contains (kept[0].getFullPathName())) << alert.message;
+    return kept[0];
+}
+
 /** The studio window on the desktop, or null. */
 inline juce::DialogWindow* findStudioWindow()
 {

@@ -273,10 +273,13 @@ juce::String applyToFile (juce::AudioFormatManager& formats,
                           double rangeEnd)
 {
     double rate = 48000.0;
-    auto buffer = readAudioFileToBuffer (formats, source, rate);
+    bool floatingPoint = false;
+    auto buffer = readAudioFileToBuffer (formats, source, rate, &floatingPoint);
 
     if (buffer == nullptr)
         return {};
+
+    const auto format = resultFormatFor (floatingPoint, *buffer);
 
     if (rangeStart >= 0.0 && rangeEnd > rangeStart + 0.005)
     {
@@ -302,7 +305,7 @@ juce::String applyToFile (juce::AudioFormatManager& formats,
         render (*buffer, rate, settings, bpm, true);
     }
 
-    return writeWav24 (*buffer, rate, destination) ? destination.getFullPathName() : juce::String();
+    return writeResultWav (*buffer, rate, destination, format) ? destination.getFullPathName() : juce::String();
 }
 
 } // namespace tra::fx

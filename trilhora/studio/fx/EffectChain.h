@@ -26,8 +26,9 @@ double tailSeconds (const Settings& settings, double bpm) noexcept;
 void render (juce::AudioBuffer<float>& buffer, double sampleRate, const Settings& settings, double bpm, bool withTail);
 
 /** Runs the chain over the source (a negative rangeStart: the whole file, with tail; else only
-    [rangeStart, rangeEnd), crossfaded over 5 ms into the rest) and writes a 24-bit WAV. The
-    destination's path, or empty on any failure. */
+    [rangeStart, rangeEnd), crossfaded over 5 ms into the rest) and writes a 24-bit WAV (32-bit
+    float for floating-point audio past full scale, resultFormatFor). The destination's path, or
+    empty on any failure. */
 juce::String applyToFile (juce::AudioFormatManager& formats,
                           const juce::File& source,
                           const Settings& settings,

@@ -55,19 +55,22 @@ TEST (DrumEvents, SecondsToBeatsAndReplaceInRange)
     const std::vector<Event> part { ev (0.0, 0x90, 36, 1), ev (1.0, 0x90, 38, 1), ev (2.0, 0x90, 42, 1), ev (3.0, 0x90, 46, 1) };
     const auto replaced = replaceEventsInRange (part, { ev (1.5, 0x90, 49, 1) }, 1.0, 3.0);
 
-    // Drum hits without note-offs: the hit held into the range and the new one get theirs.
+    // Drum hits without note-offs: the hit held into the range, the new one and the last one get theirs.
     std::vector<int> ons;
     for (const auto& e : replaced)
         if (e.isNoteOn())
             ons.push_back (e.data[1]);
 
     EXPECT_EQ (ons, (std::vector<int> { 36, 49, 46 })); // the upper bound is not part of the range
-    ASSERT_EQ (replaced.size(), 5u);
+    ASSERT_EQ (replaced.size(), 6u);
     EXPECT_TRUE (replaced[1].isNoteOff());
     EXPECT_DOUBLE_EQ (replaced[1].time, 1.0);
     EXPECT_TRUE (replaced[3].isNoteOff());
     EXPECT_EQ (replaced[3].data[1], 49);
     EXPECT_DOUBLE_EQ (replaced[3].time, 3.0);
+    EXPECT_TRUE (replaced[5].isNoteOff());
+    EXPECT_EQ (replaced[5].data[1], 46);
+    EXPECT_DOUBLE_EQ (replaced[5].time, 3.1); // a tenth of a beat: the part ends with it
 }
 
 TEST (DrumEvents, QuantizeTime)

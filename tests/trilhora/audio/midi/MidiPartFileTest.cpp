@@ -1,5 +1,6 @@
 #include "trilhora/audio/MidiPartFile.h"
 
+#include "MidoSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -409,34 +410,99 @@ TEST (MidiPartFile, APunchLeavesNoNoteWithoutItsEnd)
 
     const auto merged = tra::drums::replaceEventsInRange (part, take, 2.0, 4.0);
     const auto file = temp / "piano.mid";
+    const auto old = temp / "antes.mid";
     ASSERT_TRUE (writeMidiFile (merged, 120.0, 4, 4, file));
+    ASSERT_TRUE (writeMidiFile (part, 120.0, 4, 4, old));
 
-    const char* script = R"PY(
-import sys, mido
-f = mido.MidiFile(sys.argv[1])
-held, problems, notes = {}, [], []
-for t in f.tracks:
-    tick = 0
-    for m in t:
-        tick += m.time
-        beat = tick / f.ticks_per_beat
-        if m.type == "note_on" and m.velocity > 0:
-            held.setdefault((m.channel, m.note), []).append(beat)
-        elif m.type in ("note_off", "note_on"):
-            starts = held.get((m.channel, m.note), [])
-            if not starts:
-                problems.append("note-off without note-on: %d at %g" % (m.note, beat))
-            else:
-                notes.append("%d %g-%g" % (m.note, starts.pop(0), beat))
-for (c, n), starts in held.items():
-    for s in starts:
-        problems.append("note-on without note-off: %d at %g" % (n, s))
-print("\n".join(sorted(notes) + problems))
-)PY";
-    int exitCode = -1;
-    const auto lines = juce::StringArray::fromLines (tra::test::runTool ({ tra::test::systemPython(), "-c", script, file.getFullPathName() }, &exitCode).trim());
-    ASSERT_EQ (exitCode, 0) << lines.joinIntoString ("\n");
-
+    const auto lines = tra::test::midoPunchedPart (file, old, 2.0, 4.0);
     EXPECT_EQ (lines, (juce::StringArray { "48 0.5-1.5", "60 0-2", "60 3.2-4", "64 1-2", "65 2.2-2.9", "72 4-4.5" }))
         << lines.joinIntoString ("\n");
+}
+
+// Punches over parts that use controllers and notes without note-offs, written and read back by
+// mido: across each edge of the range no controller stays as the other side left it, every note
+// is closed, and a take note that latency put a moment before the range keeps its length.
+TEST (MidiPartFile, APunchLeavesNoControllerChangedAcrossItsEdges)
+{
+    tra::test::TempFolder temp;
+    const auto cc = [] (double t, int number, int value, int channel = 0)
+    { return ev (t, 0xb0 | channel, number, value); };
+    const auto bend = [] (double t, int value)
+    { return ev (t, 0xe0, value & 0x7f, value >> 7); };
+    const auto hit = [] (double t, int key)
+    { return ev (t, 0x99, key, 100); };
+    const auto pressure = [] (double t, int value)
+    {
+        auto e = ev (t, 0xd0, value, 0);
+        e.size = 2;
+        return e;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Event> part, take;
+        double from, to, start;         // start: where the take's range begins
+        std::vector<const char*> notes; // when given, the notes of the written part
+    };
+    const Case cases[] {
+        { "the pedal is down into the range and goes up inside it",
+          { ev (1.0, 0x90, 60, 90), ev (2.0, 0x80, 60, 0), cc (3.0, 64, 127), ev (3.0, 0x90, 62, 90), ev (3.5, 0x80, 62, 0), cc (5.0, 64, 0), ev (6.5, 0x90, 64, 90), ev (7.0, 0x80, 64, 0), cc (9.0, 64, 127), ev (9.0, 0x90, 65, 90), ev (10.0, 0x80, 65, 0) },
+          { ev (4.5, 0x90, 67, 100), ev (5.5, 0x80, 67, 0) },
+          4.0,
+          6.0,
+          4.0,
+          { "60 1-2", "62 3-3.5", "64 6.5-7", "65 9-10", "67 4.5-5.5" } },
+        { "the take leaves the pedal down, and the soft pedal on channel 2",
+          { ev (1.0, 0x90, 60, 90), ev (2.0, 0x80, 60, 0), ev (7.0, 0x90, 62, 90), ev (8.0, 0x80, 62, 0) },
+          { cc (4.2, 64, 127), ev (4.5, 0x90, 67, 100), ev (5.0, 0x80, 67, 0), cc (5.2, 67, 100, 1) },
+          4.0,
+          6.0,
+          4.0,
+          {} },
+        { "pitch bend, the mod wheel and a volume the old part changed inside the range",
+          { bend (1.0, 12000), cc (1.0, 7, 100), ev (1.0, 0x90, 60, 90), ev (3.0, 0x80, 60, 0), bend (4.5, 8192), cc (5.0, 7, 50), cc (5.0, 1, 40), ev (7.0, 0x90, 62, 90), ev (8.0, 0x80, 62, 0) },
+          { cc (4.1, 1, 90), bend (4.3, 3000), pressure (4.4, 60), ev (4.5, 0x90, 67, 100), ev (5.0, 0x80, 67, 0) },
+          4.0,
+          6.0,
+          4.0,
+          {} },
+        { "a take note of a held key a moment before the range",
+          { ev (2.0, 0x90, 60, 90), ev (6.0, 0x80, 60, 0), ev (7.0, 0x90, 60, 90), ev (7.5, 0x80, 60, 0) },
+          { ev (3.9375, 0x90, 60, 100), ev (5.0, 0x80, 60, 0), cc (3.9375, 64, 127), cc (4.8, 64, 0) },
+          4.0,
+          6.0,
+          3.9375,
+          { "60 2-3.9375", "60 3.9375-5", "60 7-7.5" } },
+        { "drum hits without note-offs before, inside and after the range, one of them twice",
+          { hit (0.0, 36), hit (1.0, 36), hit (2.0, 36), hit (3.0, 36), hit (4.0, 36), hit (5.0, 36), hit (6.0, 36), hit (7.0, 36), hit (1.5, 42), hit (6.5, 42), hit (6.5, 42) },
+          { hit (4.5, 38), hit (5.5, 38) },
+          4.0,
+          6.0,
+          4.0,
+          { "36 0-1", "36 1-2", "36 2-3", "36 3-4", "36 6-7", "36 7-7.1", "38 4.5-5.5", "38 5.5-6", "42 1.5-4", "42 6.5-7" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto merged = tra::drums::replaceEventsInRange (c.part, c.take, c.from, c.to);
+        const auto file = temp / "punch.mid";
+        const auto old = temp / "antes.mid";
+        ASSERT_TRUE (writeMidiFile (merged, 120.0, 4, 4, file));
+        ASSERT_TRUE (writeMidiFile (c.part, 120.0, 4, 4, old));
+
+        const auto lines = tra::test::midoPunchedPart (file, old, c.start, c.to);
+        juce::StringArray notes, problems;
+
+        for (const auto& line : lines)
+            (line.startsWith ("problem: ") ? problems : notes).add (line);
+
+        EXPECT_TRUE (problems.isEmpty()) << lines.joinIntoString ("\n");
+
+        if (! c.notes.empty())
+        {
+            EXPECT_EQ (notes, juce::StringArray (c.notes.data(), (int) c.notes.size())) << lines.joinIntoString ("\n");
+        }
+    }
 }

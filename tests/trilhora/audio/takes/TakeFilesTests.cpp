@@ -242,8 +242,9 @@ TEST_F (TakeFiles, AWavThatCouldNotBeWrittenWholeIsReportedAndRemoved)
 
 namespace
 {
-/** Frames [from, to) of a and b (interleaved, the same channel count) are the same integers. */
-::testing::AssertionResult sameFrames (const std::vector<int>& a, const std::vector<int>& b, int channels, juce::int64 from, juce::int64 to)
+/** Frames [from, to) of a and b (interleaved, the same channel count) differ by no more than
+    tolerance (0: the same values). */
+::testing::AssertionResult sameFrames (const std::vector<float>& a, const std::vector<float>& b, int channels, juce::int64 from, juce::int64 to, float tolerance = 0.0f)
 {
     if ((juce::int64) a.size() < to * channels || (juce::int64) b.size() < to * channels)
         return ::testing::AssertionFailure() << "files shorter than frame " << to;
@@ -252,10 +253,10 @@ namespace
     juce::int64 first = -1;
 
     for (auto i = from * channels; i < to * channels; ++i)
-        if (a[(size_t) i] != b[(size_t) i])
+        if (std::abs (a[(size_t) i] - b[(size_t) i]) > tolerance)
         {
             if (first < 0)
-                first = i / channels;
+                first = i;
             ++differing;
         }
 
@@ -263,28 +264,41 @@ namespace
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << differing << " samples differ in frames [" << from << ", " << to << "), the first at frame "
-                                         << first;
+                                         << first / channels << ": " << a[(size_t) first] << " became " << b[(size_t) first];
 }
 
-/** The source as 24-bit integers: a 16-bit file's samples shifted up, as sox decodes it. */
+/** A loud source of one format and its samples as sox (PCM) or ffmpeg (float) reads them. */
 struct LoudFile
 {
-    LoudFile (const juce::File& f, int bitsDeep, int channelCount, int frameCount) :
-        file (f), bits (bitsDeep), channels (channelCount), frames (frameCount)
+    LoudFile (const juce::File& f, test::LoudFormat formatIn, int channelCount, int frameCount) :
+        file (f), format (formatIn), channels (channelCount), frames (frameCount)
     {
-        test::writePcmWav (file, bits, channels, frames, [this] (int c, int i)
-                           { return test::loudSample (bits, c, i); });
-        pcm = test::soxPcm24 (file);
+        test::writeLoudWav (file, format, channels, frames);
+        samples = read (file);
     }
 
+    std::vector<float> read (const juce::File& f) const { return test::loudSamples (f, format); }
+
+    /** A result's frames [from, to) are the source's, as near as the format allows. */
+    ::testing::AssertionResult keeps (const std::vector<float>& result, juce::int64 from, juce::int64 to) const
+    {
+        return sameFrames (samples, result, channels, from, to, test::allowedChange (format));
+    }
+
+    /** The codec of a result: 24-bit PCM, or float when the source is float past full scale. */
+    juce::String resultCodec() const { return format == test::LoudFormat::floatPast ? "pcm_f32le" : "pcm_s24le"; }
+
     juce::File file;
-    int bits, channels, frames;
-    std::vector<int> pcm;
+    test::LoudFormat format;
+    int channels, frames;
+    std::vector<float> samples;
 };
 } // namespace
 
 // Every edit changes its own stretch only: the samples of a loud 16- or 24-bit file outside it
-// come back as the same integers (read back by sox), after one edit and after eight in a row.
+// come back as the same integers (read back by sox), after one edit and after eight in a row; those
+// of a float file move by one 24-bit step at most (read back by ffmpeg), and past full scale the
+// result is float, so none is clipped.
 TEST_F (TakeFiles, EveryEditKeepsTheAudioOutsideItsStretchSampleForSample)
 {
     struct Case
@@ -307,44 +321,46 @@ TEST_F (TakeFiles, EveryEditKeepsTheAudioOutsideItsStretchSampleForSample)
         { "keep only", { AudioEdit::keepSelection, 0.5, 0.8 }, { { 0, 24240 }, { 38160, -1 } } },
     };
 
-    for (const int bits : { 16, 24 })
+    for (const auto format : test::allLoudFormats)
     {
-        const LoudFile source (temp / ("loud" + juce::String (bits) + ".wav"), bits, 2, 96000);
-        ASSERT_EQ (source.pcm.size(), 2u * 96000u);
+        const auto name = test::loudFormatName (format);
+        const LoudFile source (temp / ("loud-" + name.replaceCharacter (' ', '-') + ".wav"), format, 2, 96000);
+        ASSERT_EQ (source.samples.size(), 2u * 96000u) << name;
 
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (bits) + " bits, " + c.name);
-            const auto out = temp / ("edit" + juce::String (bits) + ".wav");
+            SCOPED_TRACE (name + ", " + c.name);
+            const auto out = temp / "edit.wav";
             ASSERT_EQ (applyEditToFile (formats, source.file, c.edit, out), out.getFullPathName());
-            const auto edited = test::soxPcm24 (out);
-            ASSERT_EQ (edited.size(), source.pcm.size());
+            EXPECT_EQ (test::ffprobeCodec (out), source.resultCodec());
+            const auto edited = source.read (out);
+            ASSERT_EQ (edited.size(), source.samples.size());
 
             juce::int64 from = 0;
 
             for (auto [a, b] : c.changed)
             {
-                EXPECT_TRUE (sameFrames (source.pcm, edited, 2, from, a));
+                EXPECT_TRUE (source.keeps (edited, from, a));
                 from = b < 0 ? source.frames : b;
             }
 
-            EXPECT_TRUE (sameFrames (source.pcm, edited, 2, from, source.frames));
+            EXPECT_TRUE (source.keeps (edited, from, source.frames));
         }
 
         // Eight edits in a row, each over the file the one before wrote.
-        SCOPED_TRACE (juce::String (bits) + " bits, eight edits");
+        SCOPED_TRACE (name + ", eight edits");
         auto current = source.file;
 
         for (int k = 0; k < 8; ++k)
         {
-            const auto next = temp / ("chain" + juce::String (bits) + "-" + juce::String (k) + ".wav");
+            const auto next = temp / ("chain-" + juce::String (k) + ".wav");
             ASSERT_FALSE (applyEditToFile (formats, current, { AudioEdit::volume, 0.5 + 0.1 * k, 0.55 + 0.1 * k, -3.0f }, next).isEmpty());
             current = next;
         }
 
-        const auto chained = test::soxPcm24 (current);
-        EXPECT_TRUE (sameFrames (source.pcm, chained, 2, 0, 24000));
-        EXPECT_TRUE (sameFrames (source.pcm, chained, 2, 62400, source.frames));
+        const auto chained = source.read (current);
+        EXPECT_TRUE (source.keeps (chained, 0, 24000));
+        EXPECT_TRUE (source.keeps (chained, 62400, source.frames));
     }
 }
 
@@ -379,26 +395,28 @@ TEST_F (TakeFiles, KeepOnlySilencesAllOutsideAndASelectionPastTheEndIsRefused)
     }
 }
 
-// A punch changes the punched stretch only, at 16 and 24 bits; over audio that cannot be read it
-// writes nothing at all instead of the take over silence.
+// A punch changes the punched stretch only, at 16 and 24 bits and over float audio (past full
+// scale too); over audio that cannot be read it writes nothing at all instead of the take over
+// silence.
 TEST_F (TakeFiles, APunchKeepsEverythingOutsideItAndRefusesAudioItCannotRead)
 {
     const auto takeFile = temp / "take.wav";
     ASSERT_TRUE (writeWav24 (constant (1, 48000, -0.3f), 48000.0, takeFile));
     const Take take { takeFile.getFullPathName(), 0.4, 0.4, 1.0, 48000.0, 1, true };
 
-    for (const int bits : { 16, 24 })
+    for (const auto format : test::allLoudFormats)
     {
-        SCOPED_TRACE (bits);
-        const LoudFile source (temp / ("sub" + juce::String (bits) + ".wav"), bits, 2, 96000);
-        const auto out = temp / ("punched" + juce::String (bits) + ".wav");
+        SCOPED_TRACE (test::loudFormatName (format));
+        const LoudFile source (temp / "sub.wav", format, 2, 96000);
+        const auto out = temp / "punched.wav";
         ASSERT_EQ (writeTakeFile (formats, source.file.getFullPathName(), take, out, 0.5, 0.9), out.getFullPathName());
+        EXPECT_EQ (test::ffprobeCodec (out), source.resultCodec());
 
-        const auto punched = test::soxPcm24 (out);
-        EXPECT_TRUE (sameFrames (source.pcm, punched, 2, 0, 24000));
-        EXPECT_TRUE (sameFrames (source.pcm, punched, 2, 43200, source.frames));
-        ASSERT_EQ (punched.size(), source.pcm.size());
-        EXPECT_EQ (punched[2 * 30000], pcm24Sample (-0.3f)) << "the take inside the punch";
+        const auto punched = source.read (out);
+        EXPECT_TRUE (source.keeps (punched, 0, 24000));
+        EXPECT_TRUE (source.keeps (punched, 43200, source.frames));
+        ASSERT_EQ (punched.size(), source.samples.size());
+        EXPECT_EQ (punched[2 * 30000], (float) pcm24Sample (-0.3f) / 8388608.0f) << "the take inside the punch";
     }
 
     for (const auto* content : { "not audio at all", "RIFF\x10\0\0\0WAVEfmt " })

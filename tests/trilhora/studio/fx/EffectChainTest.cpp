@@ -314,29 +314,30 @@ TEST (EffectChain, Files)
 }
 
 // Effects over a range of a loud 16- or 24-bit file leave every sample outside it as the same
-// integer, as sox reads both files.
+// integer, as sox reads both files; of a float file (past full scale too) every sample outside
+// moves by one 24-bit step at most and none is clipped, as ffmpeg reads them.
 TEST (EffectChain, ARangeKeepsTheLoudAudioAroundItSampleForSample)
 {
     test::TempFolder temp;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    for (const int bits : { 16, 24 })
+    for (const auto format : test::allLoudFormats)
     {
-        SCOPED_TRACE (bits);
-        const auto source = test::writePcmWav (temp / ("alto" + juce::String (bits) + ".wav"), bits, 2, 96000, [bits] (int c, int i)
-                                               { return test::loudSample (bits, c, i); });
-        const auto out = temp / ("efeito" + juce::String (bits) + ".wav");
+        SCOPED_TRACE (test::loudFormatName (format));
+        const auto source = test::writeLoudWav (temp / "alto.wav", format, 2, 96000);
+        const auto out = temp / "efeito.wav";
         ASSERT_EQ (applyToFile (formats, source, presetSettings ("Voz principal"), 120.0, out, 0.5, 0.8), out.getFullPathName());
+        EXPECT_EQ (test::ffprobeCodec (out), format == test::LoudFormat::floatPast ? "pcm_f32le" : "pcm_s24le");
 
-        const auto before = test::soxPcm24 (source);
-        const auto after = test::soxPcm24 (out);
+        const auto before = test::loudSamples (source, format);
+        const auto after = test::loudSamples (out, format);
         ASSERT_EQ (before.size(), 2u * 96000u);
         ASSERT_EQ (after.size(), before.size());
         int differing = 0;
 
         for (size_t i = 0; i < before.size(); ++i)
-            if ((i < 2 * 24000 || i >= 2 * 38400) && before[i] != after[i])
+            if ((i < 2 * 24000 || i >= 2 * 38400) && std::abs (before[i] - after[i]) > test::allowedChange (format))
                 ++differing;
 
         EXPECT_EQ (differing, 0);
