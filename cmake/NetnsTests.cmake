@@ -5,6 +5,8 @@
 # tests/support/run-in-netns.sh (MODE: see there). Where no namespace can be made the runner
 # says "run-in-netns: SKIPPED: <reason>" and exits 77, and CTest reports the test as skipped,
 # never as passed (loopback-or-here runs the command on the machine's network instead). The command's own status decides otherwise.
+# A command that also needs a small temporary folder of its own (tests/support/run-with-small-tmpdir.sh)
+# is skipped the same way where that one cannot be made.
 set (TRA_NETNS_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../tests/support/run-in-netns.sh)
 get_filename_component (TRA_NETNS_RUNNER ${TRA_NETNS_RUNNER} ABSOLUTE)
 
@@ -18,9 +20,10 @@ function (tra_add_netns_test name)
     add_test (NAME ${name} COMMAND bash ${TRA_NETNS_RUNNER} ${ARG_MODE} ${ARG_COMMAND})
 
     tra_common_test_properties (props "${ARG_LABELS}" "${ARG_LOCK}")
-    list (APPEND props SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "run-in-netns: SKIPPED:")
+    list (APPEND props SKIP_RETURN_CODE 77)
     if (ARG_TIMEOUT)
         list (APPEND props TIMEOUT "${ARG_TIMEOUT}")
     endif()
     set_tests_properties (${name} PROPERTIES ${props})
+    set_tests_properties (${name} PROPERTIES SKIP_REGULAR_EXPRESSION "run-in-netns: SKIPPED:;run-with-small-tmpdir: SKIPPED:")
 endfunction()
