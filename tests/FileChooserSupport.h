@@ -77,8 +77,7 @@ inline void expectChooserInPortuguese (juce::LookAndFeel_V4& lookAndFeel, const 
             juce::Image image (juce::Image::ARGB, item->getWidth(), item->getHeight(), true);
             juce::Graphics g (image);
             juce::Image icon;
-            lookAndFeel.juce::LookAndFeel_V4::drawFileBrowserRow (g, item->getWidth(), item->getHeight(), shown, shown.getFileName(), &icon, size, date,
-                                                                  false, false, row, *display);
+            lookAndFeel.juce::LookAndFeel_V4::drawFileBrowserRow (g, item->getWidth(), item->getHeight(), shown, shown.getFileName(), &icon, size, date, false, false, row, *display);
             return image;
         };
         const auto same = [] (const juce::Image& a, const juce::Image& b)

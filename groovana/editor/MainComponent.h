@@ -181,6 +181,8 @@ private:
     void layoutStatusBar (juce::Rectangle<int> bar);
     void layoutSecondRow (juce::Rectangle<int> row);
     void layoutPads (juce::Rectangle<int> area);
+    /** The height of the band the empty-section notice takes above the pads: its lines and a margin. */
+    static int noticeHeight (const juce::Label& notice);
     void pollFolders();
     void completeLearn (int note);
     void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, std::function<void (const juce::File&)> onResult);
