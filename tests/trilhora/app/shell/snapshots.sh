@@ -93,11 +93,11 @@ if command -v tesseract >/dev/null; then
         grep -qiE 'emporaria|tmp\.|/tmp' <<<"$text" && fail "$(basename "$shot") shows a temporary path: $(grep -iE 'emporaria|tmp\.|/tmp' <<<"$text" | head -1)"
         grep -qF "$work" <<<"$text" && fail "$(basename "$shot") shows the work folder"
         case $(basename "$shot") in
-            # (tesseract may read a slash after capitals as an l: any character stands for one)
-            04b-regioes.png) grep -qE '/home/banda/Documents/TRILHORA.Meus VS.Noite de Estrelas.' <<<"$text" \
+            # (tesseract may read a slash after capitals as an l, or as l and slash)
+            04b-regioes.png) grep -qE '/home/banda/Documents/TRILHORA.{1,2}Meus VS.{1,2}Noite de Estrelas' <<<"$text" \
                 || fail "04b-regioes.png does not show the file in a user's home: $(grep -i 'wav' <<<"$text" | head -1)" ;;
             06-configuracoes.png)
-                grep -qE 'salva em: /home/banda/\.config/TRILHORA.library\.json' <<<"$text" || fail "06-configuracoes.png does not show the library in a user's home"
+                grep -qE 'salva em: /home/banda/\.config/TRILHORA.{1,2}library\.json' <<<"$text" || fail "06-configuracoes.png does not show the library in a user's home"
                 grep -q 'Interface de demonstra' <<<"$text" || fail "06-configuracoes.png shows no audio interface"
                 grep -q 'Nenhuma interface' <<<"$text" && fail "06-configuracoes.png says that no audio interface is active"
                 grep -q 'OK: click e retorno saem separados do PA' <<<"$text" || fail "06-configuracoes.png: the click and in-ear pair are not on their own" ;;
