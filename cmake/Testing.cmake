@@ -72,20 +72,22 @@ function (tra_add_test name)
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
-# tra_add_runner_test (name runner marker labels lock timeout [runner argument...]): a test whose
+# tra_add_runner_test (name runner markers labels lock timeout [runner argument...]): a test whose
 # command goes through a runner script that skips it where it cannot set up what the command
-# needs: the runner's line starting with marker and its exit code 77 make CTest report the test
-# skipped. The network namespace and small-disk tests are made with it.
+# needs: a line starting with one of the markers (a list) and exit code 77 make CTest report the
+# test skipped. The network namespace and small-disk tests are made with it.
 function (tra_add_runner_test name runner marker labels lock timeout)
     add_test (NAME ${name} COMMAND bash ${runner} ${ARGN})
 
-    # The labels go on their own: a list of several cannot travel inside the list of properties.
+    # The labels and the markers go on their own: a list of several cannot travel inside the list
+    # of properties.
     tra_common_test_properties (props "" "${lock}")
-    list (APPEND props SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "${marker}")
+    list (APPEND props SKIP_RETURN_CODE 77)
     if (timeout)
         list (APPEND props TIMEOUT "${timeout}")
     endif()
     set_tests_properties (${name} PROPERTIES ${props})
+    set_tests_properties (${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${marker}")
     if (labels)
         set_tests_properties (${name} PROPERTIES LABELS "${labels}")
     endif()

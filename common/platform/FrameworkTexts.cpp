@@ -70,6 +70,18 @@ countries: br pt
 "Cancel" = "Cancelar"
 "Yes" = "Sim"
 "No" = "Não"
+"Jan" = "jan"
+"Feb" = "fev"
+"Mar" = "mar"
+"Apr" = "abr"
+"May" = "mai"
+"Jun" = "jun"
+"Jul" = "jul"
+"Aug" = "ago"
+"Sep" = "set"
+"Oct" = "out"
+"Nov" = "nov"
+"Dec" = "dez"
 )texts");
 }
 
@@ -158,6 +170,47 @@ void translateDevicePanel (juce::Component& panel)
 
     for (auto* child : panel.getChildren())
         translateDevicePanel (*child);
+}
+
+juce::String translateFileTime (const juce::String& frameworkText)
+{
+    // The months as the framework's date format ("%d %b '%y %H:%M") writes them in the C locale.
+    static const juce::StringArray months { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    auto words = juce::StringArray::fromTokens (frameworkText, " ", "");
+
+    for (auto& word : words)
+        if (months.contains (word))
+            word = juce::translate (word);
+
+    return words.joinIntoString (" ");
+}
+
+void FrameworkTextsLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent& list)
+{
+    juce::LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, fileSizeDescription, translateFileTime (fileTimeDescription), isDirectory, isItemSelected, itemIndex, list);
+}
+
+void FrameworkTextsLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list, juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    juce::LookAndFeel_V4::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+
+    if (filenameBox == nullptr)
+        return;
+
+    // The caption sits left of the box and is at most as wide as the box's left edge: the box
+    // moves right until the whole caption fits (its right edge stays).
+    for (auto* child : browser.getChildren())
+        if (auto* caption = dynamic_cast<juce::Label*> (child); caption != nullptr && caption->getAttachedComponent() == filenameBox)
+        {
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (getLabelFont (*caption), caption->getText(), 0.0f, 0.0f);
+            const auto textWidth = glyphs.getNumGlyphs() > 0 ? glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getRight() : 0.0f;
+            const auto left = currentPathBox != nullptr ? currentPathBox->getX() : 0;
+            const auto needed = left + juce::roundToInt (textWidth + 0.5f) + getLabelBorderSize (*caption).getLeftAndRight() + 1;
+
+            if (filenameBox->getX() < needed)
+                filenameBox->setBounds (filenameBox->getBounds().withLeft (needed));
+        }
 }
 
 void installPortugueseFrameworkTexts()

@@ -6,6 +6,8 @@
 // (getShared); the windows install it on themselves and as the desktop's default.
 // Includes: juce_gui_basics. Threads: message thread.
 
+#include "common/platform/FrameworkTexts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -13,7 +15,7 @@
 namespace groovana
 {
 
-class GroovanaLookAndFeel : public juce::LookAndFeel_V4
+class GroovanaLookAndFeel : public common::FrameworkTextsLookAndFeel
 {
 public:
     GroovanaLookAndFeel();

@@ -395,9 +395,22 @@ void MainComponent::resized()
     auto editorPart = area.removeFromBottom (juce::jmin (area.getHeight(), padEditorHeight));
     padEditor.setBounds (10, editorPart.getY() + 4, juce::jmax (0, w - 20), juce::jmax (0, editorPart.getHeight() - 8));
 
-    const juce::Rectangle<int> padArea (10, area.getY() + 6, juce::jmax (0, w - 20), juce::jmax (0, area.getHeight() - 12));
-    emptyLabel.setBounds (padArea);
+    juce::Rectangle<int> padArea (10, area.getY() + 6, juce::jmax (0, w - 20), juce::jmax (0, area.getHeight() - 12));
+
+    // The notice of a section without sound takes a band of its own above the pads, so it never
+    // covers a tile's texts; a section without pads leaves it the whole area.
+    if (emptyLabel.isVisible() && ! sectionPads().empty())
+        emptyLabel.setBounds (padArea.removeFromTop (juce::jmin (padArea.getHeight() / 2, noticeHeight (emptyLabel))));
+    else
+        emptyLabel.setBounds (padArea);
+
     layoutPads (padArea);
+}
+
+int MainComponent::noticeHeight (const juce::Label& notice)
+{
+    const auto lines = juce::StringArray::fromLines (notice.getText()).size();
+    return juce::roundToInt ((float) juce::jmax (1, lines) * notice.getFont().getHeight() * 1.2f) + 12;
 }
 
 void MainComponent::layoutHeader (juce::Rectangle<int> row)
@@ -741,7 +754,9 @@ void MainComponent::refreshMidiStatus()
         return;
     }
 
-    midiStatusLabel.setText ("MIDI: pela faixa do " + juce::String (juce::PluginHostType().getHostDescription()),
+    // A host the framework does not know (Trilhora among them) is named as what it is.
+    const juce::PluginHostType host;
+    midiStatusLabel.setText ("MIDI: pela faixa do " + (host.type == juce::PluginHostType::UnknownHost ? juce::String ("programa") : juce::String (host.getHostDescription())),
                              juce::dontSendNotification);
     midiStatusLabel.setColour (juce::Label::textColourId, juce::Colour (E::dimText));
 }
@@ -1128,8 +1143,13 @@ void MainComponent::updateEmptySectionNotice()
             text << "\n\"" << name << "\"";
     }
 
+    const auto shown = ! hasSound && ! session.isLoading() && ! loopTab;
+    const auto changed = shown != emptyLabel.isVisible() || text != emptyLabel.getText();
     emptyLabel.setText (text, juce::dontSendNotification);
-    emptyLabel.setVisible (! hasSound && ! session.isLoading() && ! loopTab);
+    emptyLabel.setVisible (shown);
+
+    if (changed)
+        resized(); // the pads make room for the notice, or take it back
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 // Includes: juce_gui_basics, juce_audio_processors, our engine, plug-in and editor folders.
 // Threads: message thread.
 
+#include "common/platform/QueuedWindowEvents.h"
 #include "groovana/editor/GroovanaLookAndFeel.h"
 #include "groovana/editor/LevelMeter.h"
 #include "groovana/editor/LoopPanel.h"
@@ -181,6 +182,8 @@ private:
     void layoutStatusBar (juce::Rectangle<int> bar);
     void layoutSecondRow (juce::Rectangle<int> row);
     void layoutPads (juce::Rectangle<int> area);
+    /** The height of the band the empty-section notice takes above the pads: its lines and a margin. */
+    static int noticeHeight (const juce::Label& notice);
     void pollFolders();
     void completeLearn (int note);
     void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags, std::function<void (const juce::File&)> onResult);
@@ -238,6 +241,10 @@ private:
     juce::Array<juce::Component::SafePointer<juce::Component>> audioMidiWindows; // may outlive nothing of the holder
     int pendingSamplePad = -1;                                                   // a sample chosen for this pad is being decoded: it plays once ready
     juce::String pendingSamplePath;
+
+    // In a host that drives the plug-in's events, its window's own events (the exposure of the
+    // whole window once the host shows it) can wait in Xlib's queue unseen: handled from here.
+    common::QueuedWindowEventsWatch queuedWindowEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -1,5 +1,6 @@
 #include "groovana/engine/AudioFolder.h"
 
+#include "groovana/engine/MachineSettings.h"
 #include "groovana/engine/TextFile.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ juce::String configuredAudioFolder()
 
 juce::File defaultAudioFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+    return userFolder (juce::File::userDocumentsDirectory)
         .getChildFile (AudioFolderNames::groovana)
         .getChildFile (AudioFolderNames::audios);
 }

@@ -120,9 +120,20 @@ bool writeMachineSettings (const MachineSettings& settings)
     return replaceFileWithText (machineSettingsFile(), common::jsonToString (machineSettingsToVar (settings)));
 }
 
+juce::File userFolder (juce::File::SpecialLocationType type)
+{
+    const auto home = juce::SystemStats::getEnvironmentVariable (homeFolderVariable, {});
+
+    if (home.isEmpty() || ! juce::File::isAbsolutePath (home))
+        return juce::File::getSpecialLocation (type);
+
+    // The layout these folders have under a Linux home.
+    return juce::File (home).getChildFile (type == juce::File::userApplicationDataDirectory ? ".config" : "Documents");
+}
+
 juce::File configFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Groovana");
+    return userFolder (juce::File::userApplicationDataDirectory).getChildFile ("Groovana");
 }
 
 juce::File machineSettingsFile()
@@ -154,7 +165,7 @@ juce::File presetsFolder()
     if (o.isNotEmpty() && juce::File::isAbsolutePath (o))
         return juce::File (o);
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Groovana").getChildFile ("Presets");
+    return userFolder (juce::File::userDocumentsDirectory).getChildFile ("Groovana").getChildFile ("Presets");
 }
 
 bool isAbsolutePathText (const juce::String& path)

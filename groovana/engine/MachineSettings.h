@@ -42,6 +42,17 @@ bool writeMachineSettings (const MachineSettings& settings);
 juce::var machineSettingsToVar (const MachineSettings& settings);
 MachineSettings machineSettingsFromVar (const juce::var& document); // the document must be an object
 
+/** The environment variable that gives the drum machine a home folder of its own: when it names
+    an absolute path, the drum machine's configuration, presets and audio folder lie under it
+    (".config/Groovana", "Documents/Groovana") instead of under the user's folders. A host that
+    must leave the user's files alone (Trilhora's self-test) sets it while it hosts the drum
+    machine. */
+constexpr const char* homeFolderVariable = "GROOVANA_HOME";
+
+/** The user's application-data or Documents folder (the type says which), or its counterpart
+    under the home folder of homeFolderVariable when that is set. */
+juce::File userFolder (juce::File::SpecialLocationType type);
+
 /** <application data>/Groovana (on Linux ~/.config/Groovana). Not created here. */
 juce::File configFolder();
 juce::File machineSettingsFile(); // configFolder/maquina.json

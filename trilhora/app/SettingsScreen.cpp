@@ -128,8 +128,8 @@ SettingsScreen::SettingsScreen (AppContext& ctx) :
     initLabel (routingHelp, routingHelpText (deviceTypeNames (ctx.engine->getDeviceManager())), 13.5f, plain, Palette::textMuted, Justification::topLeft);
     initLabel (statusLabel, {}, 14.0f, bold, Palette::text, Justification::centredLeft);
 
-    const auto libraryPath = ctx.library != nullptr ? ctx.library->file.getFullPathName() : juce::String();
-    initLabel (libraryLabel, "Biblioteca salva em: " + libraryPath, 13.0f, plain, Palette::textMuted, Justification::centredLeft);
+    initLabel (libraryLabel, {}, 13.0f, plain, Palette::textMuted, Justification::centredLeft);
+    showLibraryPath (ctx.library != nullptr ? ctx.library->file.getFullPathName() : juce::String());
 
     addAndMakeVisible (mainOutBox);
     addAndMakeVisible (monitorOutBox);
@@ -432,6 +432,11 @@ void SettingsScreen::applyOutputChoice()
 
     applyOutputRouting (context);
     updateOutputStatus();
+}
+
+void SettingsScreen::showLibraryPath (const juce::String& path)
+{
+    libraryLabel.setText ("Biblioteca salva em: " + path, juce::dontSendNotification);
 }
 
 void SettingsScreen::updateOutputStatus()

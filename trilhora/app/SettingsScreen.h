@@ -55,6 +55,8 @@ public:
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
     juce::Label& getRoutingHelpLabel() noexcept { return routingHelp; }
     juce::Label& getLibraryLabel() noexcept { return libraryLabel; }
+    /** "Biblioteca salva em: " and the path (the library's file at construction). */
+    void showLibraryPath (const juce::String& path);
     SafeHorizontalSlider& getMonitorMusicSlider() noexcept { return monitorMusicSlider; }
     SafeHorizontalSlider& getVoiceVolumeSlider() noexcept { return voiceVolumeSlider; }
     juce::TextButton& getTestPaButton() noexcept { return testPaButton; }

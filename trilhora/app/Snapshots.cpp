@@ -2,10 +2,12 @@
 #include "common/input/Json.h"
 #include "common/input/OwnerOnlySettings.h"
 
+#include "common/platform/FrameworkTexts.h"
 #include "common/platform/ScreenGrab.h"
 #include "trilhora/app/ImageExport.h"
 #include "trilhora/app/LiveRemoteStage.h"
 #include "trilhora/app/MainComponent.h"
+#include "trilhora/app/SettingsScreen.h"
 #include "trilhora/app/TrilhoraApplication.h"
 #include "trilhora/audio/AudioEngine.h"
 #include "trilhora/audio/MidiPartFile.h"
@@ -23,6 +25,7 @@
 #include "trilhora/live/LyricsView.h"
 #include "trilhora/phone/RemoteDialog.h"
 #include "trilhora/selftest/DemoAudio.h"
+#include "trilhora/selftest/DemoDevice.h"
 #include "trilhora/selftest/DemoLibrary.h"
 #include "trilhora/selftest/SelfTestFolder.h"
 #include "trilhora/studio/EffectsPanel.h"
@@ -73,6 +76,14 @@ namespace
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
+}
+
+/** A file of the user's home as a store picture shows it: under the demo user's home. */
+juce::String shownInDemoHome (const juce::File& file)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return file.isAChildOf (home) ? juce::String (demo::shownHome) + "/" + file.getRelativePathFrom (home).replaceCharacter ('\\', '/')
+                                  : file.getFullPathName();
 }
 
 /** Scrolls a multi-line field on to the next line start when its top line is cut: the lines
@@ -228,7 +239,9 @@ void SnapshotRun::setUp()
     durations = recordDurations (library);
     soloTone = privateFolder.getChildFile (demo::soloToneName);
 
-    // 4: the main component, never on screen, with the demo library as built.
+    // 4: the main component, never on screen, with the demo library as built. Its settings
+    // screen lists the run's own audio interface, which the settings picture shows.
+    demo::addDemoDeviceType (engine.getDeviceManager());
     main = std::make_unique<MainComponent> (library, engine, app.properties);
     main->snapshotMode = true;
     main->phoneRemoteAllowed = false;
@@ -711,6 +724,9 @@ void SnapshotRun::screens()
     for (int waited = 0; waited < 5000 && ! regions.thumbnail.isFullyLoaded(); waited += 20)
         juce::Thread::sleep (20);
 
+    // The solo tone shown where a user keeps the song's files, not in the run's temporary folder.
+    regions.fileLabel.setText (shownInDemoHome (getDefaultVsFolder().getChildFile (song().title).getChildFile (soloTone.getFileName())),
+                               juce::dontSendNotification);
     regions.resized();
     regions.selectRegion (0);
     mainShot ("04b-regioes.png");
@@ -738,9 +754,29 @@ void SnapshotRun::screens()
         shot (full, "05d-cifra-tela-cheia.png");
     }
 
-    // 40
+    // 40: as a user with a four-output interface sees it, with the library where a user's is.
+    // The run's own interface (it plays nothing) is closed again after the picture.
+    auto& manager = engine.getDeviceManager();
+    const auto withDevice = demo::openDemoDevice (manager);
+    manager.dispatchPendingMessages();       // the device panel follows the device now
+    applyOutputRouting (main->getContext()); // as a start with this interface routes it
     main->showScreen (MainComponent::settingsIndex);
+    auto& settingsScreen = main->getSettingsScreen();
+    settingsScreen.showLibraryPath (shownInDemoHome (defaultLibraryFile()));
+    common::translateDevicePanel (settingsScreen.getDeviceSelector()); // as on screen: "amostras"
+
+    // The advice names the computer's own device types only.
+    juce::StringArray ownTypes;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() != juce::String::fromUTF8 (demo::deviceTypeName))
+            ownTypes.add (type->getTypeName());
+
+    settingsScreen.getRoutingHelpLabel().setText (SettingsScreen::routingHelpText (ownTypes), juce::dontSendNotification);
     mainShot ("06-configuracoes.png");
+
+    if (withDevice)
+        manager.closeAudioDevice();
 }
 } // namespace
 

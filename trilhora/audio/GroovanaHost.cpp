@@ -1,4 +1,5 @@
 #include "trilhora/audio/GroovanaHost.h"
+#include "common/platform/QueuedWindowEvents.h"
 #include "common/util/AudioWriter.h"
 #include "trilhora/audio/PluginCheck.h"
 #include "trilhora/model/Helpers.h"
@@ -179,6 +180,7 @@ void GroovanaHost::unload()
 
     {
         const juce::ScopedLock sl (editorLock);
+        editorEvents.reset();
         editor.reset();
     }
 
@@ -248,7 +250,14 @@ juce::AudioProcessorEditor* GroovanaHost::getOrCreateEditor()
         return nullptr;
 
     if (editor == nullptr && plugin->hasEditor())
+    {
         editor.reset (plugin->createEditorIfNeeded());
+
+        // The editor's window shows once the window system's events about it have been
+        // handled, also those that Xlib has queued unseen.
+        if (editor != nullptr)
+            editorEvents = std::make_unique<common::QueuedWindowEventsWatch>();
+    }
 
     return editor.get();
 }

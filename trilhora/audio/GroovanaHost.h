@@ -23,6 +23,11 @@
 #include <mutex>
 #include <vector>
 
+namespace common
+{
+class QueuedWindowEventsWatch;
+}
+
 namespace tra
 {
 
@@ -151,6 +156,7 @@ private:
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<common::QueuedWindowEventsWatch> editorEvents; // lives with the editor
     juce::CriticalSection editorLock;
 
     bool drumMachine = true;

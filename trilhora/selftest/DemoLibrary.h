@@ -27,6 +27,11 @@ inline constexpr int subsPerSong = 9;
 /** The producer every demo song shows in the screenshots. */
 juce::String producer();
 
+/** The home folder of the user a store picture shows: paths of the program's own folders are
+    shown under it, never under the home or the temporary folder of the computer that made the
+    pictures. */
+inline constexpr const char* shownHome = "/home/banda";
+
 /** Empties the songs and shows (the charts stay) and appends the eight demo songs and the two
     demo shows, every record with an id of its own. Neither saves nor broadcasts. */
 void createDemoLibrary (Library& library);

@@ -1,5 +1,7 @@
 #include "trilhora/selftest/SelfTestFolder.h"
 
+#include "trilhora/model/Library.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +25,27 @@ juce::File createPrivateTempFolder (const juce::String& prefix)
         return {};
 
     return juce::File (juce::String::fromUTF8 (pattern.c_str()));
+}
+
+SelfTestUserFolders::SelfTestUserFolders (const juce::File& runFolder) :
+    hadDrumMachineHome (std::getenv (drumMachineHomeVariable) != nullptr),
+    previousDrumMachineHome (juce::SystemStats::getEnvironmentVariable (drumMachineHomeVariable, {})),
+    previousVsFolder (currentVsFolderOverride)
+{
+    const auto home = runFolder.getChildFile ("groovana-home");
+    home.createDirectory();
+    ::setenv (drumMachineHomeVariable, home.getFullPathName().toRawUTF8(), 1);
+    currentVsFolderOverride = runFolder.getChildFile ("Meus VS").getFullPathName();
+}
+
+SelfTestUserFolders::~SelfTestUserFolders()
+{
+    if (hadDrumMachineHome)
+        ::setenv (drumMachineHomeVariable, previousDrumMachineHome.toRawUTF8(), 1);
+    else
+        ::unsetenv (drumMachineHomeVariable);
+
+    currentVsFolderOverride = previousVsFolder;
 }
 
 bool removeSelfTestFolder (const juce::File& folder)

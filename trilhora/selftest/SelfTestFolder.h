@@ -14,6 +14,27 @@ juce::File createSelfTestFolder();
 /** The same with another name: "<prefix>-XXXXXX", mode 0700, in the system's temporary folder. */
 juce::File createPrivateTempFolder (const juce::String& prefix);
 
+/** For the length of a run, the user's folders that the checks would otherwise write into point
+    into the run's folder: the hosted drum machine's home ("GROOVANA_HOME", read by the drum
+    machine and by the child that tries its bundle first), where it writes its settings, factory
+    presets and audio folder on a first start; and Trilhora's VS folder, under which recordings
+    are placed. What was there before is put back at the end. Message thread; the variable is set
+    before the run loads any plug-in. */
+class SelfTestUserFolders
+{
+public:
+    explicit SelfTestUserFolders (const juce::File& runFolder);
+    ~SelfTestUserFolders();
+
+    static constexpr const char* drumMachineHomeVariable = "GROOVANA_HOME";
+
+private:
+    bool hadDrumMachineHome;
+    juce::String previousDrumMachineHome, previousVsFolder;
+
+    JUCE_DECLARE_NON_COPYABLE (SelfTestUserFolders)
+};
+
 /** Deletes the folder with what is in it, following no link inside it (a link goes, not what
     it points at). */
 bool removeSelfTestFolder (const juce::File& folder);

@@ -29,6 +29,14 @@ juce::String decimals (double value, int places)
     return juce::String (value, places);
 }
 
+std::unique_ptr<juce::AudioFormatReader> openWrittenWav (const juce::File& file)
+{
+    // A file the run could not write (its folder full, say) is missing or cut short: no reader.
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    return common::openAudioReader (formats, file);
+}
+
 bool SelfTestRun::prepare()
 {
     if (! writeToneWav (folder.getChildFile ("Kick.wav"), 2.0, 60.0, false) || ! writeToneWav (folder.getChildFile ("Bass.wav"), 2.0, 110.0, false))
@@ -577,7 +585,7 @@ void runRoutingChecks (SelfTestRun& run)
 
         if (spoken)
         {
-            std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+            const auto reader = openWrittenWav (file);
 
             if (reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0 && reader->lengthInSamples < (1 << 26))
             {
@@ -632,7 +640,7 @@ bool writeConstantWav (const juce::File& file, double sampleRate, double seconds
 juce::AudioBuffer<float> readWhole (const juce::File& file, double& rate)
 {
     rate = 0.0;
-    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+    const auto reader = openWrittenWav (file);
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 26))
         return {};

@@ -48,6 +48,10 @@ struct SelfTestRun
                                                 // (tests leave it without one on purpose)
 };
 
+/** A reader for a WAV file the run wrote, or null when it is missing, not a regular file or
+    shorter than its header says (as a write into a full folder leaves it). */
+std::unique_ptr<juce::AudioFormatReader> openWrittenWav (const juce::File& file);
+
 /** Formats a value with the given decimals, as the descriptions show them. */
 juce::String decimals (double value, int places);
 

@@ -18,6 +18,7 @@ juce::String runSelfTestChecks (AudioEngine& engine, bool& passed)
         return report.finalText();
     }
 
+    const SelfTestUserFolders userFolders (folder);
     SelfTestRun run (engine, report, folder);
 
     if (run.prepare())

@@ -437,17 +437,27 @@ void StudioTimeline::paintMarkers (juce::Graphics& g, float rulerBottom)
     float rowEnd[2] = { -1.0e9f, -1.0e9f };
     const auto font = makeFont (11.5f, juce::Font::bold);
     g.setFont (font);
+    const auto shown = [this, width] (const Marker& marker)
+    {
+        const float x = xOfTime (marker.time);
+        return x >= -160.0f && x <= width;
+    };
+
+    // Every line first: a label on the second row has its line pass the first row, where it
+    // must not run through a neighbour's label.
+    g.setColour (markerColour.withAlpha (230.0f / 255.0f));
+
+    for (const auto& marker : markers)
+        if (shown (marker))
+            g.fillRect (xOfTime (marker.time) - 0.75f, rulerBottom, 1.5f, (float) getHeight() - rulerBottom);
 
     for (size_t i = 0; i < markers.size(); ++i)
     {
         const auto& marker = markers[i];
         const float x = xOfTime (marker.time);
 
-        if (x < -160.0f || x > width)
+        if (! shown (marker))
             continue;
-
-        g.setColour (markerColour.withAlpha (230.0f / 255.0f));
-        g.fillRect (x - 0.75f, rulerBottom, 1.5f, (float) getHeight() - rulerBottom);
 
         const auto text = toUpperPortuguese (marker.text);
         const float labelWidth = juce::jmin (stringWidth (font, text) + 12.0f, 160.0f);

@@ -14,7 +14,7 @@ juce::LookAndFeel_V4::ColourScheme makeScheme()
 } // namespace
 
 TraLookAndFeel::TraLookAndFeel() :
-    juce::LookAndFeel_V4 (makeScheme())
+    common::FrameworkTextsLookAndFeel (makeScheme())
 {
     using namespace juce;
 

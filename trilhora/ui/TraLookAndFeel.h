@@ -7,12 +7,14 @@
 
 #include "trilhora/ui/Palette.h"
 
+#include "common/platform/FrameworkTexts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tra
 {
 
-class TraLookAndFeel : public juce::LookAndFeel_V4
+class TraLookAndFeel : public common::FrameworkTextsLookAndFeel
 {
 public:
     TraLookAndFeel();

@@ -74,6 +74,59 @@ TEST_F (GroovanaEditorWindow, NominalLayoutPlacesTwelvePadsAndThePadEditor)
     savePng (snapshot (editor), "groovana-editor-1240x780");
 }
 
+TEST (GroovanaEditorEmptySection, TheNoticeTakesABandAboveThePadsAndCoversNoTile)
+{
+    ignoreXErrors();
+    AssertionGuard assertions;
+    TempHome home; // no audio: every section is without sound
+    GroovanaProcessor processor;
+    EditorFixture::waitForKit (processor);
+    MainComponent editor (processor);
+    auto& notice = editor.getEmptyLabel();
+
+    for (const auto& [width, height] : { std::pair { 1240, 780 }, std::pair { 1100, 700 } })
+    {
+        editor.setSize (width, height);
+
+        for (const int section : { PieceGroup::kit, PieceGroup::percussion, PieceGroup::effects })
+        {
+            SCOPED_TRACE (juce::String (width) + "x" + juce::String (height) + ", section " + juce::String (section));
+            processor.getSession().setSection (section);
+            editor.refreshFromSession();
+            ASSERT_TRUE (notice.isVisible());
+            EXPECT_TRUE (notice.getText().startsWith ("Nenhum")) << notice.getText();
+
+            // Its lines fit its band, and the band lies above every tile of the section.
+            const auto lines = juce::StringArray::fromLines (notice.getText()).size();
+            EXPECT_GE ((float) notice.getHeight(), (float) lines * notice.getFont().getHeight()) << notice.getText();
+            int tiles = 0;
+
+            for (int pad = 0; pad < numPieces; ++pad)
+                if (auto& tile = editor.getPad (pad); tile.isVisible())
+                {
+                    ++tiles;
+                    EXPECT_FALSE (tile.getBounds().intersects (notice.getBounds())) << pad << ": " << tile.getBounds().toString() << " under " << notice.getBounds().toString();
+                    EXPECT_GE (tile.getHeight(), 60) << pad;
+                }
+
+            EXPECT_EQ (tiles, 12);
+        }
+    }
+
+    processor.getSession().setSection (PieceGroup::kit);
+    editor.refreshFromSession();
+    editor.setSize (1240, 780);
+    savePng (snapshot (editor), "groovana-editor-without-audio");
+
+    // Once the section has sound, the pads take the whole area again.
+    home.writeKit ("Groovana 1");
+    processor.getSession().rescanAndReload();
+    EditorFixture::waitForKit (processor);
+    editor.refreshFromSession();
+    EXPECT_FALSE (notice.isVisible());
+    EXPECT_EQ (editor.getPad (piecesInGroup (PieceGroup::kit).front()).getBounds(), juce::Rectangle<int> (10, 116, 305, 126));
+}
+
 TEST_F (GroovanaEditorWindow, KitBoxAtTheSmallestWidthInPlugInAndStandalone)
 {
     AssertionGuard assertions;
@@ -224,7 +277,7 @@ TEST_F (GroovanaEditorWindow, StatusTextsOfThePlugIn)
     processor->setRateAndBufferSizeDetails (48000.0, 512);
     editor.refreshAudioStatus();
     EXPECT_EQ (editor.getAudioStatusLabel().getText(), juce::String::fromUTF8 (u8"VST3  \u00b7  48.0 kHz  \u00b7  bloco 512"));
-    EXPECT_TRUE (editor.getMidiStatusLabel().getText().startsWith ("MIDI: pela faixa do "));
+    EXPECT_EQ (editor.getMidiStatusLabel().getText(), "MIDI: pela faixa do programa"); // a host the framework does not know
 
     auto& engine = processor->getEngine();
     const std::tuple<bool, bool, const char*, juce::uint32> pedal[] = {

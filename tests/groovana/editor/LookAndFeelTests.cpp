@@ -2,6 +2,7 @@
 // fonts, knob value arcs, combo chevrons and the colour scheme's overrides.
 #include "EditorTestSupport.h"
 
+#include "FileChooserSupport.h"
 #include "groovana/editor/GroovanaLookAndFeel.h"
 
 using namespace groovana;
@@ -155,4 +156,10 @@ TEST (GroovanaLookAndFeel, ComponentColoursOverrideTheScheme)
     std::unique_ptr<juce::Label> box (lf.createSliderTextBox (slider));
     EXPECT_FLOAT_EQ (box->getFont().getHeight(), 13.0f);
     EXPECT_EQ (box->findColour (juce::Label::textColourId).getARGB(), 0xff8a93a0u);
+}
+
+TEST (GroovanaLookAndFeel, FileChooserShowsDatesAndTheFileCaptionInPortuguese)
+{
+    GroovanaLookAndFeel lookAndFeel;
+    test_support::expectChooserInPortuguese (lookAndFeel, "groovana-file-chooser");
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # "Trilhora --selftest" as a user runs it, in a private home and temporary folder: with the fresh
 # Groovana.vst3 and another maker's test instrument every check passes, including the ten drum
-# machine and seven instrument lines; with an instrument bundle that is missing the run fails
-# (its refusal line too: only the "not Groovana" refusal passes it).
+# machine and seven instrument lines, and nothing is written under ~/.config or ~/Documents; with
+# an instrument bundle that is missing the run fails (its refusal line too: only the "not
+# Groovana" refusal passes it).
 # Usage: plugin-selftest.sh <Trilhora> <Groovana.vst3> <instrument.vst3>
 set -u
 program=$(readlink -f "$1")
@@ -39,6 +40,11 @@ for line in "piano roll: 88 teclas (A0 a C8) com o nome das notas" "editor da ba
     grep -qF "OK   $line" full.txt || fail "missing '$line'"
 done
 ls -A "$TMPDIR" | grep -q . && fail "the run left files in the temporary folder: $(ls -A "$TMPDIR")"
+# No setting of the user: the hosted drum machine's first start (its settings, phone code, factory
+# presets, audio folder and read-me) happened in the run's own folder.
+written=$(find "$HOME/.config" "$HOME/Documents" -type f 2>/dev/null | sed "s|^$HOME/|~/|")
+[ -z "$written" ] || fail "the run wrote into the user's folders: $(echo $written)"
+find "$HOME" -name Groovana | grep -q . && fail "the run made the drum machine's folders: $(find "$HOME" -name Groovana)"
 
 selftest "$work/nao-existe/Nada.vst3" missing.txt
 rc=$?

@@ -5,6 +5,7 @@
 #include "InstrumentTestSupport.h"
 
 #include "common/platform/DesktopOpen.h"
+#include "common/platform/ScreenGrab.h"
 
 namespace tra::test
 {
@@ -561,6 +562,48 @@ TEST (StudioInstrument, RenderingThroughTheBuiltDrumMachine)
     const auto stat = runTool ({ "sox", file.getFullPathName(), "-n", "stat" });
     const auto peak = stat.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue();
     EXPECT_GT (peak, 0.05) << stat;
+}
+
+TEST (StudioInstrument, TheBuiltDrumMachineDrawsItsWindowWithoutAnyInput)
+{
+    const juce::File bundle { TRA_GROOVANA_BUNDLE };
+
+    if (! bundle.isDirectory())
+        GTEST_SKIP() << "Groovana.vst3 is not built at " << bundle.getFullPathName();
+
+    // The drum machine's first start lands in a home of its own.
+    TempFolder home;
+    ScopedEnv drumHome ("GROOVANA_HOME", home.folder.getFullPathName());
+    InstrumentRig rig;
+    rig.settings.user().setValue (settingsKeys::groovanaPath, bundle.getFullPathName());
+    auto& studio = rig.open (rig.drumSong());
+    ASSERT_TRUE (studio.openInstrument());
+    auto* window = studio.getInstrumentWindow();
+    ASSERT_NE (window, nullptr);
+
+    // Nobody moves the mouse or types: the program's own loop alone brings the whole editor to
+    // the screen. Among the window's pixels as the screen shows them: the orange of its section
+    // button, and none of the light grey the host paints where the plug-in's window is missing
+    // (a pixel of that colour here and there is the editor's own).
+    int orange = 0, grey = 0, area = 0;
+    const auto drawn = [&]
+    {
+        const auto picture = common::grabScreenArea (window->getScreenBounds());
+        orange = grey = 0;
+        area = picture.getWidth() * picture.getHeight();
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                orange += c.getRed() > 230 && c.getGreen() > 100 && c.getGreen() < 150 && c.getBlue() < 60 ? 1 : 0;
+                grey += c == juce::Colours::lightgrey ? 1 : 0;
+            }
+
+        return orange > 2000 && grey < area / 1000;
+    };
+    EXPECT_TRUE (pumpUntil (drawn, 10000)) << "the window shows " << orange << " orange and " << grey << " placeholder pixels";
+    savePng (common::grabScreenArea (window->getScreenBounds()), "studio-groovana-window-on-screen");
 }
 
 } // namespace tra::test

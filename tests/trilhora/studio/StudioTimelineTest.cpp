@@ -210,6 +210,39 @@ TEST (StudioTimelineData, PeaksOfAnEarlierChoiceNeverShowUnderALaterOne)
     EXPECT_EQ (timeline.getRecordingPeaks()->size(), 400u); // 2 s at 200 points per second
 }
 
+TEST (StudioTimelineView, TheLineOfAMarkerOnTheSecondRowStaysOutOfTheFirstRowsLabel)
+{
+    // "SOLO" one second after "PREPARAÇÃO" goes to the second row; its line crosses the height
+    // of the first row inside that label, which must look as it does alone.
+    const auto draw = [] (bool withSolo)
+    {
+        TimelineRig rig;
+        std::vector<Marker> markers (withSolo ? 2 : 1);
+        markers[0].text = juce::String::fromUTF8 (u8"PREPARAÇÃO");
+        markers[0].time = 10.0;
+
+        if (withSolo)
+        {
+            markers[1].text = "SOLO";
+            markers[1].time = 11.0;
+        }
+
+        rig.timeline.setMarkers (markers);
+        return std::pair { rig.timeline.createComponentSnapshot (rig.timeline.getLocalBounds(), true, 1.0f), rig.timeline.xOfTime (11.0) };
+    };
+
+    const auto [alone, soloX] = draw (false);
+    const auto [both, unused] = draw (true);
+    int differing = 0;
+
+    for (int y = 24 + 18; y < 24 + 18 + 18; ++y)
+        for (int x = (int) soloX - 3; x <= (int) soloX + 3; ++x)
+            differing += alone.getPixelAt (x, y) != both.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+    savePng (both, "studio-timeline-second-row-marker");
+}
+
 //==============================================================================
 TEST (StudioTimelineView, SnapshotOfAZoomedViewWithTwoRowsOfMarkersAndASelection)
 {

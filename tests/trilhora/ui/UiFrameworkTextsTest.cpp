@@ -1,5 +1,6 @@
 // The framework's own components speak Portuguese once the program installs the shared texts:
 // nothing the file chooser or the audio and MIDI device panel shows is left in English.
+#include "FileChooserSupport.h"
 #include "UiTestSupport.h"
 
 #include "common/platform/FrameworkTexts.h"
@@ -140,6 +141,25 @@ TEST (UiFrameworkTexts, FileChooserAndDevicePanelShowNoEnglish)
 
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     EXPECT_EQ (juce::translate ("Device:"), "Device:");
+}
+
+TEST (UiFrameworkTexts, FileChooserShowsDatesAndTheFileCaptionInPortuguese)
+{
+    TraLookAndFeel lookAndFeel;
+    test_support::expectChooserInPortuguese (lookAndFeel, "trilhora-file-chooser");
+}
+
+TEST (UiFrameworkTexts, FileListDatesTakeTheMonthsOfTheTable)
+{
+    common::installPortugueseFrameworkTexts();
+    const char* months[] = { "jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez" };
+
+    for (int month = 0; month < 12; ++month)
+        EXPECT_EQ (common::translateFileTime (juce::Time (2024, month, 3, 8, 7).formatted ("%d %b '%y %H:%M")), juce::String ("03 ") + months[month] + " '24 08:07");
+
+    EXPECT_EQ (common::translateFileTime ("Mayday 5"), "Mayday 5");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (common::translateFileTime ("03 Apr '24 08:07"), "03 Apr '24 08:07");
 }
 
 } // namespace tra

@@ -9,7 +9,8 @@ set -u
 program=$(readlink -f "$1")
 groovana=${2:-}
 source "$(dirname "$0")/script-support.sh"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
+# The temporary folder has a name a text reader finds in a picture (below).
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run TMPDIR=$work/temporaria
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$XDG_CONFIG_HOME/TRILHORA"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$work" || exit 1
@@ -82,6 +83,31 @@ for shot in 04c-gravar.png 04g-gravar-bateria-midi.png 04i-gravar-instrumento.pn
 done
 lane=$(pixels_where 04c-gravar.png 800x130+30+485 'r > 150 and g < 110')
 [ "${lane:-0}" -gt 10000 ] || fail "04c-gravar.png: no waveform in the selected sub-track's lane ($lane pixels)"
+
+# What a user's screen shows, read by tesseract: no picture names the run's temporary folder or
+# the home of the computer that made it; the region editor and the settings show paths in a
+# user's home, and the settings an audio interface with the click and in-ear on their own pair.
+if command -v tesseract >/dev/null; then
+    for shot in shots/*.png; do
+        text=$(tesseract "$shot" - 2>/dev/null)
+        grep -qiE 'emporaria|tmp\.|/tmp' <<<"$text" && fail "$(basename "$shot") shows a temporary path: $(grep -iE 'emporaria|tmp\.|/tmp' <<<"$text" | head -1)"
+        grep -qF "$work" <<<"$text" && fail "$(basename "$shot") shows the work folder"
+        case $(basename "$shot") in
+            # (tesseract may read a slash after capitals as an l, or as l and slash)
+            04b-regioes.png) grep -qE '/home/banda/Documents/TRILHORA.{1,2}Meus VS.{1,2}Noite de Estrelas' <<<"$text" \
+                || fail "04b-regioes.png does not show the file in a user's home: $(grep -i 'wav' <<<"$text" | head -1)" ;;
+            06-configuracoes.png)
+                grep -qE 'salva em: /home/banda/\.config/TRILHORA.{1,2}library\.json' <<<"$text" || fail "06-configuracoes.png does not show the library in a user's home"
+                grep -q 'Interface de demonstra' <<<"$text" || fail "06-configuracoes.png shows no audio interface"
+                grep -q 'Nenhuma interface' <<<"$text" && fail "06-configuracoes.png says that no audio interface is active"
+                grep -q 'OK: click e retorno saem separados do PA' <<<"$text" || fail "06-configuracoes.png: the click and in-ear pair are not on their own" ;;
+        esac
+    done
+elif [ "${CI:-}" = true ]; then
+    fail "tesseract is not installed: the pictures' texts cannot be read"
+else
+    echo "note: no tesseract, the pictures' texts were not read"
+fi
 
 # The QR codes as a phone camera reads them.
 admin=$(zbarimg -q --raw shots/07-celular-qrcode.png 2>/dev/null)
