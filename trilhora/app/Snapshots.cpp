@@ -33,6 +33,8 @@
 #include "trilhora/studio/midi/DrumEditor.h"
 #include "trilhora/update/UpdateCheck.h"
 
+#include <cstdlib>
+
 namespace tra
 {
 
@@ -227,6 +229,12 @@ void SnapshotRun::setUp()
 {
     // 1-3: the library's file, if any screen saves, is the run's own; the demo songs get tones.
     privateFolder = demo::privateTempFolder();
+    // The hosted drum machine's first start writes its settings, factory presets and audio
+    // folder into the run's folder, never the user's; for the rest of the process, which quits
+    // after the run (the plug-in may still save when the engine lets it go).
+    const auto drumMachineHome = privateFolder.getChildFile ("groovana-home");
+    drumMachineHome.createDirectory();
+    ::setenv (DrumMachineHomeOverride::variable, drumMachineHome.getFullPathName().toRawUTF8(), 1);
     library.setFile (privateFolder.getChildFile (demo::libraryFileName));
     demo::createDemoLibrary (library);
 

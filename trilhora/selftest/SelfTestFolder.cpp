@@ -27,24 +27,31 @@ juce::File createPrivateTempFolder (const juce::String& prefix)
     return juce::File (juce::String::fromUTF8 (pattern.c_str()));
 }
 
+DrumMachineHomeOverride::DrumMachineHomeOverride (const juce::File& home) :
+    hadHome (std::getenv (variable) != nullptr),
+    previousHome (juce::SystemStats::getEnvironmentVariable (variable, {}))
+{
+    home.createDirectory();
+    ::setenv (variable, home.getFullPathName().toRawUTF8(), 1);
+}
+
+DrumMachineHomeOverride::~DrumMachineHomeOverride()
+{
+    if (hadHome)
+        ::setenv (variable, previousHome.toRawUTF8(), 1);
+    else
+        ::unsetenv (variable);
+}
+
 SelfTestUserFolders::SelfTestUserFolders (const juce::File& runFolder) :
-    hadDrumMachineHome (std::getenv (drumMachineHomeVariable) != nullptr),
-    previousDrumMachineHome (juce::SystemStats::getEnvironmentVariable (drumMachineHomeVariable, {})),
+    drumMachineHome (runFolder.getChildFile ("groovana-home")),
     previousVsFolder (currentVsFolderOverride)
 {
-    const auto home = runFolder.getChildFile ("groovana-home");
-    home.createDirectory();
-    ::setenv (drumMachineHomeVariable, home.getFullPathName().toRawUTF8(), 1);
     currentVsFolderOverride = runFolder.getChildFile ("Meus VS").getFullPathName();
 }
 
 SelfTestUserFolders::~SelfTestUserFolders()
 {
-    if (hadDrumMachineHome)
-        ::setenv (drumMachineHomeVariable, previousDrumMachineHome.toRawUTF8(), 1);
-    else
-        ::unsetenv (drumMachineHomeVariable);
-
     currentVsFolderOverride = previousVsFolder;
 }
 

@@ -164,6 +164,10 @@ fi
 
 # The user's settings and library as they were; the remote's three keys as they were.
 md5sum -c --quiet "$work/user-before.txt" || fail "the user's settings or library changed"
+# The hosted drum machine's first start wrote its settings, presets and audio folder into the
+# run's own folder, not the user's.
+leftovers=$(find "$HOME/.config/Groovana" "$HOME/Documents/Groovana" -type f 2>/dev/null | head -5)
+[ -z "$leftovers" ] || fail "the run wrote the drum machine's files into the user's folders: $leftovers"
 [ -e "$settings/TRILHORA.snapshot.settings" ] || fail "no snapshot settings file"
 python3 - "$settings/TRILHORA.snapshot.settings" "$messages" <<'PY' || fail "the remote's settings were not put back"
 import sys, xml.etree.ElementTree as ET
