@@ -123,19 +123,16 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
     voice->trackIndex = trackIndex;
     voice->subIndex = subIndex;
 
-    const int readAhead = (int) (voice->fileSampleRate * readAheadSeconds);
-    const int start = startFramesFor (voice->fileSampleRate, rate, busLength);
-    const int even = (int) (voice->fileSampleRate * evenFillSeconds);
-    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, start, even);
-    voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->readAhead.get(), false, 2);
-    voice->setDeviceRate (rate);
+    const int readAhead = (int) (rate * readAheadSeconds);
+    const int even = (int) (rate * evenFillSeconds);
+    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, startFramesFor (busLength), even, rate);
+    voice->readAhead->setFillLimit (startFramesFor (busLength)); // until every voice of the song has its start
     return voice;
 }
 
 void AudioEngine::prepareVoice (Voice& voice, double rate, int busLength)
 {
-    voice.resampler->prepareToPlay (busLength, rate); // sizes the read-ahead for its requests
-    voice.readAhead->prepareToPlay (busLength, voice.fileSampleRate);
+    voice.readAhead->prepareToPlay (busLength, rate);
 }
 
 juce::StringArray AudioEngine::loadSong (const Song& song)
@@ -178,10 +175,12 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
         }
     }
 
-    // Playing starts once every voice holds what its first buses need. The disk thread then
-    // brings every voice up to its even level in small steps, the emptiest first, while the
-    // song plays, and only then reads further. A disk or a file that does not deliver never
-    // holds the load up: such a voice plays silence until its frames arrive.
+    // Playing starts once every voice holds what its first buses need: until then no voice
+    // reads further (the voices open one after the other, and the first ones would otherwise
+    // keep the disk thread from the last). The disk thread then brings every voice up to its
+    // even level in small steps, the emptiest first, while the song plays, and only then
+    // reads further. A disk or a file that does not deliver never holds the load up: such a
+    // voice plays silence until its frames arrive.
     if (! readAheadThread.isThreadRunning())
         readAheadThread.startThread (juce::Thread::Priority::high);
 
@@ -190,9 +189,11 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
     for (auto& voice : newVoices)
     {
         const auto now = juce::Time::getMillisecondCounter();
-        voice->readAhead->waitUntilBuffered (startFramesFor (voice->fileSampleRate, rate, busLength),
-                                             now < deadline ? (int) (deadline - now) : 0);
+        voice->readAhead->waitUntilBuffered (startFramesFor (busLength), now < deadline ? (int) (deadline - now) : 0);
     }
+
+    for (auto& voice : newVoices)
+        voice->readAhead->setFillLimit (std::numeric_limits<int>::max());
 
     // The new voices get their mix and start at their full level before the audio thread can
     // see them; from then on their applied gain belongs to the audio thread alone.
@@ -308,8 +309,8 @@ void AudioEngine::stopTransport() noexcept
 
 void AudioEngine::seekVoice (Voice& voice, double seconds)
 {
-    voice.readAhead->setNextReadPosition ((juce::int64) (seconds * voice.fileSampleRate));
-    voice.resampler->flushBuffers();
+    // The same frame as the song's position: the read-ahead plays at the device's rate.
+    voice.readAhead->setNextReadPosition ((juce::int64) (seconds * sampleRate));
 }
 
 void AudioEngine::play()
@@ -401,10 +402,8 @@ bool AudioEngine::waitForReadAhead (int numSamples, int timeoutMs)
 
     for (auto& voice : voices)
     {
-        // The resampler asks for a few frames more than the ratio gives.
-        const int needed = (int) std::ceil (numSamples * voice->fileSampleRate / sampleRate) + 4;
         const auto now = juce::Time::getMillisecondCounter();
-        ready = voice->readAhead->waitUntilBuffered (needed, now < deadline ? (int) (deadline - now) : 0) && ready;
+        ready = voice->readAhead->waitUntilBuffered (numSamples, now < deadline ? (int) (deadline - now) : 0) && ready;
     }
 
     return ready;
@@ -435,6 +434,26 @@ juce::int64 AudioEngine::getReadAheadMisses() const
         total += voice->readAhead->getMissedFrames();
 
     return total;
+}
+
+double AudioEngine::getReadAheadLowestLead() const
+{
+    double lowest = 0.0;
+    bool any = false;
+
+    for (const auto& voice : voices)
+    {
+        const auto lead = voice->readAhead->getLowestLead();
+
+        if (lead == std::numeric_limits<juce::int64>::max())
+            continue;
+
+        const double seconds = (double) lead / sampleRate;
+        lowest = any ? juce::jmin (lowest, seconds) : seconds;
+        any = true;
+    }
+
+    return lowest;
 }
 
 float AudioEngine::getSubLevel (int trackIndex, int subIndex) const

@@ -1,6 +1,6 @@
 // AudioEngine: Trilhora's one real-time player. It plays the loaded song as one voice per
-// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader" -> resampler when
-// the file's rate differs from the device's),
+// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader", which resamples
+// a file at another rate to the device's),
 // with volumes, mute, solo and regions, a transport with count-in, the click, spoken cues, test
 // tones and the hosted drum machine, and routes the PA bus and the monitor bus to the device's
 // outputs (a PA pair and an in-ear monitor pair, or both folded onto one pair in split mode).
@@ -98,12 +98,8 @@ public:
     static constexpr int recordCatchUpTimeoutMs = 10000;
     static constexpr int previewReadAheadSamples = 32768;
 
-    /** The file frames a voice must hold to render its first startBuses buses of busLength
-        device samples (the resampler reads a few frames ahead). */
-    static int startFramesFor (double fileRate, double deviceRate, int busLength) noexcept
-    {
-        return (int) std::ceil (startBuses * busLength * fileRate / deviceRate) + 8;
-    }
+    /** The frames a voice must hold to render its first startBuses buses of busLength. */
+    static int startFramesFor (int busLength) noexcept { return startBuses * busLength; }
 
     AudioEngine();
     ~AudioEngine() override;
@@ -208,6 +204,10 @@ public:
     /** Frames that the loaded song's voices played as silence because the disk had not read
         them yet (after a seek while playing, or when the disk falls behind). */
     juce::int64 getReadAheadMisses() const;
+
+    /** The shortest time, in seconds, that any voice of the loaded song held past the block
+        being played since it started or was last moved (0 without voices or reads). */
+    double getReadAheadLowestLead() const;
 
     //==============================================================================
     // Routing, test tones and the click alone
@@ -332,12 +332,10 @@ public:
 
 private:
     //==============================================================================
-    /** The playback chain of one sub-track file. Members go in reverse order: the resampler
-        before the read-ahead it reads. */
+    /** The playback chain of one sub-track file: its read-ahead at the device's rate. */
     struct Voice
     {
-        std::unique_ptr<VoiceReadAhead> readAhead; // owns the file's reader
-        std::unique_ptr<juce::ResamplingAudioSource> resampler;
+        std::unique_ptr<VoiceReadAhead> readAhead; // owns the file's reader; resamples to the device's rate
         double fileSampleRate = 44100.0;
         juce::int64 fileLengthSamples = 0;
         int trackIndex = 0;
@@ -347,17 +345,6 @@ private:
         float appliedGain = 0.0f; // audio thread, once the voice is published
         std::atomic<float> level { 0.0f };
         std::shared_ptr<const RegionList> regions; // atomic shared-pointer loads and stores
-        std::atomic<bool> resample { true };
-
-        /** Sets the resampling ratio for the device's rate. At equal rates the resampler would
-            hand its input through unchanged, so the callback mixes straight from the
-            read-ahead; the ratio only changes before a seek, which empties the resampler. */
-        void setDeviceRate (double deviceRate)
-        {
-            const double ratio = fileSampleRate / deviceRate;
-            resampler->setResamplingRatio (ratio);
-            resample = ! common::exactlyEqual (ratio, 1.0);
-        }
     };
 
     using VoiceList = std::vector<std::unique_ptr<Voice>>;

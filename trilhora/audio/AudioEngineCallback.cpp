@@ -99,10 +99,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
             inputCopy.setSize (inputCopyChannels, inputLength);
 
         for (auto& voice : voices)
-        {
-            voice->setDeviceRate (sampleRate);
             prepareVoice (*voice, sampleRate, busLength);
-        }
 
         if (drumHost != nullptr)
             drumHost->prepare (sampleRate, busLength);
@@ -571,7 +568,6 @@ void AudioEngine::renderTestTone (int numSamples) noexcept
 void AudioEngine::mixVoices (int o, int u) noexcept
 {
     const double chunkEnd = (double) (positionSamples + u) / sampleRate;
-    const juce::AudioSourceChannelInfo info (&scratchBus, 0, u);
 
     for (auto& voice : voices)
     {
@@ -581,23 +577,7 @@ void AudioEngine::mixVoices (int o, int u) noexcept
         auto& destination = voice->monitor ? monitorBus : paBus;
         float* left = destination.getWritePointer (0, o);
         float* right = destination.getWritePointer (1, o);
-        float peak;
-
-        if (voice->resample.load (std::memory_order_relaxed))
-        {
-            voice->resampler->getNextAudioBlock (info);
-
-            for (int ch = 0; ch < 2; ++ch)
-                addWithRamp (ch == 0 ? left : right, scratchBus.getReadPointer (ch), u, voice->appliedGain, target);
-
-            peak = juce::jmax (peakOf (scratchBus.getReadPointer (0), u), peakOf (scratchBus.getReadPointer (1), u));
-        }
-        else
-        {
-            // At the device's rate: mixed and metered straight from the read-ahead, in one pass.
-            peak = voice->readAhead->addNextFrames (left, right, u, voice->appliedGain, target);
-        }
-
+        const float peak = voice->readAhead->addNextFrames (left, right, u, voice->appliedGain, target);
         voice->appliedGain = target;
         voice->level = peak * target;
     }

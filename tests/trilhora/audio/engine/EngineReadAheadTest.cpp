@@ -230,6 +230,75 @@ TEST (VoiceReadAhead, FramesAreExactThroughSeeksWrapsAndUnderrunsAndNeverStale)
     }
 }
 
+TEST (VoiceReadAhead, ResampledFramesAfterASeekAreThoseOfPlayingThrough)
+{
+    // A 44.1 kHz file played at 48 kHz through a ring that wraps every few blocks: read once
+    // from the start to the end, then again with seeks to random frames (on and off the
+    // frames where the two rates meet, near the start, past the end). Every frame after a
+    // seek must be the frame that playing through gave there.
+    constexpr int length = 3 * 44100;
+    const int played = (int) std::ceil (length * 48000.0 / 44100.0);
+    TempFolder temp;
+    juce::TimeSliceThread disk ("leitura");
+    disk.startThread();
+
+    for (int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels");
+        juce::Random random (5);
+        const auto wav = writeWav (temp / (juce::String (channels) + ".wav"), channels, 44100.0, length, [&] (int, int)
+                                   { return 0.6f * (random.nextFloat() - 0.5f); });
+
+        auto read = [&] (VoiceReadAhead& readAhead, juce::int64 from, int n)
+        {
+            juce::AudioBuffer<float> out (2, n);
+            readAhead.setNextReadPosition (from);
+            EXPECT_TRUE (readAhead.waitUntilBuffered (n, 5000));
+            readAhead.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, n));
+            return out;
+        };
+
+        VoiceReadAhead through (openWav (wav), 4096, 512, 0, 48000.0);
+        through.start (disk);
+        EXPECT_EQ (through.getTotalLength(), played);
+        juce::AudioBuffer<float> reference (2, played + 2000);
+
+        for (int done = 0; done < reference.getNumSamples(); done += 1000)
+        {
+            ASSERT_TRUE (through.waitUntilBuffered (1000, 5000));
+            through.getNextAudioBlock (juce::AudioSourceChannelInfo (&reference, done, 1000));
+        }
+
+        EXPECT_GT (reference.getMagnitude (0, 0, played), 0.25f);
+        EXPECT_LT (reference.getMagnitude (0, played + 200, 1800), 1.0e-4f) << "silence after the end";
+
+        VoiceReadAhead seeking (openWav (wav), 4096, 512, 0, 48000.0);
+        seeking.start (disk);
+        juce::Random where (9);
+        float worst = 0.0f;
+
+        for (int seek = 0; seek < 200; ++seek)
+        {
+            const int kind = where.nextInt (4);
+            const juce::int64 from = kind == 0 ? where.nextInt (3000) : kind == 1 ? 160 * where.nextInt (played / 160)
+                                                                                  : where.nextInt (played + 1000);
+            const int n = 1 + where.nextInt (juce::jmin (1500, reference.getNumSamples() - (int) from));
+            const auto out = read (seeking, from, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - reference.getSample (ch, (int) from + i)));
+
+            if (channels == 1)
+            {
+                EXPECT_EQ (out.getMagnitude (0, 0, n), out.getMagnitude (1, 0, n));
+            }
+        }
+
+        EXPECT_LT (worst, 1.0e-5f);
+    }
+}
+
 TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
 {
     StalledSong fixture (true, 0);
@@ -263,7 +332,7 @@ TEST (EngineReadAhead, PlayingStartsOnTheFirstBusesAndTheRestIsReadWhilePlaying)
     // quarter second on only once the gate opens. The load must not wait for more than the
     // first buses (that would hold it until its time-out); the song then plays from the first
     // block while the rest comes in.
-    ASSERT_LT (AudioEngine::startFramesFor (48000.0, 48000.0, AudioEngine::minimumBusLength), 12000);
+    ASSERT_LT (AudioEngine::startFramesFor (AudioEngine::minimumBusLength), 12000);
     StalledSong fixture (false, 12000);
     auto& rig = fixture.rig;
     ASSERT_TRUE (fixture.load (AudioEngine::prefillTimeoutMs / 2, true)) << "loadSong waited for frames past the first buses";
