@@ -86,7 +86,8 @@ public:
     static constexpr int inputCopyChannels = 8;
     static constexpr int minimumInputCopyLength = 8192;
     static constexpr double readAheadSeconds = 3.0;
-    static constexpr int startBuses = 1;           // loadSong waits until every voice holds this many buses
+    static constexpr int startBuses = 1;           // loadSong waits until every voice holds this many buses,
+    static constexpr double startMargin = 2.0;     // and this many times the time it has taken
     static constexpr double evenFillSeconds = 0.5; // every voice holds this much before any reads further
     static constexpr int prefillTimeoutMs = 1000;  // loadSong never waits longer than this
     static constexpr int seekWaitSamples = 2048;
@@ -204,6 +205,10 @@ public:
     /** Frames that the loaded song's voices played as silence because the disk had not read
         them yet (after a seek while playing, or when the disk falls behind). */
     juce::int64 getReadAheadMisses() const;
+
+    /** The read-ahead thread runs on the realtime scheduler (at its lowest priority, ahead of
+        every ordinary thread): the system allowed it (Linux only; see ThreadPrecedence.h). */
+    bool isReadAheadRealtime() const noexcept { return readAheadRealtime; }
 
     /** The shortest time, in seconds, that any voice of the loaded song held past the block
         being played since it started or was last moved (0 without voices or reads). */
@@ -352,6 +357,8 @@ private:
     int getBusLength() const noexcept { return juce::jmax (2 * blockSize, minimumBusLength); }
     std::unique_ptr<Voice> openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, int busLength, juce::String& error);
     void prepareVoice (Voice& voice, double rate, int busLength);
+    void startReadAheadThread();
+    void waitForStart (const VoiceList& list, double rate, int busLength, double loadStartedMs);
     void applyMix (const VoiceList& list, const Song& song);
     void seekVoice (Voice& voice, double seconds);
     void stopTransport() noexcept;
@@ -376,6 +383,7 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioFormatManager formatManager;
     juce::TimeSliceThread readAheadThread { "TRILHORA disk reader" };
+    std::atomic<bool> readAheadRealtime { false };
     juce::CriticalSection stateLock;
     std::atomic<juce::AudioIODevice*> startedDevice { nullptr }; // the device of the last start notification
 
