@@ -61,8 +61,7 @@ struct Spectrum
     Spectrum (const float* samples, int n, double rate) :
         binHz (rate / n), power ((size_t) n / 2)
     {
-        static constexpr double a[] = { 0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
-                                        0.01081174209837, 0.00077658482522, 0.00001388721735 };
+        static constexpr double a[] = { 0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803, 0.01081174209837, 0.00077658482522, 0.00001388721735 };
         std::vector<std::complex<double>> x ((size_t) n);
         double windowEnergy = 0.0;
 
