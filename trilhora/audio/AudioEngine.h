@@ -87,7 +87,7 @@ public:
     static constexpr int minimumInputCopyLength = 8192;
     static constexpr double readAheadSeconds = 3.0;
     static constexpr int startBuses = 1;           // loadSong waits until every voice holds this many buses,
-    static constexpr double startMargin = 2.0;     // and this many times the time it has taken
+    static constexpr double startMargin = 2.0;     // and this many times what the disk thread took for that
     static constexpr double evenFillSeconds = 0.5; // every voice holds this much before any reads further
     static constexpr int prefillTimeoutMs = 1000;  // loadSong never waits longer than this
     static constexpr int seekWaitSamples = 2048;

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -89,25 +90,29 @@ struct BusyCores
 
 /** While it lives, the threads this thread starts have no right to the realtime scheduler,
     like those of a user outside the "audio" group: the right (CAP_SYS_NICE) leaves this
-    thread's effective set, which new threads inherit, and comes back at the end. */
+    thread's effective set, which new threads inherit, and the process's realtime limit is 0;
+    both come back at the end. */
 struct WithoutRealtimeRights
 {
     WithoutRealtimeRights()
     {
         __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
-        ok = syscall (SYS_capget, &header, saved) == 0;
+        ok = syscall (SYS_capget, &header, saved) == 0 && getrlimit (RLIMIT_RTPRIO, &limit) == 0;
         __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
         reduced[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
-        ok = ok && syscall (SYS_capset, &header, reduced) == 0;
+        const rlimit none { 0, limit.rlim_max };
+        ok = ok && syscall (SYS_capset, &header, reduced) == 0 && setrlimit (RLIMIT_RTPRIO, &none) == 0;
     }
 
     ~WithoutRealtimeRights()
     {
         __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
         syscall (SYS_capset, &header, saved);
+        setrlimit (RLIMIT_RTPRIO, &limit);
     }
 
     __user_cap_data_struct saved[2] {};
+    rlimit limit {};
     bool ok = false;
 };
 } // namespace
