@@ -7,6 +7,7 @@
 
 #include "common/platform/DefaultAudioDevice.h"
 #include "common/platform/JackClientName.h"
+#include "common/platform/ThreadPrecedence.h"
 #include "trilhora/audio/GroovanaHost.h"
 #include "trilhora/audio/MidiDeviceListWatch.h"
 #include "trilhora/audio/MidiInputs.h"
@@ -41,7 +42,7 @@ AudioEngine::AudioEngine()
 {
     common::setJackClientName ("TRILHORA"); // what JACK patchbays show for our ports
     common::registerAudioFormats (formatManager);
-    readAheadThread.startThread (juce::Thread::Priority::high);
+    startReadAheadThread();
 
     paBus.setSize (2, minimumBusLength);
     clickBus.setSize (2, minimumBusLength);
@@ -124,19 +125,16 @@ std::unique_ptr<AudioEngine::Voice> AudioEngine::openVoice (const Sub& sub, int 
     voice->trackIndex = trackIndex;
     voice->subIndex = subIndex;
 
-    const int readAhead = (int) (voice->fileSampleRate * readAheadSeconds);
-    const int start = startFramesFor (voice->fileSampleRate, rate, busLength);
-    const int even = (int) (voice->fileSampleRate * evenFillSeconds);
-    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, start, even);
-    voice->resampler = std::make_unique<juce::ResamplingAudioSource> (voice->readAhead.get(), false, 2);
-    voice->setDeviceRate (rate);
+    const int readAhead = (int) (rate * readAheadSeconds);
+    const int even = (int) (rate * evenFillSeconds);
+    voice->readAhead = std::make_unique<VoiceReadAhead> (std::move (reader), readAhead, startFramesFor (busLength), even, rate);
+    voice->readAhead->setFillLimit (startFramesFor (busLength)); // until every voice of the song has its start
     return voice;
 }
 
 void AudioEngine::prepareVoice (Voice& voice, double rate, int busLength)
 {
-    voice.resampler->prepareToPlay (busLength, rate); // sizes the read-ahead for its requests
-    voice.readAhead->prepareToPlay (busLength, voice.fileSampleRate);
+    voice.readAhead->prepareToPlay (busLength, rate);
 }
 
 juce::StringArray AudioEngine::loadSong (const Song& song)
@@ -151,6 +149,10 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
         busLength = getBusLength();
     }
 
+    if (! readAheadThread.isThreadRunning())
+        startReadAheadThread();
+
+    const auto loadStarted = juce::Time::getMillisecondCounterHiRes();
     juce::StringArray errors;
     VoiceList newVoices;
     double longest = 0.0;
@@ -179,21 +181,7 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
         }
     }
 
-    // Playing starts once every voice holds what its first buses need. The disk thread then
-    // brings every voice up to its even level in small steps, the emptiest first, while the
-    // song plays, and only then reads further. A disk or a file that does not deliver never
-    // holds the load up: such a voice plays silence until its frames arrive.
-    if (! readAheadThread.isThreadRunning())
-        readAheadThread.startThread (juce::Thread::Priority::high);
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) prefillTimeoutMs;
-
-    for (auto& voice : newVoices)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        voice->readAhead->waitUntilBuffered (startFramesFor (voice->fileSampleRate, rate, busLength),
-                                             now < deadline ? (int) (deadline - now) : 0);
-    }
+    waitForStart (newVoices, rate, busLength, loadStarted);
 
     // The new voices get their mix and start at their full level before the audio thread can
     // see them; from then on their applied gain belongs to the audio thread alone.
@@ -224,6 +212,60 @@ juce::StringArray AudioEngine::loadSong (const Song& song)
     newVoices.clear(); // the old voices, destroyed outside the lock
     releasePool.sweep();
     return errors;
+}
+
+void AudioEngine::startReadAheadThread()
+{
+    readAheadRealtime = common::startAheadOfOrdinaryThreads (readAheadThread, juce::Thread::Priority::high);
+}
+
+void AudioEngine::waitForStart (const VoiceList& list, double rate, int busLength, double loadStartedMs)
+{
+    // First every voice gets what its first buses need, and until then no voice reads further:
+    // the voices open one after the other, and the first ones would otherwise keep the disk
+    // thread from the last. Then the disk thread brings every voice up evenly, the emptiest
+    // first, and playing starts once every voice holds
+    // - startMargin times the time the disk thread has taken since the last voice opened: a
+    //   disk thread held up while the song loaded (a slow or busy disk, a busy computer) has
+    //   the margin to be held up as long again, twice over, once playing;
+    // - and, unless the disk thread runs ahead of ordinary threads (realtime), its even level:
+    //   beside a busy thread on every core an ordinary thread goes without the CPU for up to a
+    //   quarter of a second (measured on 15 cores, and on the 64-stem test with 15 busy
+    //   threads), where one realtime at the lowest priority waits under a millisecond.
+    // On an idle computer with a realtime disk thread the first buses are that margin already.
+    // A disk or a file that does not deliver holds the load up for prefillTimeoutMs at most:
+    // such a voice plays silence until its frames arrive.
+    const auto opened = juce::Time::getMillisecondCounterHiRes();
+    const auto deadline = loadStartedMs + prefillTimeoutMs;
+    auto msLeft = [deadline]
+    { return (int) juce::jmax (0.0, deadline - juce::Time::getMillisecondCounterHiRes()); };
+
+    for (auto& voice : list)
+        voice->readAhead->waitUntilBuffered (startFramesFor (busLength), msLeft());
+
+    for (auto& voice : list)
+        voice->readAhead->setFillLimit (std::numeric_limits<int>::max());
+
+    const int floor = readAheadRealtime ? startFramesFor (busLength) : juce::jmax (startFramesFor (busLength), (int) (evenFillSeconds * rate));
+
+    for (bool waited = true; waited && msLeft() > 0;)
+    {
+        waited = false;
+
+        for (auto& voice : list)
+        {
+            const double taken = (juce::Time::getMillisecondCounterHiRes() - opened) / 1000.0;
+            const int margin = juce::jmax (floor, (int) std::ceil (startMargin * taken * rate));
+
+            if (voice->readAhead->getBufferedFrames() >= juce::jmin (margin, voice->readAhead->getBufferFrames()))
+                continue;
+
+            waited = true;
+
+            if (! voice->readAhead->waitUntilBuffered (margin, msLeft()))
+                return;
+        }
+    }
 }
 
 void AudioEngine::unloadSong()
@@ -312,8 +354,8 @@ void AudioEngine::stopTransport() noexcept
 
 void AudioEngine::seekVoice (Voice& voice, double seconds)
 {
-    voice.readAhead->setNextReadPosition ((juce::int64) (seconds * voice.fileSampleRate));
-    voice.resampler->flushBuffers();
+    // The same frame as the song's position: the read-ahead plays at the device's rate.
+    voice.readAhead->setNextReadPosition ((juce::int64) (seconds * sampleRate));
 }
 
 void AudioEngine::play()
@@ -440,10 +482,8 @@ bool AudioEngine::waitForReadAhead (int numSamples, int timeoutMs)
 
     for (auto& voice : voices)
     {
-        // The resampler asks for a few frames more than the ratio gives.
-        const int needed = (int) std::ceil (numSamples * voice->fileSampleRate / sampleRate) + 4;
         const auto now = juce::Time::getMillisecondCounter();
-        ready = voice->readAhead->waitUntilBuffered (needed, now < deadline ? (int) (deadline - now) : 0) && ready;
+        ready = voice->readAhead->waitUntilBuffered (numSamples, now < deadline ? (int) (deadline - now) : 0) && ready;
     }
 
     return ready;
@@ -474,6 +514,26 @@ juce::int64 AudioEngine::getReadAheadMisses() const
         total += voice->readAhead->getMissedFrames();
 
     return total;
+}
+
+double AudioEngine::getReadAheadLowestLead() const
+{
+    double lowest = 0.0;
+    bool any = false;
+
+    for (const auto& voice : voices)
+    {
+        const auto lead = voice->readAhead->getLowestLead();
+
+        if (lead == std::numeric_limits<juce::int64>::max())
+            continue;
+
+        const double seconds = (double) lead / sampleRate;
+        lowest = any ? juce::jmin (lowest, seconds) : seconds;
+        any = true;
+    }
+
+    return lowest;
 }
 
 float AudioEngine::getSubLevel (int trackIndex, int subIndex) const

@@ -1,6 +1,6 @@
 // AudioEngine: Trilhora's one real-time player. It plays the loaded song as one voice per
-// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader" -> resampler when
-// the file's rate differs from the device's),
+// sub-track file (reader -> three-second read-ahead on "TRILHORA disk reader", which resamples
+// a file at another rate to the device's),
 // with volumes, mute, solo and regions, a transport with count-in, the click, spoken cues, test
 // tones and the hosted drum machine, and routes the PA bus and the monitor bus to the device's
 // outputs (a PA pair and an in-ear monitor pair, or both folded onto one pair in split mode).
@@ -86,7 +86,8 @@ public:
     static constexpr int inputCopyChannels = 8;
     static constexpr int minimumInputCopyLength = 8192;
     static constexpr double readAheadSeconds = 3.0;
-    static constexpr int startBuses = 1;           // loadSong waits until every voice holds this many buses
+    static constexpr int startBuses = 1;           // loadSong waits until every voice holds this many buses,
+    static constexpr double startMargin = 2.0;     // and this many times what the disk thread took for that
     static constexpr double evenFillSeconds = 0.5; // every voice holds this much before any reads further
     static constexpr int prefillTimeoutMs = 1000;  // loadSong never waits longer than this
     static constexpr int seekWaitSamples = 2048;
@@ -98,12 +99,8 @@ public:
     static constexpr int recordCatchUpTimeoutMs = 10000;
     static constexpr int previewReadAheadSamples = 32768;
 
-    /** The file frames a voice must hold to render its first startBuses buses of busLength
-        device samples (the resampler reads a few frames ahead). */
-    static int startFramesFor (double fileRate, double deviceRate, int busLength) noexcept
-    {
-        return (int) std::ceil (startBuses * busLength * fileRate / deviceRate) + 8;
-    }
+    /** The frames a voice must hold to render its first startBuses buses of busLength. */
+    static int startFramesFor (int busLength) noexcept { return startBuses * busLength; }
 
     AudioEngine();
     ~AudioEngine() override;
@@ -208,6 +205,14 @@ public:
     /** Frames that the loaded song's voices played as silence because the disk had not read
         them yet (after a seek while playing, or when the disk falls behind). */
     juce::int64 getReadAheadMisses() const;
+
+    /** The read-ahead thread runs on the realtime scheduler (at its lowest priority, ahead of
+        every ordinary thread): the system allowed it (Linux only; see ThreadPrecedence.h). */
+    bool isReadAheadRealtime() const noexcept { return readAheadRealtime; }
+
+    /** The shortest time, in seconds, that any voice of the loaded song held past the block
+        being played since it started or was last moved (0 without voices or reads). */
+    double getReadAheadLowestLead() const;
 
     //==============================================================================
     // Routing, test tones and the click alone
@@ -332,12 +337,10 @@ public:
 
 private:
     //==============================================================================
-    /** The playback chain of one sub-track file. Members go in reverse order: the resampler
-        before the read-ahead it reads. */
+    /** The playback chain of one sub-track file: its read-ahead at the device's rate. */
     struct Voice
     {
-        std::unique_ptr<VoiceReadAhead> readAhead; // owns the file's reader
-        std::unique_ptr<juce::ResamplingAudioSource> resampler;
+        std::unique_ptr<VoiceReadAhead> readAhead; // owns the file's reader; resamples to the device's rate
         double fileSampleRate = 44100.0;
         juce::int64 fileLengthSamples = 0;
         int trackIndex = 0;
@@ -348,17 +351,6 @@ private:
         bool appliedMonitor = false; // the bus it was mixed into last (audio thread)
         std::atomic<float> level { 0.0f };
         std::shared_ptr<const RegionList> regions; // atomic shared-pointer loads and stores
-        std::atomic<bool> resample { true };
-
-        /** Sets the resampling ratio for the device's rate. At equal rates the resampler would
-            hand its input through unchanged, so the callback mixes straight from the
-            read-ahead; the ratio only changes before a seek, which empties the resampler. */
-        void setDeviceRate (double deviceRate)
-        {
-            const double ratio = fileSampleRate / deviceRate;
-            resampler->setResamplingRatio (ratio);
-            resample = ! common::exactlyEqual (ratio, 1.0);
-        }
     };
 
     using VoiceList = std::vector<std::unique_ptr<Voice>>;
@@ -366,6 +358,8 @@ private:
     int getBusLength() const noexcept { return juce::jmax (2 * blockSize, minimumBusLength); }
     std::unique_ptr<Voice> openVoice (const Sub& sub, int trackIndex, int subIndex, double rate, int busLength, juce::String& error);
     void prepareVoice (Voice& voice, double rate, int busLength);
+    void startReadAheadThread();
+    void waitForStart (const VoiceList& list, double rate, int busLength, double loadStartedMs);
     void applyMix (const VoiceList& list, const Song& song);
     void seekVoice (Voice& voice, double seconds);
     void stopTransport() noexcept;
@@ -393,6 +387,7 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioFormatManager formatManager;
     juce::TimeSliceThread readAheadThread { "TRILHORA disk reader" };
+    std::atomic<bool> readAheadRealtime { false };
     juce::CriticalSection stateLock;
     std::atomic<juce::AudioIODevice*> startedDevice { nullptr }; // the device of the last start notification
 

@@ -99,10 +99,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
             inputCopy.setSize (inputCopyChannels, inputLength);
 
         for (auto& voice : voices)
-        {
-            voice->setDeviceRate (sampleRate);
             prepareVoice (*voice, sampleRate, busLength);
-        }
 
         if (drumHost != nullptr)
             drumHost->prepare (sampleRate, busLength);
@@ -616,7 +613,6 @@ void AudioEngine::renderTestTone (int numSamples) noexcept
 void AudioEngine::mixVoices (int o, int u) noexcept
 {
     const double chunkEnd = (double) (positionSamples + u) / sampleRate;
-    const juce::AudioSourceChannelInfo info (&scratchBus, 0, u);
 
     for (auto& voice : voices)
     {
@@ -630,20 +626,8 @@ void AudioEngine::mixVoices (int o, int u) noexcept
 
         if (voice->monitor != voice->appliedMonitor)
             peak = crossfadeBus (*voice, o, u, target);
-        else if (voice->resample.load (std::memory_order_relaxed))
-        {
-            voice->resampler->getNextAudioBlock (info);
-
-            for (int ch = 0; ch < 2; ++ch)
-                addWithRamp (ch == 0 ? left : right, scratchBus.getReadPointer (ch), u, voice->appliedGain, target);
-
-            peak = juce::jmax (peakOf (scratchBus.getReadPointer (0), u), peakOf (scratchBus.getReadPointer (1), u));
-        }
-        else
-        {
-            // At the device's rate: mixed and metered straight from the read-ahead, in one pass.
+        else // mixed and metered straight from the read-ahead, in one pass
             peak = voice->readAhead->addNextFrames (left, right, u, voice->appliedGain, target);
-        }
 
         voice->appliedGain = target;
         voice->level = peak * target;
@@ -654,13 +638,8 @@ float AudioEngine::crossfadeBus (Voice& voice, int o, int u, float target) noexc
 {
     // A voice switched between the PA and the monitor fades out of the one and into the other
     // over the chunk, as any level change does.
-    const juce::AudioSourceChannelInfo info (&scratchBus, 0, u);
     scratchBus.clear (0, u);
-
-    if (voice.resample.load (std::memory_order_relaxed))
-        voice.resampler->getNextAudioBlock (info);
-    else
-        voice.readAhead->addNextFrames (scratchBus.getWritePointer (0), scratchBus.getWritePointer (1), u, 1.0f, 1.0f);
+    voice.readAhead->addNextFrames (scratchBus.getWritePointer (0), scratchBus.getWritePointer (1), u, 1.0f, 1.0f);
 
     auto& from = voice.appliedMonitor ? monitorBus : paBus;
     auto& to = voice.appliedMonitor ? paBus : monitorBus;

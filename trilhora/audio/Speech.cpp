@@ -16,7 +16,7 @@ namespace
 {
 constexpr int clipRate = 22050;
 
-/** espeak-ng keeps global state: one caller at a time, initialised once per process. */
+/** espeak-ng keeps global state: one caller at a time. */
 std::mutex& speechMutex()
 {
     static std::mutex m;
@@ -35,22 +35,26 @@ int collectSamples (short* wav, int numSamples, espeak_EVENT*)
 
 int engineRate = 0;
 
+/** Initialises espeak-ng on first use. A start that failed (its data missing, say) is tried
+    again at the next call, that is the next time a text is needed, so cues come back once the
+    data is installed without a restart; a start that succeeded is kept for the process. */
 bool ensureInitialised()
 {
-    static bool tried = false;
     static bool ok = false;
 
-    if (! tried)
-    {
-        tried = true;
-        espeak_ng_InitializePath (nullptr);
+    if (ok)
+        return true;
 
-        if (espeak_ng_Initialize (nullptr) == ENS_OK && espeak_ng_InitializeOutput (ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) == ENS_OK)
-        {
-            espeak_SetSynthCallback (collectSamples);
-            engineRate = espeak_ng_GetSampleRate();
-            ok = engineRate > 0;
-        }
+    espeak_ng_InitializePath (nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    const auto status = espeak_ng_Initialize (&context);
+    espeak_ng_ClearErrorContext (&context);
+
+    if (status == ENS_OK && espeak_ng_InitializeOutput (ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) == ENS_OK)
+    {
+        espeak_SetSynthCallback (collectSamples);
+        engineRate = espeak_ng_GetSampleRate();
+        ok = engineRate > 0;
     }
 
     return ok;

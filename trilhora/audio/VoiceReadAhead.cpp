@@ -2,6 +2,9 @@
 #include "common/util/ExactlyEqual.h"
 
 #include <cmath>
+#include <numeric>
+
+#include <soxr.h>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -13,6 +16,19 @@ namespace tra
 namespace
 {
 constexpr int minimumRingFrames = 2048;
+constexpr int inputCapacity = 8192;    // file frames decoded at most at a time for the resampler
+constexpr int discardCapacity = 4096;  // frames resampled at a time before a seek's target
+constexpr int resamplerPreroll = 2048; // file frames fed before a seek's target: the filter's history
+
+double rateOf (const juce::AudioFormatReader* reader) noexcept
+{
+    return reader != nullptr && reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
+}
+
+juce::int64 lengthAt (juce::int64 fileFrames, double fileRate, double rate) noexcept
+{
+    return (juce::int64) std::ceil ((double) fileFrames * rate / fileRate);
+}
 
 /** Mixes and meters in one pass over the frames: dest[i] += source[i] * gain (with Ramp, gain
     = start + (first + i) * step; without it, start), and returns the largest |source[i]|.
@@ -65,15 +81,94 @@ float mixAndMeter (float* dest, const float* source, int n, float start, float s
 }
 } // namespace
 
-VoiceReadAhead::VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> source, int bufferFrames, int urgentFrames, int evenFrames) :
+/** The producer's resampler from the file's rate to the playing rate, and what it has been fed. */
+struct VoiceReadAhead::Resampler
+{
+    Resampler (double fromRate, double toRate, int numFileChannels) :
+        channels (juce::jlimit (1, numChannels, numFileChannels)),
+        input (numChannels, inputCapacity),
+        output (numChannels, discardCapacity)
+    {
+        const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+        const auto quality = soxr_quality_spec (SOXR_HQ, SOXR_LINEAR_PHASE);
+        const auto runtime = soxr_runtime_spec (1);
+        soxr_error_t error = nullptr;
+        soxr = soxr_create (fromRate, toRate, (unsigned) channels, &error, &io, &quality, &runtime);
+        jassert (soxr != nullptr && error == nullptr);
+
+        // Whole rates meet every M file frames and L playing frames (147 and 160 from 44.1 to
+        // 48 kHz): a start on such a frame puts the output on the playing grid exactly.
+        const auto from = (juce::int64) fromRate, to = (juce::int64) toRate;
+
+        if (common::exactlyEqual ((double) from, fromRate) && common::exactlyEqual ((double) to, toRate) && from > 0 && to > 0)
+        {
+            const auto g = std::gcd (from, to);
+            playingPeriod = to / g;
+            filePeriod = from / g;
+        }
+
+        ratio = toRate / fromRate;
+    }
+
+    ~Resampler()
+    {
+        if (soxr != nullptr)
+            soxr_delete (soxr);
+    }
+
+    /** Restarts for playing frame target: feeding begins at file frame fileNext, and the
+        first discard frames out come before the target. */
+    void startAt (juce::int64 target)
+    {
+        if (! fresh)
+            soxr_clear (soxr);
+
+        fresh = true;
+        inputOffset = inputCount = 0;
+
+        if (playingPeriod > 0 && filePeriod <= (juce::int64) 1 << 20)
+        {
+            // floor (target * M / L) without overflow, less the history, down to a meeting frame.
+            const auto at = (target / playingPeriod) * filePeriod + (target % playingPeriod) * filePeriod / playingPeriod;
+            const auto from = juce::jmax ((juce::int64) 0, at - resamplerPreroll) / filePeriod * filePeriod;
+            fileNext = from;
+            discard = target - from / filePeriod * playingPeriod;
+        }
+        else
+        {
+            const auto from = juce::jmax ((juce::int64) 0, (juce::int64) std::floor ((double) target / ratio) - resamplerPreroll);
+            fileNext = from;
+            discard = juce::jmax ((juce::int64) 0, (juce::int64) std::llround ((double) target - (double) from * ratio));
+        }
+    }
+
+    soxr_t soxr = nullptr;
+    bool fresh = true;  // nothing fed since it was made or cleared
+    const int channels; // resampled: 1 for a mono file (copied to both), else 2
+    juce::int64 playingPeriod = 0, filePeriod = 0;
+    double ratio = 1.0;
+    juce::AudioBuffer<float> input, output;
+    int inputOffset = 0, inputCount = 0; // decoded frames not yet taken by the resampler
+    juce::int64 fileNext = 0;            // the file frame decoded next
+    juce::int64 discard = 0;             // frames still to drop before the target
+};
+
+VoiceReadAhead::VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> source, int bufferFrames, int urgentFrames, int evenFrames, double rate) :
     reader (std::move (source)),
-    totalLength (reader != nullptr ? juce::jmax ((juce::int64) 0, reader->lengthInSamples) : 0),
+    fileRate (rateOf (reader.get())),
+    fileLength (reader != nullptr ? juce::jmax ((juce::int64) 0, reader->lengthInSamples) : 0),
+    playingRate (rate > 0.0 ? rate : fileRate),
+    totalLength (lengthAt (fileLength, fileRate, playingRate)),
     ring (numChannels, juce::jmax (minimumRingFrames, bufferFrames)),
     ringFrames (ring.getNumSamples()),
     urgent (juce::jlimit (0, ringFrames, urgentFrames)),
     even (juce::jlimit (urgent, ringFrames, evenFrames))
 {
     jassert (reader != nullptr);
+
+    if (! common::exactlyEqual (playingRate, fileRate))
+        resampler = std::make_unique<Resampler> (fileRate, playingRate, reader != nullptr ? (int) reader->numChannels : 2);
+
     // Not cleared: no slot is read before the producer has written it, and leaving the pages
     // untouched keeps opening a song from touching every voice's three seconds at once (the
     // disk thread touches them as it fills).
@@ -100,6 +195,14 @@ void VoiceReadAhead::start (juce::TimeSliceThread& diskThread)
     thread->addTimeSliceClient (this);
 }
 
+void VoiceReadAhead::setFillLimit (int frames)
+{
+    const auto previous = fillLimit.exchange (juce::jmax (0, frames));
+
+    if (frames > previous && thread != nullptr)
+        thread->moveToFrontOfQueue (this);
+}
+
 //==============================================================================
 juce::int64 VoiceReadAhead::getNextReadPosition() const noexcept
 {
@@ -111,6 +214,7 @@ void VoiceReadAhead::setNextReadPosition (juce::int64 position)
     position = juce::jlimit ((juce::int64) 0, (juce::int64) positionMask, position);
     const auto word = consumer.load (std::memory_order_relaxed);
     consumer.store (pack (generationOf (word) + 1, position), std::memory_order_release);
+    lowestLead.store (std::numeric_limits<juce::int64>::max(), std::memory_order_relaxed);
 
     if (thread != nullptr)
         thread->moveToFrontOfQueue (this);
@@ -135,12 +239,27 @@ void VoiceReadAhead::countMissed (juce::int64 position, int n, int ready) noexce
         missedFrames.fetch_add (inFile - ready, std::memory_order_relaxed);
 }
 
+void VoiceReadAhead::noteLead (juce::uint64 consumerWord, int n) noexcept
+{
+    const auto position = positionOf (consumerWord);
+
+    if (position + n >= totalLength)
+        return; // the end of the file: nothing left to read ahead
+
+    const auto filled = produced.load (std::memory_order_acquire);
+    const auto lead = generationOf (filled) == generationOf (consumerWord) ? positionOf (filled) - position - n : -(juce::int64) n;
+
+    if (lead < lowestLead.load (std::memory_order_relaxed))
+        lowestLead.store (lead, std::memory_order_relaxed);
+}
+
 VoiceReadAhead::ReadSpan VoiceReadAhead::beginRead (int n) noexcept
 {
     const auto word = consumer.load (std::memory_order_relaxed);
     const auto position = positionOf (word);
     const int ready = readableFrames (word, n);
     countMissed (position, n, ready);
+    noteLead (word, n);
     const int slot = (int) (position % ringFrames);
     return { word, position, ready, slot, juce::jmin (ready, ringFrames - slot) };
 }
@@ -245,23 +364,44 @@ bool VoiceReadAhead::waitUntilBuffered (int numFrames, int timeoutMs)
 }
 
 //==============================================================================
-void VoiceReadAhead::prepareToPlay (int samplesPerBlockExpected, double)
+void VoiceReadAhead::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
-    if (2 * samplesPerBlockExpected <= ringFrames)
+    const double rate = sampleRate > 0.0 ? sampleRate : playingRate;
+    const bool newRate = ! common::exactlyEqual (rate, playingRate);
+
+    if (! newRate && 2 * samplesPerBlockExpected <= ringFrames)
         return;
 
     // Only before the audio thread uses the voice, or under the engine's state lock: the ring
-    // is replaced while the producer is off the list, then filled anew from the same position.
+    // is replaced while the producer is off the list, then filled anew from the same time.
     auto* diskThread = thread;
 
     if (diskThread != nullptr)
         diskThread->removeTimeSliceClient (this);
 
-    ring.setSize (numChannels, 2 * samplesPerBlockExpected);
+    const double scale = rate / playingRate;
+    const auto position = (juce::int64) ((double) getNextReadPosition() * scale);
+
+    if (newRate)
+    {
+        auto frames = [scale] (int n)
+        { return (int) std::ceil (n * scale); };
+        ringFrames = juce::jmax (minimumRingFrames, frames (ringFrames));
+        urgent = juce::jlimit (0, ringFrames, frames (urgent));
+        even = juce::jlimit (urgent, ringFrames, frames (even));
+        playingRate = rate;
+        totalLength = lengthAt (fileLength, fileRate, playingRate);
+        resampler.reset();
+
+        if (! common::exactlyEqual (playingRate, fileRate))
+            resampler = std::make_unique<Resampler> (fileRate, playingRate, (int) reader->numChannels);
+    }
+
+    ringFrames = juce::jmax (ringFrames, 2 * samplesPerBlockExpected);
+    ring.setSize (numChannels, ringFrames);
     ring.clear();
-    ringFrames = ring.getNumSamples();
     takeChannelPointers();
-    setNextReadPosition (getNextReadPosition());
+    setNextReadPosition (position);
 
     if (diskThread != nullptr)
         diskThread->addTimeSliceClient (this);
@@ -279,14 +419,17 @@ int VoiceReadAhead::useTimeSlice()
         fillGeneration = generation;
         fillEnd = position;
         produced.store (pack (fillGeneration, fillEnd), std::memory_order_release);
+
+        if (resampler != nullptr)
+            resampler->startAt (position);
     }
 
     const auto buffered = fillEnd - position;
-    const auto room = ringFrames - buffered;
+    const auto room = juce::jmin ((juce::int64) ringFrames, (juce::int64) fillLimit.load (std::memory_order_relaxed)) - buffered;
     const auto toEnd = juce::jmax ((juce::int64) 0, totalLength - fillEnd); // nothing to wait for past the end
 
-    if (buffered >= even && room < juce::jmin (refillFrames, ringFrames / 4))
-        return idleMs;
+    if (room <= 0 || (buffered >= even && room < juce::jmin (refillFrames, ringFrames / 4)))
+        return idleMs; // held at its limit, or (nearly) full
 
     juce::int64 wanted;
 
@@ -316,24 +459,100 @@ int VoiceReadAhead::useTimeSlice()
     return room > count ? 1 : idleMs;
 }
 
+void VoiceReadAhead::readFile (juce::AudioBuffer<float>& destination, int startSample, juce::int64 fileFrame, int count)
+{
+    const auto inFile = juce::jlimit ((juce::int64) 0, (juce::int64) count, fileLength - fileFrame);
+
+    if (inFile > 0 && ! reader->read (&destination, startSample, (int) inFile, fileFrame, true, true))
+        destination.clear (startSample, (int) inFile); // a failed read plays as silence, not as old frames
+
+    if (inFile < count)
+        destination.clear (startSample + (int) inFile, count - (int) inFile);
+}
+
 void VoiceReadAhead::fill (juce::int64 from, int count)
 {
-    // The slots of frames from .. from + count, in at most two spans of the ring.
-    for (int done = 0; done < count;)
+    // The slots of frames from .. from + count lie in at most two spans of the ring; each span
+    // is the file's own frames, or what the resampler gives for it.
+    auto spans = [this, from, count] (auto&& write)
     {
-        const auto frame = from + done;
-        const int slot = (int) (frame % ringFrames);
-        const int span = juce::jmin (count - done, ringFrames - slot);
-        const auto inFile = juce::jlimit ((juce::int64) 0, (juce::int64) span, totalLength - frame);
+        for (int done = 0; done < count;)
+        {
+            const int slot = (int) ((from + done) % ringFrames);
+            const int span = juce::jmin (count - done, ringFrames - slot);
+            write (slot, from + done, span);
+            done += span;
+        }
+    };
 
-        if (inFile > 0 && ! reader->read (&ring, slot, (int) inFile, frame, true, true))
-            ring.clear (slot, (int) inFile); // a failed read plays as silence, not as old frames
-
-        if (inFile < span)
-            ring.clear (slot + (int) inFile, span - (int) inFile);
-
-        done += span;
+    if (resampler == nullptr)
+    {
+        spans ([this] (int slot, juce::int64 frame, int span)
+               { readFile (ring, slot, frame, span); });
+        return;
     }
+
+    auto& r = *resampler;
+
+    if (r.soxr == nullptr)
+    {
+        spans ([this] (int slot, juce::int64, int span)
+               { ring.clear (slot, span); });
+        return;
+    }
+
+    spans ([this, &r] (int slot, juce::int64, int span)
+           {
+               for (int made = 0, idle = 0; made < span;)
+               {
+                   // The frames before the target go to the output buffer and are dropped; the
+                   // rest straight into the ring.
+                   const bool dropping = r.discard > 0;
+                   const int wanted = dropping ? (int) juce::jmin (r.discard, (juce::int64) r.output.getNumSamples()) : span - made;
+
+                   if (r.inputCount == 0)
+                   {
+                       // About what the frames wanted take, so that a start decodes no more
+                       // of each file than its first frames need.
+                       const int frames = juce::jlimit (256, inputCapacity, (int) std::ceil (wanted / r.ratio) + 32);
+                       readFile (r.input, 0, r.fileNext, frames);
+                       r.fileNext += frames;
+                       r.inputOffset = 0;
+                       r.inputCount = frames;
+                   }
+
+                   const void* in[numChannels] = { r.input.getReadPointer (0, r.inputOffset), r.input.getReadPointer (1, r.inputOffset) };
+                   void* out[numChannels];
+
+                   for (int c = 0; c < numChannels; ++c)
+                       out[c] = dropping ? r.output.getWritePointer (c) : ring.getWritePointer (c, slot + made);
+
+                   size_t used = 0, got = 0;
+                   r.fresh = false;
+                   const auto error = soxr_process (r.soxr, in, (size_t) r.inputCount, &used, out, (size_t) wanted, &got);
+                   r.inputOffset += (int) used;
+                   r.inputCount -= (int) used;
+
+                   if (dropping)
+                       r.discard -= (juce::int64) got;
+                   else
+                   {
+                       if (r.channels == 1)
+                           ring.copyFrom (1, slot + made, ring, 0, slot + made, (int) got);
+
+                       made += (int) got;
+                   }
+
+                   // A resampler that takes and gives nothing (it failed) plays silence from here.
+                   if (error != nullptr || (used == 0 && got == 0 && ++idle > 2))
+                   {
+                       ring.clear (slot + made, span - made);
+                       break;
+                   }
+
+                   if (used > 0 || got > 0)
+                       idle = 0;
+               } });
 }
 
 } // namespace tra

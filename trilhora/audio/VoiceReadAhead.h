@@ -1,13 +1,20 @@
-// VoiceReadAhead: the read-ahead of one song voice. A ring of decoded stereo frames that the disk
-// thread fills from the file's reader and the audio thread reads, with no lock and no
+// VoiceReadAhead: the read-ahead of one song voice. A ring of decoded stereo frames at the rate
+// the voice plays at (the device's) that the disk thread fills from the file's reader, through
+// a resampler when the file has another rate, and the audio thread reads, with no lock and no
 // allocation on the audio side.
 //
 // Threads: one producer (the disk thread, through useTimeSlice) and one consumer. The consumer
 // is the audio thread while it renders; seeks come from the message thread while the audio
 // thread is kept out (the engine's state lock), so at any time exactly one thread consumes.
-// Positions are in file frames.
+// Positions are in frames at the playing rate.
 //
-// How the two sides agree without a lock: the ring slot of file frame q is q mod size. The
+// Resampling (libsoxr, linear phase, 20-bit quality: images and aliases some 120 dB down, flat
+// to 91 % of the lower rate's Nyquist frequency) runs on the producer's side. Frame p of the
+// voice is the file at time p / playing rate exactly: the resampler's own delay is taken out,
+// and after a seek it starts a little before the target, on a sample where the two rates meet,
+// so that the frames from the target on are those of playing through.
+//
+// How the two sides agree without a lock: the ring slot of frame q is q mod size. The
 // consumer publishes where it reads next together with a seek generation; the producer
 // publishes, with the generation it filled for, the end of the frames it has written. The
 // consumer reads only frames below that end of its own generation; the producer writes frame q
@@ -22,6 +29,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace tra
@@ -35,21 +43,28 @@ public:
     static constexpr int idleMs = 20;            // the next look when the ring is (nearly) full
     static constexpr int refillFrames = 8192;    // the room that makes a full ring worth topping up
 
-    /** A ring of bufferFrames (at least 2048) stereo frames over the reader, which it owns.
+    /** A ring of bufferFrames (at least 2048) stereo frames over the reader, which it owns,
+        played at playingRate (0: the file's own rate; frame counts are at that rate).
         Until it holds urgentFrames from the consumer's position (after the start and after
         every seek), each of its time slices reads just that far and hands the disk thread on
         at once, so that every voice of a song gets its first frames before any fills further.
         Then, until it holds evenFrames, each slice reads at most urgentFrames more and hands
         on again, so the voices of a song that started playing on their first frames rise
         together, the emptiest first, before any reads its big chunks. */
-    VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> reader, int bufferFrames, int urgentFrames, int evenFrames = 0);
+    VoiceReadAhead (std::unique_ptr<juce::AudioFormatReader> reader, int bufferFrames, int urgentFrames, int evenFrames = 0, double playingRate = 0.0);
     ~VoiceReadAhead() override;
 
     /** Registers with the disk thread, which starts filling from the current position. */
     void start (juce::TimeSliceThread& thread);
 
+    /** The disk thread reads at most this many frames ahead of the consumer (no limit at
+        first); raising it calls the disk thread to this voice at once. Any thread. */
+    void setFillLimit (int frames);
+
+    /** The file's length in frames at the playing rate. */
     juce::int64 getTotalLength() const noexcept { return totalLength; }
     int getBufferFrames() const noexcept { return ringFrames; }
+    double getPlayingRate() const noexcept { return playingRate; }
 
     //==============================================================================
     // Consumer side. While the audio thread may render, only the audio thread calls these.
@@ -83,9 +98,16 @@ public:
     /** Frames of the file that the consumer found missing and played as silence. */
     juce::int64 getMissedFrames() const noexcept { return missedFrames.load (std::memory_order_relaxed); }
 
+    /** The fewest frames the ring still held past a block when the consumer read it, since
+        the start or the last seek: how far ahead the disk thread stayed at its closest
+        (negative when it fell behind; the largest int64 before the first read). */
+    juce::int64 getLowestLead() const noexcept { return lowestLead.load (std::memory_order_relaxed); }
+
     //==============================================================================
-    /** The audio source interface: the ring grows (dropping what it held) when a block of
-        samplesPerBlockExpected would not fit twice; the rate is the file's own. */
+    /** The audio source interface: sampleRate is the rate to play at (0 keeps the current
+        one). A new rate resamples the file to it, the ring and the fill levels keeping their
+        length in time; the ring also grows when a block of samplesPerBlockExpected would not
+        fit twice. Either drops what the ring held. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override {}
 
@@ -118,13 +140,23 @@ private:
     };
 
     ReadSpan beginRead (int n) noexcept;
+    void noteLead (juce::uint64 consumerWord, int n) noexcept;
 
     int useTimeSlice() override;
     void fill (juce::int64 from, int numFrames);
     void takeChannelPointers() noexcept;
 
+    /** The file's frames (silence past its end or where a read fails) into a buffer. */
+    void readFile (juce::AudioBuffer<float>& destination, int startSample, juce::int64 fileFrame, int numFrames);
+
+    struct Resampler;
+
     std::unique_ptr<juce::AudioFormatReader> reader; // the producer's alone once started
-    const juce::int64 totalLength;
+    const double fileRate;
+    const juce::int64 fileLength;
+    double playingRate;
+    juce::int64 totalLength;                  // at the playing rate; changes with it, before the audio thread reads
+    std::unique_ptr<Resampler> resampler;     // the producer's; none at the file's own rate
     juce::AudioBuffer<float> ring;            // written by the producer only
     const float* channelData[numChannels] {}; // the consumer reads the ring through these
     int ringFrames;
@@ -137,6 +169,8 @@ private:
     juce::uint64 fillGeneration = 0;          // producer only
     juce::int64 fillEnd = 0;                  // producer only
     std::atomic<juce::int64> missedFrames { 0 };
+    std::atomic<int> fillLimit { std::numeric_limits<int>::max() };
+    std::atomic<juce::int64> lowestLead { std::numeric_limits<juce::int64>::max() };
 
     juce::WaitableEvent filledEvent;
 

@@ -227,6 +227,72 @@ TEST (RecordedCue, SongGetsOneRecordedCueSub)
 namespace tra
 {
 
+TEST (CueGeneration, SpeechThatFailedToStartIsTriedAgainWhenTheNextSongNeedsItsCues)
+{
+    // espeak-ng starts once per process and keeps the data folder it started with: the case
+    // runs in a process of its own, where nothing has spoken yet.
+    const char* childFlag = "TRA_TEST_SPEECH_RETRY_CHILD";
+
+    if (getenv (childFlag) == nullptr)
+    {
+        setenv (childFlag, "1", 1);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        int exitCode = -1;
+        const auto output = test::runTool ({ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                             juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name() },
+                                           &exitCode);
+        unsetenv (childFlag);
+        EXPECT_EQ (exitCode, 0) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+        return;
+    }
+
+    // espeak-ng reads its data from $ESPEAK_DATA_PATH/espeak-ng-data: at the first song that
+    // folder is there but empty (the data is not installed yet), then the data is installed.
+    juce::File systemData;
+
+    for (const auto* path : { "/usr/lib/x86_64-linux-gnu/espeak-ng-data", "/usr/lib/aarch64-linux-gnu/espeak-ng-data", "/usr/share/espeak-ng-data" })
+        if (juce::File (path).isDirectory())
+            systemData = juce::File (path);
+
+    ASSERT_NE (systemData, juce::File()) << "espeak-ng-data is expected on this machine";
+
+    test::TempFolder temp;
+    const auto data = temp.folder.getChildFile ("espeak/espeak-ng-data");
+    ASSERT_TRUE (data.createDirectory());
+    setenv ("ESPEAK_DATA_PATH", data.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    AudioEngine engine;
+    juce::PropertiesFile::Options options;
+    options.folderName = temp.folder.getFullPathName();
+    juce::PropertiesFile settings (temp / "cues.settings", options);
+    settings.setValue ("autoRegencia", true);
+    CueGenerator generator (&engine, &settings);
+
+    // A text no earlier run has spoken, so that no cached clip stands in for the synthesis.
+    const auto text = "Verso " + juce::Uuid().toString().substring (0, 8);
+    const auto song = songWithMarkers (120, 4, { { 10.0, text.toRawUTF8() } });
+
+    auto cuesOfLoad = [&]
+    {
+        engine.setCueList ({}, {});
+        generator.prepareForSong (song);
+        EXPECT_TRUE (generator.waitForJobs (20000));
+        EXPECT_TRUE (test::pumpUntil ([&]
+                                      { auto l = engine.getCueList(); return l != nullptr && l->songId == song.id; },
+                                      20000));
+        return engine.getCueList()->clips.size();
+    };
+
+    EXPECT_EQ (cuesOfLoad(), 0u) << "no voice data, no clip";
+    EXPECT_FALSE (CueGenerator::clipCacheFile (text).existsAsFile());
+
+    ASSERT_TRUE (data.deleteRecursively());
+    ASSERT_TRUE (systemData.createSymbolicLink (data, true));
+    EXPECT_EQ (cuesOfLoad(), 1u) << "the data is there now: the next load speaks the cue";
+    EXPECT_TRUE (CueGenerator::clipCacheFile (text).existsAsFile());
+}
+
 TEST (CueGeneration, OnlyTheNewestSongsListIsInstalled)
 {
     AudioEngine engine;

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tra::test
@@ -55,6 +61,60 @@ void dropFromPageCache (const juce::File& file)
     posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
     close (fd);
 }
+/** One thread per core spinning at normal priority while it lives, like another program
+    keeping every core of the computer busy. */
+struct BusyCores
+{
+    BusyCores()
+    {
+        for (unsigned i = 0; i < juce::jmax (1u, std::thread::hardware_concurrency()); ++i)
+            threads.emplace_back ([this]
+                                  {
+                                      volatile juce::uint64 spins = 0;
+
+                                      while (! stop.load (std::memory_order_relaxed))
+                                          spins = spins + 1; });
+    }
+
+    ~BusyCores()
+    {
+        stop = true;
+
+        for (auto& t : threads)
+            t.join();
+    }
+
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+/** While it lives, the threads this thread starts have no right to the realtime scheduler,
+    like those of a user outside the "audio" group: the right (CAP_SYS_NICE) leaves this
+    thread's effective set, which new threads inherit, and the process's realtime limit is 0;
+    both come back at the end. */
+struct WithoutRealtimeRights
+{
+    WithoutRealtimeRights()
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        ok = syscall (SYS_capget, &header, saved) == 0 && getrlimit (RLIMIT_RTPRIO, &limit) == 0;
+        __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+        reduced[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+        const rlimit none { 0, limit.rlim_max };
+        ok = ok && syscall (SYS_capset, &header, reduced) == 0 && setrlimit (RLIMIT_RTPRIO, &none) == 0;
+    }
+
+    ~WithoutRealtimeRights()
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        syscall (SYS_capset, &header, saved);
+        setrlimit (RLIMIT_RTPRIO, &limit);
+    }
+
+    __user_cap_data_struct saved[2] {};
+    rlimit limit {};
+    bool ok = false;
+};
 } // namespace
 
 TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
@@ -117,19 +177,13 @@ TEST (EngineJack, PlaysASongEndToEndThroughTheJackDevice)
     engine.unloadSong();
 }
 
-TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
+TEST (EngineJack, SixtyFourColdStemsPlayFromTheFirstBlockWithoutMissingAFrameWhileEveryCoreIsBusy)
 {
-    // Playing starts once every voice holds what its first buses need; the disk thread must
-    // fill the rest of all 64 read-aheads before they run dry, on a device running in real
-    // time, from 64 different files that are not in the page cache.
-
-    AudioEngine engine;
-    auto& manager = engine.getDeviceManager();
-    engine.initialise (nullptr);
-    TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
-    engine.setOutputs (0, 2);
-    engine.setCountInBars (0);
-
+    // 64 different files that are not in the page cache, on a device running in real time,
+    // while another program keeps every core busy: the disk thread must fill every voice's
+    // read-ahead before it runs dry. Once with the realtime rights that root and the "audio"
+    // group have (the disk thread then runs ahead of the busy threads), once without them (it
+    // then competes with them, and the start's margin must carry it).
     TempFolder temp;
     Song song;
     song.id = "stems";
@@ -142,7 +196,6 @@ TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
         for (int k = 0; k < 4; ++k)
         {
             const auto file = writeSong (temp.folder, 3.0, "stem-" + juce::String (t * 4 + k) + ".wav", 1.0f + 0.001f * (float) (t * 4 + k));
-            dropFromPageCache (file);
             Sub sub;
             sub.name = "Stem " + juce::String (k + 1);
             sub.file = file.getFullPathName();
@@ -153,21 +206,52 @@ TEST (EngineJack, SixtyFourStemsPlayFromTheFirstBlockWithoutMissingAFrame)
         song.tracks.push_back (track);
     }
 
-    ASSERT_TRUE (engine.loadSong (song).isEmpty());
-    ASSERT_EQ (engine.getNumVoices(), 64);
-    engine.play();
+    for (const bool realtimeRights : { true, false })
+    {
+        SCOPED_TRACE (realtimeRights ? "with the realtime rights this process has" : "without realtime rights");
+        std::unique_ptr<WithoutRealtimeRights> normalUser;
 
-    float loudest = 0.0f;
-    const bool ended = pumpUntil ([&]
-                                  {
-        loudest = juce::jmax (loudest, engine.getOutputLevel());
-        return engine.takeReachedEnd(); },
-                                  15000);
+        if (! realtimeRights)
+        {
+            normalUser = std::make_unique<WithoutRealtimeRights>();
+            ASSERT_TRUE (normalUser->ok);
+        }
 
-    EXPECT_TRUE (ended) << "the song did not reach its end; position " << engine.getPosition();
-    EXPECT_EQ (engine.getReadAheadMisses(), 0);
-    EXPECT_GT (loudest, 0.4f);
-    engine.unloadSong();
+        AudioEngine engine;
+        normalUser.reset();
+
+        if (! realtimeRights)
+        {
+            ASSERT_FALSE (engine.isReadAheadRealtime());
+        }
+
+        auto& manager = engine.getDeviceManager();
+        engine.initialise (nullptr);
+        TRA_OPEN_JACK_DEVICE_OR_SKIP (manager, 4, 0);
+        engine.setOutputs (0, 2);
+        engine.setCountInBars (0);
+
+        for (const auto& track : song.tracks)
+            for (const auto& sub : track.subs)
+                dropFromPageCache (juce::File (sub.file));
+
+        const BusyCores busy;
+        ASSERT_TRUE (engine.loadSong (song).isEmpty());
+        ASSERT_EQ (engine.getNumVoices(), 64);
+        engine.play();
+
+        float loudest = 0.0f;
+        const bool ended = pumpUntil ([&]
+                                      {
+            loudest = juce::jmax (loudest, engine.getOutputLevel());
+            return engine.takeReachedEnd(); },
+                                      15000);
+
+        EXPECT_TRUE (ended) << "the song did not reach its end; position " << engine.getPosition();
+        EXPECT_EQ (engine.getReadAheadMisses(), 0) << "closest the read-ahead came to running dry: " << engine.getReadAheadLowestLead() * 1000.0 << " ms";
+        EXPECT_GT (loudest, 0.4f);
+        engine.unloadSong();
+    }
 }
 
 } // namespace tra::test

@@ -7,6 +7,8 @@
 #include "common/util/ExactlyEqual.h"
 #include "trilhora/audio/VoiceReadAhead.h"
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tra::test
@@ -27,7 +29,8 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 }
 
 /** A format whose reader blocks in every read that reaches frame openFrames or beyond until
-    the gate opens, like a file on a stalled network mount. Its frames are a constant 0.5. */
+    the gate opens, like a file on a stalled network mount. Its frames are a constant 0.5.
+    Before each read, onRead (when set) gets the number of reads of all its readers before. */
 struct StalledFormat : public juce::AudioFormat
 {
     explicit StalledFormat (juce::WaitableEvent& g, int open = 0) :
@@ -47,6 +50,9 @@ struct StalledFormat : public juce::AudioFormat
 
         bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int num) override
         {
+            if (format.onRead)
+                format.onRead (format.reads++);
+
             if (start + num > format.openFrames)
                 format.gate.wait (-1);
 
@@ -82,6 +88,8 @@ struct StalledFormat : public juce::AudioFormat
 
     juce::WaitableEvent& gate;
     const int openFrames;
+    std::function<void (int)> onRead;
+    std::atomic<int> reads { 0 };
 };
 
 /** An engine whose song holds a constant file (0.25 on both channels) and a file of the
@@ -230,6 +238,75 @@ TEST (VoiceReadAhead, FramesAreExactThroughSeeksWrapsAndUnderrunsAndNeverStale)
     }
 }
 
+TEST (VoiceReadAhead, ResampledFramesAfterASeekAreThoseOfPlayingThrough)
+{
+    // A 44.1 kHz file played at 48 kHz through a ring that wraps every few blocks: read once
+    // from the start to the end, then again with seeks to random frames (on and off the
+    // frames where the two rates meet, near the start, past the end). Every frame after a
+    // seek must be the frame that playing through gave there.
+    constexpr int length = 3 * 44100;
+    const int played = (int) std::ceil (length * 48000.0 / 44100.0);
+    TempFolder temp;
+    juce::TimeSliceThread disk ("leitura");
+    disk.startThread();
+
+    for (int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels");
+        juce::Random random (5);
+        const auto wav = writeWav (temp / (juce::String (channels) + ".wav"), channels, 44100.0, length, [&] (int, int)
+                                   { return 0.6f * (random.nextFloat() - 0.5f); });
+
+        auto read = [&] (VoiceReadAhead& readAhead, juce::int64 from, int n)
+        {
+            juce::AudioBuffer<float> out (2, n);
+            readAhead.setNextReadPosition (from);
+            EXPECT_TRUE (readAhead.waitUntilBuffered (n, 5000));
+            readAhead.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, n));
+            return out;
+        };
+
+        VoiceReadAhead through (openWav (wav), 4096, 512, 0, 48000.0);
+        through.start (disk);
+        EXPECT_EQ (through.getTotalLength(), played);
+        juce::AudioBuffer<float> reference (2, played + 2000);
+
+        for (int done = 0; done < reference.getNumSamples(); done += 1000)
+        {
+            ASSERT_TRUE (through.waitUntilBuffered (1000, 5000));
+            through.getNextAudioBlock (juce::AudioSourceChannelInfo (&reference, done, 1000));
+        }
+
+        EXPECT_GT (reference.getMagnitude (0, 0, played), 0.25f);
+        EXPECT_LT (reference.getMagnitude (0, played + 200, 1800), 1.0e-4f) << "silence after the end";
+
+        VoiceReadAhead seeking (openWav (wav), 4096, 512, 0, 48000.0);
+        seeking.start (disk);
+        juce::Random where (9);
+        float worst = 0.0f;
+
+        for (int seek = 0; seek < 200; ++seek)
+        {
+            const int kind = where.nextInt (4);
+            const juce::int64 from = kind == 0 ? where.nextInt (3000) : kind == 1 ? 160 * where.nextInt (played / 160)
+                                                                                  : where.nextInt (played + 1000);
+            const int n = 1 + where.nextInt (juce::jmin (1500, reference.getNumSamples() - (int) from));
+            const auto out = read (seeking, from, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - reference.getSample (ch, (int) from + i)));
+
+            if (channels == 1)
+            {
+                EXPECT_EQ (out.getMagnitude (0, 0, n), out.getMagnitude (1, 0, n));
+            }
+        }
+
+        EXPECT_LT (worst, 1.0e-5f);
+    }
+}
+
 TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
 {
     StalledSong fixture (true, 0);
@@ -257,16 +334,67 @@ TEST (EngineReadAhead, AFileThatNeverDeliversNeverHoldsUpTheLoadOrTheTransport)
     rig.reset();
 }
 
-TEST (EngineReadAhead, PlayingStartsOnTheFirstBusesAndTheRestIsReadWhilePlaying)
+TEST (EngineReadAhead, ADiskThreadHeldUpWhileTheSongLoadsHasTheMarginToBeHeldUpAgainOncePlaying)
 {
-    // The second file delivers what the first buses need at once, and everything from a
-    // quarter second on only once the gate opens. The load must not wait for more than the
-    // first buses (that would hold it until its time-out); the song then plays from the first
-    // block while the rest comes in.
-    ASSERT_LT (AudioEngine::startFramesFor (48000.0, 48000.0, AudioEngine::minimumBusLength), 12000);
-    StalledSong fixture (false, 12000);
+    // A busy computer: the disk thread does not get the CPU for 150 ms at the first read of
+    // the load, at its first read after every voice had its first buses, and once more after
+    // playing started. Played in real time, no voice of the 16 may run dry.
+    constexpr int numVoices = 16;
+    constexpr int heldMs = 150;
+    TempFolder temp;
+    juce::WaitableEvent gate { true };
+    gate.signal();
+    auto* format = new StalledFormat (gate, std::numeric_limits<int>::max());
+    std::atomic<bool> holdNext { false };
+    format->onRead = [&] (int index)
+    {
+        if (index == 0 || index == numVoices || holdNext.exchange (false))
+            juce::Thread::sleep (heldMs);
+    };
+
+    EngineRig rig (2);
+    rig.engine.getFormatManager().registerFormat (format, false);
+    std::vector<Sub> subs;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto file = temp / ("voz" + juce::String (i) + ".parado");
+        ASSERT_TRUE (file.replaceWithText ("x"));
+        subs.push_back (makeSub ("Voz " + juce::String (i), file));
+        subs.back().volume = 1.0f / numVoices;
+    }
+
+    ASSERT_TRUE (rig.engine.loadSong (makeSong ({ makeTrack ("T", subs) })).isEmpty());
+    ASSERT_EQ (rig.engine.getNumVoices(), numVoices);
+    holdNext = true;
+    rig.engine.play();
+
+    // One second at a device's pace, in blocks of 512.
+    const auto start = std::chrono::steady_clock::now();
+    juce::AudioBuffer<float> out (2, 512);
+
+    for (int block = 0; block < 94; ++block)
+    {
+        std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) block * 512 * 1000000 / 48000));
+        rig.renderBlock (out, 0, 512);
+    }
+
+    EXPECT_FALSE (holdNext.load()) << "the disk thread was not held up while playing";
+    EXPECT_EQ (rig.engine.getReadAheadMisses(), 0) << "closest lead " << rig.engine.getReadAheadLowestLead() * 1000.0 << " ms";
+    EXPECT_NEAR (out.getSample (0, 511), 0.5f, 1.0e-4f);
+}
+
+TEST (EngineReadAhead, PlayingStartsOnItsMarginAndTheRestIsReadWhilePlaying)
+{
+    // The second file delivers what the start needs at once (the first buses, or half a
+    // second for a disk thread without realtime rights), and everything from 0.6 s on only
+    // once the gate opens. The load must not wait for more than the start (that would hold it
+    // until its time-out); the song then plays from the first block while the rest comes in.
+    ASSERT_LT (AudioEngine::startFramesFor (AudioEngine::minimumBusLength), 28800);
+    ASSERT_LT (AudioEngine::evenFillSeconds, 0.6);
+    StalledSong fixture (false, 28800);
     auto& rig = fixture.rig;
-    ASSERT_TRUE (fixture.load (AudioEngine::prefillTimeoutMs / 2, true)) << "loadSong waited for frames past the first buses";
+    ASSERT_TRUE (fixture.load (AudioEngine::prefillTimeoutMs / 2, true)) << "loadSong waited for frames past its start";
     ASSERT_EQ (rig->engine.getNumVoices(), 2);
 
     rig->engine.play();
