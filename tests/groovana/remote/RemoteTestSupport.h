@@ -11,7 +11,10 @@
 namespace groovana::test
 {
 
-/** Every case gets its own block of 12 ports, so cases run in parallel. */
+/** Every case gets its own block of 12 ports, so cases run in parallel: CTest runs each case of
+    every file of the suite as a process of its own, at the same time as the others. A slot is
+    taken by one case only: RemoteServerTests 0-9 and 15-29, RemoteStateTests 10-14,
+    RemoteControlTests 30-39 (RemoteCrowdTests has a network of its own). */
 inline int testPort (int slot)
 {
     return 27000 + slot * 12;
