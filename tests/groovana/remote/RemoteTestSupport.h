@@ -81,7 +81,7 @@ struct EventStream
     }
 
     /** Reads until the text received so far holds needle count times. */
-    bool waitFor (const juce::String& needle, int count = 1, int timeoutMs = 3000)
+    bool waitFor (const juce::String& needle, int count = 1, int timeoutMs = tra::test::hangLimitMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -106,7 +106,7 @@ struct EventStream
         return n;
     }
 
-    bool waitClosed (int timeoutMs = 3500)
+    bool waitClosed (int timeoutMs = tra::test::hangLimitMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

@@ -377,8 +377,7 @@ TEST (RemoteHttp, StalledReaderIsDroppedBySendTimeout)
 
     EventStream stalled (f.port, f.admin ("/events"));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return f.server.countAdminStreams() == 1; },
-                            3000));
+                            { return f.server.countAdminStreams() == 1; }));
 
     // The phone reads nothing; documents pile up until a send gives up.
     juce::String filler = juce::String::repeatedString ("x", 100000);
@@ -428,7 +427,7 @@ TEST (RemoteHttp, StopEndsStreamsAndAGonePhoneHurtsNothing)
     f.server.stop();
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
     EXPECT_EQ (f.server.getPort(), 0);
-    EXPECT_TRUE (a.waitClosed (1000) && b.waitClosed (1000) && c.waitClosed (1000));
+    EXPECT_TRUE (a.waitClosed() && b.waitClosed() && c.waitClosed());
     EXPECT_EQ (f.server.countAdminStreams() + f.server.countBandStreams(), 0);
     EXPECT_TRUE (f.server.getClients().empty());
 
@@ -454,10 +453,9 @@ TEST (RemoteHttp, RestartsLeaveNothingBehind)
         EXPECT_EQ (get (f.port, f.admin ("/ping")).status, 200);
         EventStream stream (f.port, f.admin ("/events"));
         ASSERT_TRUE (pumpUntil ([&]
-                                { return f.server.countAdminStreams() == 1; },
-                                2000));
+                                { return f.server.countAdminStreams() == 1; }));
         f.server.stop();
-        EXPECT_TRUE (stream.waitClosed (1000));
+        EXPECT_TRUE (stream.waitClosed());
     }
 
     EXPECT_EQ (openHandles(), before);
