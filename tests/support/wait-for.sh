@@ -43,3 +43,25 @@ watch_root_events() {
     }
     wait_for -t "$hang_limit" xev_reports "$1" && running "$xev_pid"
 }
+
+# A second start of a program, which must hand over to the one running and end:
+#   second_start <copied> command [arguments...]
+# runs the command and waits until it has ended, or until the predicate command <copied> holds
+# (it shows a window of its own: it runs as a copy), which ends it. Sets second_rc to its exit
+# code, or to "copy".
+second_start() {
+    local copied=$1
+    shift
+    "$@" &
+    local started=$!
+    ended_or_copied() { gone "$started" || "$copied"; }
+    wait_for ended_or_copied
+    if running "$started"; then
+        kill -TERM "$started" 2>/dev/null
+        wait "$started" 2>/dev/null
+        second_rc=copy
+    else
+        wait "$started"
+        second_rc=$?
+    fi
+}

@@ -47,9 +47,9 @@ grep -q "audioSetup" "$settings" && grep -q "saida-de-teste" "$settings" \
 import -window root "$artifacts/groovana-standalone.png" 2>/dev/null || true
 
 # A second start hands over and ends; the first keeps running with one window.
-timeout "$hang_limit" "$program"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start ended with $rc"
+copied() { [ "$(xwininfo -root -tree | grep -c '"Groovana 1.0.1"')" -ge 2 ]; }
+second_start copied "$program"
+[ "$second_rc" = 0 ] || fail "the second start ended with $second_rc"
 kill -0 "$pid" 2>/dev/null || fail "the first program ended when the second started"
 count=$(xwininfo -root -tree | grep -c '"Groovana 1.0.1"')
 [ "$count" -eq 1 ] || fail "$count windows titled Groovana 1.0.1"

@@ -58,9 +58,9 @@ import -window root -crop 1440x880+240+100 +repage "$artifacts/shell-program-win
 watch_root_events "$work/xev.txt" || fail "xev did not start"
 xev=$xev_pid
 pids+=("$xev")
-HOME=$work/a XDG_CONFIG_HOME=$work/a/.config XDG_RUNTIME_DIR=$work/run timeout "$hang_limit" "$program" >>"$work/log.txt" 2>&1
-rc=$?
-[ "$rc" -eq 0 ] || fail "second start ended with $rc"
+copied() { at_least_windows 2; }
+second_start copied env HOME="$work/a" XDG_CONFIG_HOME="$work/a/.config" XDG_RUNTIME_DIR="$work/run" "$program" >>"$work/log.txt" 2>&1
+[ "$second_rc" = 0 ] || fail "second start ended with $second_rc"
 raised() { grep -A1 "ClientMessage event.*window $first" "$work/xev.txt" | grep -q "_NET_ACTIVE_WINDOW"; }
 wait_for raised || fail "the first window was not brought to the front"
 kill "$xev" 2>/dev/null
