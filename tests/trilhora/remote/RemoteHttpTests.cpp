@@ -290,10 +290,14 @@ TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
     EXPECT_TRUE (refused.closed);
     EXPECT_EQ (refused.raw.getSize(), 0u);
 
+    // Two go: their places are free once the server has read them as closed and reaped them (a
+    // request that comes before that is turned away like the one above).
     idle.remove (0);
     idle.remove (0);
-    juce::Thread::sleep (700); // the two closed ones are read as failed and reaped
-    EXPECT_EQ (get (f.port, "/m").status, 200);
+    int status = 0;
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return (status = get (f.port, "/m").status) == 200; }))
+        << status;
 }
 
 TEST (RemoteHttp, TheComputerItselfGetsMoreConnectionsThanAPhoneAddress)
@@ -330,14 +334,9 @@ TEST (RemoteHttp, TheComputerItselfGetsMoreConnectionsThanAPhoneAddress)
     ::close (idle.back());
     idle.pop_back();
     int status = 0;
-
-    for (int attempt = 0; attempt < 40 && status != 200; ++attempt)
-    {
-        juce::Thread::sleep (50);
-        status = getFrom ("127.0.0.1", f.port, "/m").status;
-    }
-
-    EXPECT_EQ (status, 200) << "the 24th from the computer itself";
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return (status = getFrom ("127.0.0.1", f.port, "/m").status) == 200; }))
+        << "the 24th from the computer itself: " << status;
 
     for (auto fd : idle)
         if (fd >= 0)
