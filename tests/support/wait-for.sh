@@ -65,3 +65,36 @@ second_start() {
         second_rc=$?
     fi
 }
+
+# Starts a program in the background (its process id in pid) and returns once a window with the
+# title is shown and the program has run the seconds given beyond that; false, having said
+# why, when no window came or it ended before.
+start_and_keep_running() { # title seconds command [arguments...]
+    local title=$1 seconds=$2
+    shift 2
+    "$@" &
+    pid=$!
+    window_up() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": (" || ! running "$pid"; }
+    wait_for window_up && running "$pid" && sleep "$seconds" # it keeps running
+    if ! running "$pid"; then
+        wait "$pid"
+        echo "the program ended early with exit code $?"
+        pid=
+        return 1
+    fi
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": (" || { echo "no window within $hang_limit s"; return 1; }
+}
+
+# Sends the signal to the program (pid) and waits for it to end, its exit code in end_rc; false,
+# with its threads' stacks, when it did not end within the hang limit.
+signal_and_wait_end() { # signal
+    kill -"$1" "$pid"
+    if ! wait_for gone "$pid"; then
+        stacks_of "$pid"
+        echo "the program did not end within $hang_limit s of SIG$1"
+        return 1
+    fi
+    wait "$pid"
+    end_rc=$?
+    pid=
+}

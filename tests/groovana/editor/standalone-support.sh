@@ -70,12 +70,17 @@ start_window_manager() {
 }
 
 # The program ends by itself with exit code 0. Alone it quits in well under a second; a busy
-# machine takes longer, so the limit only catches a question or a hang, and then shows where
-# the program waits.
+# machine takes longer, so the limit only catches a question or a hang. A quit still going
+# after 20 s shows where the program waits (its threads' stacks, in the test's output), and
+# again when it gives up.
 wait_for_quit() {
-    if ! wait_for gone "$pid"; then
+    if ! wait_for -t 20 gone "$pid"; then
+        echo "the program has not quit after 20 s: where it waits"
         stacks_of "$pid"
-        fail "the program did not quit within $hang_limit s (a question?)"
+        if ! wait_for gone "$pid"; then
+            stacks_of "$pid"
+            fail "the program did not quit within $hang_limit s (a question?)"
+        fi
     fi
     wait "$pid"
     local rc=$?

@@ -14,28 +14,8 @@ pid=
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config
 
-"$program" &
-pid=$!
-shown() { xwininfo -root -tree 2>/dev/null | grep -qF '"Groovana 1.0.1": (' || ! running "$pid"; }
-wait_for shown || { echo "no window within $hang_limit s"; exit 1; }
-sleep 3 # it keeps running
-if ! running "$pid"; then
-    wait "$pid"
-    echo "program ended early with exit code $?"
-    pid=
-    exit 1
-fi
-
-kill -INT "$pid"
-if ! wait_for gone "$pid"; then
-    stacks_of "$pid"
-    echo "program did not quit within $hang_limit s"
-    exit 1
-fi
-
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 0 ] || { echo "program quit with exit code $rc"; exit 1; }
+start_and_keep_running "Groovana 1.0.1" 3 "$program" || exit 1
+signal_and_wait_end INT || exit 1
+[ "$end_rc" -eq 0 ] || { echo "program quit with exit code $end_rc"; exit 1; }
 [ -s "$XDG_CONFIG_HOME/Groovana/configuracao.json" ] || { echo "no last session written"; ls -R "$home"; exit 1; }
 echo "program ran and quit cleanly"

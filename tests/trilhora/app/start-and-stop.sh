@@ -11,23 +11,8 @@ program=$2
 home=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/.config
 
-HOME=$home XDG_CONFIG_HOME=$home/.config "$program" &
-pid=$!
-shown() { xwininfo -root -tree 2>/dev/null | grep -qF '"TRILHORA": (' || ! running "$pid"; }
-wait_for shown || { echo "no window within $hang_limit s"; exit 1; }
-sleep 3 # it keeps running
-if ! running "$pid"; then
-    wait "$pid"
-    echo "program ended early with exit code $?"
-    pid=
-    exit 1
-fi
-kill -TERM "$pid"
-if ! wait_for gone "$pid"; then
-    stacks_of "$pid"
-    echo "program did not end within $hang_limit s of SIGTERM"
-    exit 1
-fi
-pid=
+start_and_keep_running TRILHORA 3 "$program" || exit 1
+signal_and_wait_end TERM || exit 1
 echo "program ran until stopped"
