@@ -23,8 +23,11 @@ wait_for() {
 running() { kill -0 "$1" 2>/dev/null; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
-# The thread stacks of a running process (gdb), for a test that gives up on it: where it waits.
+# The thread stacks of a running process (gdb), its signals (pending, blocked, caught) and its
+# open files, for a test that gives up on it: where it waits.
 stacks_of() {
+    echo "--- signals of process $1: $(grep -E '^(SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt)' /proc/"$1"/status 2>/dev/null | tr '\n\t' '  ')"
+    echo "--- its open files: $(find /proc/"$1"/fd -mindepth 1 -maxdepth 1 -printf '%f=%l ' 2>/dev/null)"
     command -v gdb >/dev/null || return 0
     echo "--- threads of process $1 ($(tr '\0' ' ' </proc/"$1"/cmdline 2>/dev/null)):"
     timeout 60 gdb -batch -nx -p "$1" -ex 'thread apply all bt 30' 2>&1 | grep -E '^(Thread|#)'

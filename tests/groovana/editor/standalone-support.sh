@@ -79,6 +79,7 @@ wait_for_quit() {
         stacks_of "$pid"
         if ! wait_for gone "$pid"; then
             stacks_of "$pid"
+            [ -f "$home/log.txt" ] && tail -n 40 "$home/log.txt"
             fail "the program did not quit within $hang_limit s (a question?)"
         fi
     fi
