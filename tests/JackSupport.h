@@ -3,6 +3,8 @@
 // reachable server a case is skipped, or fails under CI (CI=true).
 #pragma once
 
+#include "TestSupport.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cstdlib>
@@ -82,8 +84,7 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& manager, const Jac
             return open != nullptr && open->getActiveOutputChannels().countNumberOfSetBits() == numOutputs && open->getActiveInputChannels().countNumberOfSetBits() == numInputs;
         };
 
-        for (int waited = 0; waited < 3000 && ! connected(); waited += 10)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        pumpUntil (connected);
     }
 
     return error;

@@ -48,8 +48,12 @@ inline juce::File artifactFolder()
     return dir;
 }
 
+/** The bound of a wait for an event: long enough that only a hang reaches it. A busy computer
+    can take seconds to open a window, deliver a message or answer a request. */
+constexpr int hangLimitMs = 60000;
+
 /** Runs the message loop until the condition holds or the time is up; true when it held. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = hangLimitMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

@@ -77,11 +77,11 @@ void PadComponent::refresh()
     const int note = channel->note.load();
     const bool mute = channel->mute.load(), solo = channel->solo.load();
 
-    if (note != lastNote || mute != lastMute || solo != lastSolo)
+    // Against what the buttons show: a click on the tile changes them between two ticks, and
+    // the flag may be set back from elsewhere before the next one.
+    if (note != lastNote || mute != muteButton.getToggleState() || solo != soloButton.getToggleState())
     {
         lastNote = note;
-        lastMute = mute;
-        lastSolo = solo;
         muteButton.setToggleState (mute, juce::dontSendNotification);
         soloButton.setToggleState (solo, juce::dontSendNotification);
         repaint();

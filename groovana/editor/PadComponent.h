@@ -59,7 +59,6 @@ private:
     float flash = 0.0f;
     int lastHitCount = 0;
     int lastNote = -1;
-    bool lastMute = false, lastSolo = false;
     juce::TextButton muteButton { "M" }, soloButton { "S" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadComponent)

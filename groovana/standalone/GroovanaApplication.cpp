@@ -50,7 +50,9 @@ void tellDamagedLastSession (const GroovanaProcessor& processor, juce::Component
 } // namespace
 
 GroovanaApplication::MainWindow::MainWindow (const juce::String& title) :
-    juce::DocumentWindow (title, juce::Colour (EditorColours::background), juce::DocumentWindow::allButtons, true)
+    // Put on the desktop only once set up (initialise): each change of its title bar or of its
+    // resizing on the desktop makes the native window again, the first ones shown at 128 x 128.
+    juce::DocumentWindow (title, juce::Colour (EditorColours::background), juce::DocumentWindow::allButtons, false)
 {
 }
 
@@ -142,6 +144,7 @@ void GroovanaApplication::initialise (const juce::String& commandLine)
     mainWindow->setResizable (true, false);
     mainWindow->setResizeLimits (1100, 700, 4000, 3000);
     mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->addToDesktop();
     mainWindow->setVisible (true);
     publishSizeLimits (*mainWindow);
     editor->grabKeyboardFocus();

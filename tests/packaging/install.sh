@@ -30,12 +30,10 @@ presets=$(ls "$HOME/.vst3/Groovana.vst3/Contents/x86_64-linux/Presets/"*.groovan
 [ "$presets" -ge 5 ] || fail "the bundle carries $presets factory presets"
 
 # A fresh start of the installed standalone program copies the factory presets for the user.
-setsid bash "$(dirname "$0")/../support/with-display.sh" timeout 30 "$HOME/.local/bin/Groovana" >"$work/groovana.txt" 2>&1 &
+setsid bash "$(dirname "$0")/../support/with-display.sh" timeout "$hang_limit" "$HOME/.local/bin/Groovana" >"$work/groovana.txt" 2>&1 &
 runner=$!
-for _ in $(seq 1 200); do
-    [ "$(ls "$HOME/Documents/Groovana/Presets/"*.groovana 2>/dev/null | wc -l)" -ge 5 ] && break
-    sleep 0.1
-done
+presets_copied() { [ "$(ls "$HOME/Documents/Groovana/Presets/"*.groovana 2>/dev/null | wc -l)" -ge 5 ] || ! running "$runner"; }
+wait_for presets_copied
 kill -TERM -- "-$runner" 2>/dev/null; wait "$runner" 2>/dev/null
 for kit in 1 2 3 4 5; do
     [ -f "$HOME/Documents/Groovana/Presets/Groovana $kit.groovana" ] || fail "the first start did not install the preset 'Groovana $kit'"

@@ -3,6 +3,7 @@
 # a port space of its own, and "SKIPPED" with 77 where no namespace can be made.
 set -u
 runner=$1
+. "$(dirname "$0")/wait-for.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work=$(mktemp -d)
@@ -53,7 +54,7 @@ python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
 open(sys.argv[1], "w").write(str(s.getsockname()[1])); time.sleep(60)' "$work/port" &
 holder=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+wait_for test -s "$work/port"
 port=$(cat "$work/port" 2>/dev/null)
 bash "$runner" full python3 -c 'import socket, sys; s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(1)' "$port" \
     || fail "port $port held outside was taken inside as well"

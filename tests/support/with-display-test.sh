@@ -9,15 +9,18 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Each holds its display while the others start, so all sixteen are up at once. Every other one
-# runs in a private network namespace where one can be made, as the namespace tests do: there
-# the abstract sockets of the displays started elsewhere are not seen.
+# Each holds its display until all sixteen have theirs, so all sixteen are up at once (a minute
+# at most: that only catches a runner that never came). Every other one runs in a private network
+# namespace where one can be made, as the namespace tests do: there the abstract sockets of the
+# displays started elsewhere are not seen.
+hold='xdpyinfo >/dev/null 2>&1 || exit 3; echo "$DISPLAY" >"$1/display-$2"
+      for _ in $(seq 600); do [ "$(ls "$1" | grep -c "^display-")" -ge 16 ] && break; sleep 0.1; done
+      xdpyinfo >/dev/null 2>&1 || exit 4'
 runners=()
 for i in $(seq 1 16); do
     netns=()
     [ $((i % 2)) -eq 0 ] && netns=(bash "$(dirname "$0")/run-in-netns.sh" loopback-or-here)
-    "${netns[@]}" bash "$helper" bash -c 'xdpyinfo >/dev/null 2>&1 || exit 3; echo "$DISPLAY" >"$1"; sleep 2; xdpyinfo >/dev/null 2>&1 || exit 4' _ "$work/display-$i" \
-        >"$work/out-$i.txt" 2>&1 &
+    "${netns[@]}" bash "$helper" bash -c "$hold" _ "$work" "$i" >"$work/out-$i.txt" 2>&1 &
     runners+=($!)
 done
 for i in $(seq 1 16); do

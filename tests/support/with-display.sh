@@ -68,8 +68,10 @@ while [ -z "$number" ] && [ "$candidate" -lt 1200 ]; do
     "$x_server" ":$candidate" -displayfd 9 $screen_options -nolisten tcp -noreset 9>"$state/display" >"$state/server.log" 2>&1 &
     server=$!
 
-    # The server writes its number once it accepts clients.
-    for _ in $(seq 1 400); do
+    # The server writes its number once it accepts clients (a busy computer can take a while: the
+    # two minutes only catch a server that hangs).
+    deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         number=$(head -n 1 "$state/display" 2>/dev/null)
         [ -n "$number" ] && break
         kill -0 "$server" 2>/dev/null || break

@@ -20,7 +20,9 @@ TrilhoraApplication::MainWindow::Placement
 }
 
 TrilhoraApplication::MainWindow::MainWindow (MainComponent* content) :
-    juce::DocumentWindow ("TRILHORA", Palette::background, juce::DocumentWindow::allButtons, true)
+    // Put on the desktop only once set up (below): each change of its title bar or of its
+    // resizing on the desktop makes the native window again, the first ones shown at 128 x 128.
+    juce::DocumentWindow ("TRILHORA", Palette::background, juce::DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (content, true);
@@ -40,6 +42,7 @@ TrilhoraApplication::MainWindow::MainWindow (MainComponent* content) :
     const auto placement = computePlacement (area, getWidth(), getHeight());
     setResizeLimits (placement.minWidth, placement.minHeight, maximumSize, maximumSize);
     centreWithSize (placement.width, placement.height);
+    addToDesktop();
     setVisible (true);
 
     if (! placement.fits)

@@ -43,14 +43,26 @@ struct BareDesktop
         setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
     }
 
+    /** What the stand-in was called with, once it has written it all: the count of its
+        arguments, then each. */
     juce::StringArray recorded() const
     {
-        for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
-            juce::Thread::sleep (10);
+        const auto read = [this]
+        {
+            juce::StringArray lines;
+            lines.addLines (record.loadFileAsString());
+            lines.removeEmptyStrings (false);
+            return lines;
+        };
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) tra::test::hangLimitMs;
+        auto lines = read();
 
-        juce::StringArray lines;
-        lines.addLines (record.loadFileAsString());
-        lines.removeEmptyStrings (false);
+        while ((lines.isEmpty() || lines.size() != 1 + lines[0].getIntValue()) && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::Thread::sleep (10);
+            lines = read();
+        }
+
         return lines;
     }
 

@@ -43,8 +43,7 @@ TEST (CommonQuitSignals, EachSignalArrivesOnTheMessageThreadAndTheOldHandlersRet
         {
             ::kill (::getpid(), sig);
             ASSERT_TRUE (tra::test::pumpUntil ([&]
-                                               { return ! seen.empty() && seen.back() == sig; },
-                                               3000))
+                                               { return ! seen.empty() && seen.back() == sig; }))
                 << sig;
         }
 

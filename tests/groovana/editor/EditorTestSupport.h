@@ -63,8 +63,7 @@ inline void closeAlerts()
     {
         alert->exitModalState (0);
         tra::test::pumpUntil ([alert]
-                              { return findAlert() != alert; },
-                              1000);
+                              { return findAlert() != alert; });
     }
 }
 
@@ -168,8 +167,7 @@ inline void expectDeviceSettingsWhole (MainComponent& editor, const juce::String
     const auto title = juce::String::fromUTF8 (u8"Configurações de Áudio e MIDI");
     editor.getAudioMidiButton().triggerClick();
     ASSERT_TRUE (tra::test::pumpUntil ([&]
-                                       { return findDialog (title) != nullptr; },
-                                       2000));
+                                       { return findDialog (title) != nullptr; }));
     tra::test::pumpFor (200);
     auto* page = findDialog (title)->getContentComponent();
     ASSERT_NE (page, nullptr);

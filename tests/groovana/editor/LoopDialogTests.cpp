@@ -207,8 +207,7 @@ TEST_F (GroovanaLoopDialogs, OpeningTheExportFolderHandsItOverAsOneValue)
     ASSERT_NE (open, nullptr);
     open->triggerClick();
     tra::test::pumpUntil ([]
-                          { return findAlert() == nullptr; },
-                          2000);
+                          { return findAlert() == nullptr; });
     common::setDesktopOpener ({});
 
     const auto destination = out.folder.getChildFile ("x$(touch pwned) (100 BPM)");

@@ -525,8 +525,7 @@ TEST_F (GroovanaLoopPanel, VolumesFollowThePadsTheLoopUses)
     slider.setValue (slider.getValueFromText ("+3"), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (loops().getRhythm().volumesPads[(size_t) caixa], 3.0f);
     ASSERT_TRUE (tra::test::pumpUntil ([&]
-                                       { return loops().getSaveCountdown() < 0; },
-                                       3000));
+                                       { return loops().getSaveCountdown() < 0; }));
     Rhythm saved;
     ASSERT_TRUE (loadRhythmFile (file, saved));
     EXPECT_FLOAT_EQ (saved.volumesPads[(size_t) caixa], 3.0f);

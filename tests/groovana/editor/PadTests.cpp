@@ -197,6 +197,11 @@ TEST_F (GroovanaPads, TileClicksSelectAndPlayAndItsToggleMirrorsTheChannel)
     EXPECT_EQ (channel.triggerCount.load(), hits + 1);
     EXPECT_FLOAT_EQ (channel.lastVelocity.load(), 110.0f / 127.0f);
 
+    // The editor's last tick came before the two clicks and none between them, as on a busy
+    // computer whose message thread takes both before its timer comes round: the tile follows
+    // at the tick after them.
+    editor->stopTimer();
+    tile.refresh();
     int reported = 0;
     tile.onMuteSoloChanged = [&, wired = tile.onMuteSoloChanged]
     {
@@ -204,14 +209,14 @@ TEST_F (GroovanaPads, TileClicksSelectAndPlayAndItsToggleMirrorsTheChannel)
         wired();
     };
     tile.getMuteButton().triggerClick();
-    tra::test::pumpFor (10);
-    EXPECT_TRUE (channel.mute.load());
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return channel.mute.load(); }));
     EXPECT_EQ (reported, 1);
 
     // Muting from the pad editor: the tile follows within a tick, without reporting again.
     padEditor().getMuteButton().triggerClick(); // caixa is selected: unmutes
-    tra::test::pumpFor (10);
-    EXPECT_FALSE (channel.mute.load());
+    EXPECT_TRUE (tra::test::pumpUntil ([&]
+                                       { return ! channel.mute.load(); }));
     tile.refresh();
     EXPECT_FALSE (tile.getMuteButton().getToggleState());
     channel.mute.store (true);

@@ -81,7 +81,11 @@ TEST (GroovanaStandaloneJack, FirstStartOpensJackWhereAlsaHasACardToo)
     auto* device = manager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), "JACK");
-    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    // The device learns of its ports' connections through messages, which a busy computer
+    // delivers late.
+    EXPECT_TRUE (tra::test::pumpUntil ([device]
+                                       { return device->getActiveOutputChannels().countNumberOfSetBits() == 2; }))
+        << device->getActiveOutputChannels().toString (2);
     manager.closeAudioDevice();
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Asks a top-level X11 window to close, as a window manager's close button does: a
 WM_PROTOCOLS client message with WM_DELETE_WINDOW. Usage: close-window.py <window id>.
-With --hold SECONDS it only creates the two atoms and stays connected that long: a bare X server
-without a window manager has no such atoms, and programs only use them when they exist."""
+With --hold SECONDS it only creates the two atoms, says "ready" once the server has them, and
+stays connected that long: a bare X server without a window manager has no such atoms, and
+programs only use them when they exist."""
 import ctypes
 import ctypes.util
 import sys
@@ -35,6 +36,7 @@ if sys.argv[1] == "--hold":
     x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
     x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     x11.XFlush(display)
+    print("ready", flush=True)  # each XInternAtom waited for the server's answer
     time.sleep(float(sys.argv[2]))
     sys.exit(0)
 window = int(sys.argv[1], 0)

@@ -22,7 +22,7 @@ last=$config/configuracao.json
 # The pad set-up of a first run (written when it quits), then cut at 3000 bytes.
 "$program" >>"$home/log.txt" 2>&1 &
 pid=$!
-[ -n "$(wait_window "Groovana 1.0.1" 30)" ] || fail "no window titled Groovana 1.0.1"
+[ -n "$(wait_window "Groovana 1.0.1")" ] || fail "no window titled Groovana 1.0.1"
 quit_by_signal
 size=$(stat -c %s "$last" 2>/dev/null || echo 0)
 [ "$size" -gt 3000 ] || fail "the first run left a last session of $size bytes"
@@ -31,9 +31,9 @@ head -c 3000 "$last" >"$home/cut" && cp "$home/cut" "$last"
 # The damaged file: kept aside, told, replaced by the defaults.
 "$program" >>"$home/log.txt" 2>&1 &
 pid=$!
-[ -n "$(wait_window "Groovana 1.0.1" 30)" ] || fail "no window titled Groovana 1.0.1"
-[ -n "$(wait_window "Groovana" 20)" ] || fail "no warning box titled Groovana"
-sleep 1
+[ -n "$(wait_window "Groovana 1.0.1")" ] || fail "no window titled Groovana 1.0.1"
+[ -n "$(wait_window "Groovana")" ] || fail "no warning box titled Groovana"
+sleep 1 # painted, for the screenshot only
 import -window root "$artifacts/groovana-damaged-config.png" 2>/dev/null || true
 
 kept=$(find "$config" -maxdepth 1 -name 'configuracao.json.corrupt-*')
@@ -46,8 +46,10 @@ cmp -s "$kept" "$home/cut" || fail "the copy kept aside changed when the program
 # Told once: a good file at the next start, and no box.
 "$program" >>"$home/log.txt" 2>&1 &
 pid=$!
-[ -n "$(wait_window "Groovana 1.0.1" 30)" ] || fail "no window titled Groovana 1.0.1"
-sleep 3
+window=$(wait_window "Groovana 1.0.1")
+[ -n "$window" ] || fail "no window titled Groovana 1.0.1"
+# A warning box comes with the window; the size limits are written once the start is done.
+wait_for has_size_limits "$window" || fail "the window's size limits were not written"
 [ -z "$(find_window "Groovana")" ] || fail "the warning came again at the next start"
 [ "$(find "$config" -maxdepth 1 -name 'configuracao.json.corrupt-*' | wc -l)" -eq 1 ] || fail "another copy was kept at the next start"
 quit_by_signal

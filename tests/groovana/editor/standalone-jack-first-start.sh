@@ -16,10 +16,7 @@ holder=
 private_home
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$home"' EXIT
 
-# The window manager's atoms, as a desktop has them (a bare X server has none).
-python3 "$here/close-window.py" --hold 60 &
-holder=$!
-sleep 0.5
+hold_window_manager_atoms
 
 "$program" &
 pid=$!
@@ -27,19 +24,13 @@ window=$(wait_window "Groovana 1.0.1")
 [ -n "$window" ] || fail "no window titled Groovana 1.0.1"
 
 # Its output ports, connected to the server's playback ports.
-connected=
-for _ in $(seq 1 100); do
+connected_to_playback() {
     connections=$(jack_lsp -c 2>/dev/null)
-    if awk '/^Groovana:/ { port = 1; next } /^[^ ]/ { port = 0 } port && /system:playback/ { found = 1 } END { exit ! found }' <<<"$connections"; then
-        connected=1
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$connected" ] || { echo "$connections"; fail "no Groovana output port connected to the JACK server's playback"; }
+    awk '/^Groovana:/ { port = 1; next } /^[^ ]/ { port = 0 } port && /system:playback/ { found = 1 } END { exit ! found }' <<<"$connections"
+}
+wait_for connected_to_playback || { echo "$connections"; fail "no Groovana output port connected to the JACK server's playback"; }
 
-sleep 1
-window=$(find_window "Groovana 1.0.1")
+sleep 1 # painted, for the screenshot only
 import -window "$window" "$artifacts/groovana-standalone-jack.png" 2>/dev/null || true
 quit_by_close_button "$window"
 echo "first start on JACK as expected"

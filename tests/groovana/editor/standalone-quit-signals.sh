@@ -19,53 +19,50 @@ home=
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$home" ] && rm -rf "$home"' EXIT
 
 code=abcdefghjk
-port=$((20000 + RANDOM % 30000))
+# Below the ports the system hands out to clients (32768 on) and above the fixed blocks of the
+# unit and browser suites (24000..29999), which this program's remote must not take from them.
+port=$((30000 + RANDOM % 2600))
 
 # The remote answers on the first free port of the eleven from "porta": which one it took.
 remote=
+answers() {
+    local p
+    for p in $(seq "$port" $((port + 10))); do
+        if curl -sf -m 10 "http://127.0.0.1:$p/ping?k=$code" >/dev/null 2>&1; then
+            remote=http://127.0.0.1:$p
+            return 0
+        fi
+    done
+    ! running "$pid"
+}
 find_remote() {
     remote=
-    for _ in $(seq 1 300); do
-        for p in $(seq "$port" $((port + 10))); do
-            if curl -sf -m 2 "http://127.0.0.1:$p/ping?k=$code" >/dev/null 2>&1; then
-                remote=http://127.0.0.1:$p
-                return 0
-            fi
-        done
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
+    wait_for answers && [ -n "$remote" ]
 }
 
-send() { curl -sf -m 5 -X POST -H 'Content-Type: application/json' -d "$1" "$remote/cmd?k=$code" >/dev/null || fail "$label: the command $1 was refused"; }
+# The time limits of a request only catch a hang.
+send() { curl -sf -m 60 -X POST -H 'Content-Type: application/json' -d "$1" "$remote/cmd?k=$code" >/dev/null || fail "$label: the command $1 was refused"; }
 
 # The state document's value for a key, as JSON text.
-state_of() { curl -sf -m 5 "$remote/state?k=$code" | python3 -c "import json, sys; print(json.dumps(json.load(sys.stdin).get('$1')))"; }
+state_of() { curl -sf -m 60 "$remote/state?k=$code" | python3 -c "import json, sys; print(json.dumps(json.load(sys.stdin).get('$1')))"; }
 
+state_is() { [ "$(state_of "$1")" = "$2" ]; }
 wait_state() {
-    for _ in $(seq 1 100); do
-        [ "$(state_of "$1")" = "$2" ] && return 0
-        sleep 0.05
-    done
-    fail "$label: the state's $1 is $(state_of "$1"), expected $2"
+    wait_for state_is "$1" "$2" || fail "$label: the state's $1 is $(state_of "$1"), expected $2"
 }
 
 start() {
     "$program" >>"$home/log.txt" 2>&1 &
     pid=$!
-    window=$(wait_window "Groovana 1.0.1" 30)
+    window=$(wait_window "Groovana 1.0.1")
     [ -n "$window" ] || fail "$label: no window titled Groovana 1.0.1"
     find_remote || fail "$label: the phone remote does not answer on ports $port..$((port + 10))"
 }
 
 # The device is open once the program's ports are on the JACK server (slow on a busy machine).
+has_jack_ports() { jack_lsp 2>/dev/null | grep -q '^Groovana:'; }
 wait_jack_ports() {
-    for _ in $(seq 1 200); do
-        jack_lsp 2>/dev/null | grep -q '^Groovana:' && return 0
-        sleep 0.1
-    done
-    fail "$label: no Groovana port on the JACK server"
+    wait_for has_jack_ports || fail "$label: no Groovana port on the JACK server"
 }
 
 for sig in TERM INT HUP; do

@@ -39,7 +39,7 @@ TEST (GroovanaRemoteControl, SettingsFileValues)
         writeSettingsText (c.json);
         const auto before = RemoteControl::settingsFile().loadFileAsString();
 
-        RemoteControl remote (engine, loops, loopbackOptions (0));
+        RemoteControl remote (engine, loops, loopbackOptions (30));
         EXPECT_EQ (remote.isEnabled(), c.enabled);
         EXPECT_EQ (remote.getPort(), c.port);
         EXPECT_FALSE (remote.isRunning());
@@ -88,9 +88,9 @@ TEST (GroovanaRemoteControl, AccessCodesComeFromTheSecureSource)
 
 TEST (GroovanaRemoteControl, SwitchingOnTakesTheNextFreePortAndStoresIt)
 {
-    RemoteFixture f (1);
+    RemoteFixture f (31);
     juce::StreamingSocket busy;
-    ASSERT_TRUE (busy.createListener (testPort (1), "127.0.0.1"));
+    ASSERT_TRUE (busy.createListener (testPort (31), "127.0.0.1"));
 
     auto& remote = f.make();
     int statusCalls = 0;
@@ -102,14 +102,14 @@ TEST (GroovanaRemoteControl, SwitchingOnTakesTheNextFreePortAndStoresIt)
 
     ASSERT_TRUE (remote.setEnabled (true));
     EXPECT_TRUE (remote.isRunning());
-    EXPECT_EQ (remote.getPort(), testPort (1) + 1);
+    EXPECT_EQ (remote.getPort(), testPort (31) + 1);
     EXPECT_EQ (remote.phoneAddress ("192.168.1.20"),
-               "http://192.168.1.20:" + juce::String (testPort (1) + 1) + "/?k=" + remote.getAccessCode());
+               "http://192.168.1.20:" + juce::String (testPort (31) + 1) + "/?k=" + remote.getAccessCode());
     EXPECT_EQ (RemoteControl::runningServers(), 1);
 
     auto onDisk = settingsOnDisk();
     EXPECT_TRUE ((bool) onDisk["ligado"]);
-    EXPECT_EQ ((int) onDisk["porta"], testPort (1) + 1);
+    EXPECT_EQ ((int) onDisk["porta"], testPort (31) + 1);
     EXPECT_EQ (statusCalls, 1);
 
     // Timer ticks without a change do not call back; a phone arriving and leaving does, once each.
@@ -137,13 +137,13 @@ TEST (GroovanaRemoteControl, SwitchingOnTakesTheNextFreePortAndStoresIt)
 
 TEST (GroovanaRemoteControl, AllElevenPortsBusy)
 {
-    RemoteFixture f (2);
+    RemoteFixture f (32);
     std::vector<std::unique_ptr<juce::StreamingSocket>> busy;
 
     for (int i = 0; i < 11; ++i)
     {
         busy.push_back (std::make_unique<juce::StreamingSocket>());
-        ASSERT_TRUE (busy.back()->createListener (testPort (2) + i, "127.0.0.1"));
+        ASSERT_TRUE (busy.back()->createListener (testPort (32) + i, "127.0.0.1"));
     }
 
     auto& remote = f.make();
@@ -156,33 +156,33 @@ TEST (GroovanaRemoteControl, AllElevenPortsBusy)
     // One port frees up: the switch works.
     busy[5].reset();
     EXPECT_TRUE (remote.setEnabled (true));
-    EXPECT_EQ (remote.getPort(), testPort (2) + 5);
+    EXPECT_EQ (remote.getPort(), testPort (32) + 5);
 }
 
 TEST (GroovanaRemoteControl, OnlyTheFirstInstanceStartsAtLoad)
 {
-    RemoteFixture f (3, true);
+    RemoteFixture f (33, true);
     auto& first = f.make();
     ASSERT_TRUE (first.isRunning());
-    EXPECT_EQ (first.getPort(), testPort (3));
+    EXPECT_EQ (first.getPort(), testPort (33));
 
     DrumEngine engine2;
     LoopSession loops2 (&engine2);
-    RemoteControl second (engine2, loops2, loopbackOptions (4));
+    RemoteControl second (engine2, loops2, loopbackOptions (34));
     EXPECT_TRUE (second.isEnabled());
     EXPECT_FALSE (second.isRunning());
 
     // By hand it still starts, on the next free port.
     EXPECT_TRUE (second.setEnabled (true));
-    EXPECT_EQ (second.getPort(), testPort (3) + 1);
+    EXPECT_EQ (second.getPort(), testPort (33) + 1);
     EXPECT_EQ (RemoteControl::runningServers(), 2);
 }
 
 TEST (GroovanaRemoteControl, ANewCodeCutsEveryPhoneOffAndClearsBlocks)
 {
     juce::int64 now = 1700000000000;
-    RemoteFixture f (5, true);
-    auto options = loopbackOptions (5);
+    RemoteFixture f (35, true);
+    auto options = loopbackOptions (35);
     options.lockoutClock = [&now]
     { return now; };
     f.remote = std::make_unique<RemoteControl> (f.engine, f.loops, options);
@@ -214,7 +214,7 @@ TEST (GroovanaRemoteControl, ANewCodeCutsEveryPhoneOffAndClearsBlocks)
 
 TEST (GroovanaRemoteControl, CommandsTravelToTheMessageThreadWhileTheRemoteLives)
 {
-    RemoteFixture f (6, true);
+    RemoteFixture f (36, true);
     const auto id = f.library.add (LoopLibrary::recorded ("Rock", "Balada", 100.0));
     f.loops.loadLoop (id);
     auto& remote = f.make();
@@ -237,13 +237,13 @@ TEST (GroovanaRemoteControl, CommandsTravelToTheMessageThreadWhileTheRemoteLives
 
 TEST (GroovanaRemoteControl, TheResponderAnswersForGroovanaLocal)
 {
-    RemoteFixture f (7, true);
+    RemoteFixture f (37, true);
     auto& remote = f.make();
     ASSERT_TRUE (remote.isRunning());
     ASSERT_TRUE (remote.isHostNameAnswered());
     EXPECT_EQ (remote.localHostName(), "groovana.local");
 
-    const auto out = tra::test::runTool ({ "dig", "-p", juce::String (mdnsPort (7)), "@127.0.0.1", "groovana.local", "A", "+tries=1", "+time=1" });
+    const auto out = tra::test::runTool ({ "dig", "-p", juce::String (mdnsPort (37)), "@127.0.0.1", "groovana.local", "A", "+tries=1", "+time=1" });
     EXPECT_TRUE (out.contains ("ANSWER: 1")) << out;
     EXPECT_TRUE (out.contains ("192.168.1.20")) << out;
 

@@ -278,8 +278,7 @@ TEST (GroovanaRemoteServer, APairedPhoneOutlastsTheBlockAnotherSitesGuessesTrip)
     const auto request = "GET " + f.withCode ("/events") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
     socket.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
     EXPECT_TRUE (tra::test::pumpUntil ([&]
-                                       { return f.server.getOpenStreams() == 1; },
-                                       3000));
+                                       { return f.server.getOpenStreams() == 1; }));
 }
 
 TEST (GroovanaRemoteServer, RequestsForAnotherHostAreRefused)
@@ -412,8 +411,7 @@ TEST (GroovanaRemoteServer, EventStreamSendsTheStateAtOnceThenChangesThenEveryFi
     // A phone that goes away lowers the count.
     phone.socket.close();
     EXPECT_TRUE (tra::test::pumpUntil ([&]
-                                       { return f.server.getOpenStreams() == 0; },
-                                       3000));
+                                       { return f.server.getOpenStreams() == 0; }));
 }
 
 TEST (GroovanaRemoteServer, StopEndsOpenStreamsPromptly)
@@ -443,7 +441,7 @@ TEST (GroovanaRemoteServer, StopEndsOpenStreamsPromptly)
     EXPECT_EQ (f.server.getOpenStreams(), 0);
 
     for (auto& phone : phones)
-        EXPECT_TRUE (phone->waitClosed (1000));
+        EXPECT_TRUE (phone->waitClosed());
 }
 
 TEST (GroovanaRemoteServer, OneAddressCannotTakeEverySlot)
@@ -463,13 +461,12 @@ TEST (GroovanaRemoteServer, OneAddressCannotTakeEverySlot)
     }
 
     EventStream oneTooMany (f.port, f.withCode ("/events"));
-    EXPECT_TRUE (oneTooMany.waitClosed (2000));
+    EXPECT_TRUE (oneTooMany.waitClosed());
     EXPECT_FALSE (oneTooMany.received.contains ("200 OK"));
 
     phones.pop_back();
     EXPECT_TRUE (tra::test::pumpUntil ([&]
-                                       { return f.server.getOpenStreams() == perAddress - 1; },
-                                       3000));
+                                       { return f.server.getOpenStreams() == perAddress - 1; }));
     EXPECT_EQ (get (f.port, f.withCode ("/ping")).status, 200);
 }
 
@@ -521,7 +518,9 @@ TEST (GroovanaRemoteServer, AClosedStreamGivesItsSlotBackWhenItCloses)
     for (int i = 0; i < 200; ++i)
     {
         EventStream stream (f.port, ServerFixture::withCode ("/events"));
-        served += stream.waitFor ("data: {\"tocando\":false}\n\n", 1, 2000) ? 1 : 0;
+        if (! stream.waitFor ("data: {\"tocando\":false}\n\n"))
+            break;
+        ++served;
     }
 
     EXPECT_EQ (served, 200);

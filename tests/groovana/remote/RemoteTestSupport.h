@@ -11,7 +11,10 @@
 namespace groovana::test
 {
 
-/** Every case gets its own block of 12 ports, so cases run in parallel. */
+/** Every case gets its own block of 12 ports, so cases run in parallel: CTest runs each case of
+    every file of the suite as a process of its own, at the same time as the others. A slot is
+    taken by one case only: RemoteServerTests 0-9 and 15-29, RemoteStateTests 10-14,
+    RemoteControlTests 30-39 (RemoteCrowdTests has a network of its own). */
 inline int testPort (int slot)
 {
     return 27000 + slot * 12;
@@ -78,7 +81,7 @@ struct EventStream
     }
 
     /** Reads until the text received so far holds needle count times. */
-    bool waitFor (const juce::String& needle, int count = 1, int timeoutMs = 3000)
+    bool waitFor (const juce::String& needle, int count = 1, int timeoutMs = tra::test::hangLimitMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -103,7 +106,7 @@ struct EventStream
         return n;
     }
 
-    bool waitClosed (int timeoutMs = 3500)
+    bool waitClosed (int timeoutMs = tra::test::hangLimitMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

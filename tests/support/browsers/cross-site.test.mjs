@@ -16,7 +16,7 @@ import { createServer } from "node:http";
 import { mkdirSync } from "node:fs";
 import { spawnHost } from "./host.mjs";
 import { launchEngine, missing } from "./engines.mjs";
-import { pageErrors, press, sleep, until } from "./phone-checks.mjs";
+import { hold, pageErrors, tap, until, waitFor } from "./phone-checks.mjs";
 
 const [engineName, program, hostProgram, artifacts = "/tmp/tra-test-artifacts"] = process.argv.slice(2);
 const stage = process.env.TRA_NETNS_IP;
@@ -42,7 +42,7 @@ const programs = {
       tracks: [], lv: [], next: null, queue: [], recados: [] }),
     live: "document.getElementById('title').textContent === 'Luz do Dia'",
     refused: "!document.getElementById('codeScreen').classList.contains('hidden')",
-    act: (page) => press(page, "#bigPlay", 1250),
+    act: (page, host) => hold(page, "#bigPlay", () => host.commandsOf("play").length > 0), // held until it plays
     command: "play",
   },
   groovana: {
@@ -55,7 +55,7 @@ const programs = {
       partes: [0, 1, 2, 3].map((s) => ({ s, t: "ABCD"[s], sub: "", tipo: "levada", vazio: false })) }),
     live: "document.getElementById('rname').textContent === 'Balada'",
     refused: "!document.getElementById('stop').hidden",
-    act: (page) => press(page, "#grooves .part:nth-child(3)", 100),
+    act: (page) => tap(page, "#grooves .part:nth-child(3)"),
     command: "press",
   },
 }[program];
@@ -117,8 +117,7 @@ test("another site's guesses lock the address out, not the paired phone", async 
   // Another page in the same browser guesses, and the phone's address is locked out.
   const guesses = await engine.newPage(...programs.size);
   await guesses.goto("http://" + other + ":8080/");
-  assert.ok(await until(guesses, "window.__done === 18", 10000), "the guesses went out");
-  await sleep(300);
+  assert.ok(await until(guesses, "window.__done === 18"), "the guesses went out"); // and were answered
   assert.equal(await statusOf(stageUrl.replace("/?", "/ping?")), 429, "the address is locked out");
 
   // The paired phone plays: the page left open (one view in WebKit: opened again), then reloaded.
@@ -131,8 +130,8 @@ test("another site's guesses lock the address out, not the paired phone", async 
     if (step === "reloaded") await phone.goto(stageUrl);
     assert.ok(await until(phone, programs.live), step + ": live");
     host.commands.length = 0;
-    await programs.act(phone);
-    assert.ok(await until({ evaluate: async () => host.commandsOf(programs.command).length > 0 }, "true"), step + ": the command arrived");
+    await programs.act(phone, host);
+    assert.ok(await waitFor(() => host.commandsOf(programs.command).length > 0), step + ": the command arrived");
     assert.equal(await phone.evaluate(programs.refused), false, step + ": no refusal shown");
   }
   await phone.screenshot(artifacts + "/" + engineName + "-" + program + "-pareado-apos-bloqueio.png");

@@ -80,18 +80,80 @@ export const pageErrors = (page) => page.evaluate("window.__pageErrors || ['the 
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function until (page, expression, ms = 4000) {
+/** The bound of a wait for an event: only a hang reaches it. A busy computer can take seconds to
+    load a page, run its timers or deliver a request. */
+export const hangLimitMs = 60000;
+
+/** Waits until the condition (a function, possibly async) holds; false when the bound passed. */
+export async function waitFor (condition, ms = hangLimitMs) {
   const end = Date.now() + ms;
-  while (Date.now() < end) { if (await page.evaluate(expression)) return true; await sleep(25); }
+  while (Date.now() < end) { if (await condition()) return true; await sleep(25); }
   return false;
 }
 
-/** Holds a finger on the element's middle for ms, then lifts it (or the browser cancels it). */
-export async function press (page, selector, ms, end = "up") {
-  const [x, y] = await page.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+/** Waits until the expression holds in the page. */
+export const until = (page, expression, ms = hangLimitMs) => waitFor(() => page.evaluate(expression), ms);
+
+/** Waits in the page itself for ms of its own time, on its own timer: once this returns, every
+    timer the page had set to fire before then has fired (timers run in the order they are due). */
+export async function pageTime (page, ms) {
+  const key = "__slept" + Math.random().toString(36).slice(2);
+  await page.evaluate(`(window.${key} = false, setTimeout(() => { window.${key} = true; }, ${ms}), 0)`);
+  return until(page, "window." + key);
+}
+
+/** Waits until the page has drawn three more frames: what it does on a resize (its resize
+    handlers and resize observers, and the animation frame they ask for) is done by then. */
+export async function frames (page, count = 3) {
+  const key = "__frames" + Math.random().toString(36).slice(2);
+  await page.evaluate(`(window.${key} = false, (function next (n) { requestAnimationFrame(() => { if (n > 1) next(n - 1); else window.${key} = true; }); })(${count}), 0)`);
+  return until(page, "window." + key);
+}
+
+/** Records in the page each command it sends (a POST to "cmd"), with the event the page was
+    handling when it sent it ("pointerdown" for one sent on the touch, null for one sent by a
+    timer) and the page's clock then (performance.now(), ms): window.__sent; and the page's
+    clock at the last finger down: window.__downAt. Recording starts again on each call. */
+export const recordCommands = (page) => page.evaluate(`(() => {
+  window.__sent = [];
+  if (!window.__recording) {
+    window.__recording = true;
+    addEventListener("pointerdown", () => { window.__downAt = performance.now(); }, true);
+    const real = window.fetch;
+    window.fetch = function (url, init) {
+      if (String(url).split("?")[0].split("/").pop() === "cmd") {
+        let body = null;
+        try { body = JSON.parse(init && init.body); } catch (e) {}
+        window.__sent.push({ body, during: window.event ? window.event.type : null, at: performance.now() });
+      }
+      return real.apply(this, arguments);
+    };
+  }
+  return true;
+})()`);
+
+/** The commands of that kind the page sent since recordCommands. */
+export const sentCommands = (page, c) => page.evaluate(`window.__sent.filter((x) => x.body && x.body.c === ${JSON.stringify(c)})`);
+
+const middleOf = (page, selector) => page.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+
+/** A short touch on the element's middle: the finger goes down and is lifted (or the browser
+    cancels the touch) in one task of the page, so that none of the page's timers runs between
+    them however busy the computer is. */
+export async function tap (page, selector, end = "up") {
+  const [x, y] = await middleOf(page, selector);
+  const last = end === "cancel" ? "pointercancel" : "pointerup";
+  await page.evaluate(`(__synthetic("pointerdown", ${x}, ${y}), __synthetic("${last}", ${x}, ${y}), 0)`);
+}
+
+/** Holds a finger on the element's middle until the condition (a function, possibly async)
+    holds, then lifts it; false when the condition did not come within the bound. */
+export async function hold (page, selector, condition, ms = hangLimitMs) {
+  const [x, y] = await middleOf(page, selector);
   await page.pointer("down", x, y);
-  await sleep(ms);
-  await page.pointer(end);
+  const held = await waitFor(condition, ms);
+  await page.pointer("up");
+  return held;
 }
 
 /** Gathers every failed check of a test, so one run shows all that is wrong on a page. */

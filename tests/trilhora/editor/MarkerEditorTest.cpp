@@ -258,8 +258,7 @@ TEST (MarkerEditor, APauseInTheStartTickRecordsNothingAndTheOldCueComesBack)
     f.engine.pause(); // before any block was recorded
     const auto scratch = MarkerEditor::takeFile();
     EXPECT_TRUE (pumpUntil ([&e]
-                            { return ! e.recording; },
-                            2000)); // the editor's timer ends the take
+                            { return ! e.recording; })); // the editor's timer ends the take
 
     EXPECT_EQ (e.cueStatus.getText(), juce::String::fromUTF8 (u8"Nada gravado (a música precisa tocar durante a gravação)."));
     EXPECT_FALSE (scratch.exists());
@@ -380,8 +379,7 @@ TEST (MarkerEditor, WithoutAMonitorPairTheTakeStartsOnceTheWarningIsClosed)
 
     closeAllAlerts();
     EXPECT_TRUE (pumpUntil ([&e]
-                            { return e.recording; },
-                            2000));
+                            { return e.recording; }));
     EXPECT_TRUE (f.engine.isRecording());
     EXPECT_TRUE (f.engine.isPlaying());
     f.render (0.5);

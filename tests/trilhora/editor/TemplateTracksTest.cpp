@@ -480,8 +480,7 @@ TEST (TemplateTracks, CompactionDialogShowsTheDeleteTextOnce)
     screen.openSong (song.id);
     screen.compactButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([]
-                            { return findOnDesktop<juce::AlertWindow>() != nullptr; },
-                            2000));
+                            { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
     auto* dialog = findOnDesktop<juce::AlertWindow>();
     ASSERT_EQ (dialog->getNumCustomComponents(), 1);
     auto* toggle = dynamic_cast<juce::ToggleButton*> (dialog->getCustomComponent (0));

@@ -141,8 +141,7 @@ inline void click (juce::Button& button)
 inline bool answerPrompt (const juce::String& text)
 {
     pumpUntil ([]
-               { return findOnDesktop<juce::AlertWindow>() != nullptr; },
-               2000);
+               { return findOnDesktop<juce::AlertWindow>() != nullptr; });
     auto* alert = findOnDesktop<juce::AlertWindow>();
 
     if (alert == nullptr || alert->getTextEditor ("txt") == nullptr)
@@ -158,8 +157,7 @@ inline bool answerPrompt (const juce::String& text)
 inline juce::String promptText()
 {
     pumpUntil ([]
-               { return findOnDesktop<juce::AlertWindow>() != nullptr; },
-               2000);
+               { return findOnDesktop<juce::AlertWindow>() != nullptr; });
 
     if (auto* alert = findOnDesktop<juce::AlertWindow>())
         if (auto* editor = alert->getTextEditor ("txt"))

@@ -128,8 +128,7 @@ TEST_F (ShowBuilderTest, PromptsTakeTheKeyboardWhenTheyOpen)
         SCOPED_TRACE (button->getName() + " " + button->getTooltip());
         click (*button);
         ASSERT_TRUE (pumpUntil ([]
-                                { return findOnDesktop<juce::AlertWindow>() != nullptr; },
-                                2000));
+                                { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
         auto* alert = findOnDesktop<juce::AlertWindow>();
         auto* field = alert->getTextEditor ("txt");
         ASSERT_NE (field, nullptr);

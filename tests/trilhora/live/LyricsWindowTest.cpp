@@ -196,8 +196,7 @@ XWindowGeometry waitForXWindow (juce::Rectangle<int> wanted = {})
     pumpUntil ([&]
                {
         g = xwininfo ("TRILHORA - Letra");
-        return g.found && (wanted.isEmpty() || g.bounds == wanted); },
-               4000);
+        return g.found && (wanted.isEmpty() || g.bounds == wanted); });
     return g;
 }
 

@@ -7,11 +7,17 @@ binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# On the current display: openbox, then the cases; openbox is stopped by its process id.
-cat > "$work/with-wm.sh" <<'INNER'
+# On the current display: openbox, then the cases once it manages the display; openbox is
+# stopped by its process id.
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+cat > "$work/with-wm.sh" <<INNER
 set -u
+. "$support/wait-for.sh"
+INNER
+cat >> "$work/with-wm.sh" <<'INNER'
 openbox >/dev/null 2>&1 & wm=$!
-sleep 1
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || ! running "$wm"; }
+wait_for wm_runs && running "$wm" || { echo "openbox did not start"; exit 1; }
 "$1" --gtest_filter="LyricsWindowOnDesktop.*"
 rc=$?
 kill "$wm" 2>/dev/null

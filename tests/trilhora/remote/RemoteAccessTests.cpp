@@ -238,8 +238,7 @@ TEST (RemoteAccess, APairedPhoneOutlastsTheBlockAnotherSitesGuessesTrip)
     const auto request = "GET " + f.admin ("/events") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
     ::send (stream, request.toRawUTF8(), request.getNumBytesAsUTF8(), MSG_NOSIGNAL);
     EXPECT_TRUE (pumpUntil ([&]
-                            { return f.server.countAdminStreams() == 1; },
-                            3000));
+                            { return f.server.countAdminStreams() == 1; }));
     ::close (stream);
 
     // A session lasts 12 hours.

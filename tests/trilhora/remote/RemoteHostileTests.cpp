@@ -39,8 +39,7 @@ TEST (RemoteHostile, HalfOpenRequestsFromTwoAddressesLeaveThePhoneServed)
     // 48 requests that never end their header (what took every slot for 10 s at a time).
     Crowd crowd (f.port, { "127.0.0.2", "127.0.0.3" }, 24, "GET /?k=");
     ASSERT_TRUE (pumpUntil ([&]
-                            { return crowd.opened.load() >= 48; },
-                            3000));
+                            { return crowd.opened.load() >= 48; }));
     EXPECT_GE (servedPings (f), 19) << "at least 95 % of the polls";
 
     // The slow ones give their slots back soon after the header time, not at 10 s.
@@ -58,8 +57,7 @@ TEST (RemoteHostile, BandStreamsFromTwoAddressesLeaveThePhoneServed)
     const auto stream = "GET " + f.band ("/events") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     Crowd crowd (f.port, { "127.0.0.2", "127.0.0.3" }, 24, stream);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return f.server.countBandStreams() >= 8; },
-                            3000));
+                            { return f.server.countBandStreams() >= 8; }));
     EXPECT_GE (servedPings (f), 19) << "at least 95 % of the polls";
     EXPECT_LE (f.server.countBandStreams(), 16) << "eight connections an address";
 }
@@ -78,8 +76,7 @@ TEST (RemoteHostile, BandStreamsLeaveTheReservedSlotsToTheAdministrator)
         band.push_back (std::make_unique<EventStream> (f.port, f.band ("/events", "&d=tel" + juce::String (i))));
 
     ASSERT_TRUE (pumpUntil ([&]
-                            { return f.server.countBandStreams() == 4; },
-                            3000));
+                            { return f.server.countBandStreams() == 4; }));
 
     const auto refused = getFrom ("127.0.0.2", f.port, f.band ("/events", "&d=tel9"));
     EXPECT_EQ (refused.status, 503);
@@ -88,8 +85,7 @@ TEST (RemoteHostile, BandStreamsLeaveTheReservedSlotsToTheAdministrator)
 
     EventStream admin (f.port, f.admin ("/events"));
     EXPECT_TRUE (pumpUntil ([&]
-                            { return f.server.countAdminStreams() == 1; },
-                            3000));
+                            { return f.server.countAdminStreams() == 1; }));
 }
 
 TEST (RemoteHostile, APageOpenedWithACodeCountsWrongCodesAndHonoursTheBlock)

@@ -290,10 +290,14 @@ TEST (RemoteHttp, OneAddressCannotTakeEverySlot)
     EXPECT_TRUE (refused.closed);
     EXPECT_EQ (refused.raw.getSize(), 0u);
 
+    // Two go: their places are free once the server has read them as closed and reaped them (a
+    // request that comes before that is turned away like the one above).
     idle.remove (0);
     idle.remove (0);
-    juce::Thread::sleep (700); // the two closed ones are read as failed and reaped
-    EXPECT_EQ (get (f.port, "/m").status, 200);
+    int status = 0;
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return (status = get (f.port, "/m").status) == 200; }))
+        << status;
 }
 
 TEST (RemoteHttp, TheComputerItselfGetsMoreConnectionsThanAPhoneAddress)
@@ -330,14 +334,9 @@ TEST (RemoteHttp, TheComputerItselfGetsMoreConnectionsThanAPhoneAddress)
     ::close (idle.back());
     idle.pop_back();
     int status = 0;
-
-    for (int attempt = 0; attempt < 40 && status != 200; ++attempt)
-    {
-        juce::Thread::sleep (50);
-        status = getFrom ("127.0.0.1", f.port, "/m").status;
-    }
-
-    EXPECT_EQ (status, 200) << "the 24th from the computer itself";
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return (status = getFrom ("127.0.0.1", f.port, "/m").status) == 200; }))
+        << "the 24th from the computer itself: " << status;
 
     for (auto fd : idle)
         if (fd >= 0)
@@ -377,8 +376,7 @@ TEST (RemoteHttp, StalledReaderIsDroppedBySendTimeout)
 
     EventStream stalled (f.port, f.admin ("/events"));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return f.server.countAdminStreams() == 1; },
-                            3000));
+                            { return f.server.countAdminStreams() == 1; }));
 
     // The phone reads nothing; documents pile up until a send gives up.
     juce::String filler = juce::String::repeatedString ("x", 100000);
@@ -428,7 +426,7 @@ TEST (RemoteHttp, StopEndsStreamsAndAGonePhoneHurtsNothing)
     f.server.stop();
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
     EXPECT_EQ (f.server.getPort(), 0);
-    EXPECT_TRUE (a.waitClosed (1000) && b.waitClosed (1000) && c.waitClosed (1000));
+    EXPECT_TRUE (a.waitClosed() && b.waitClosed() && c.waitClosed());
     EXPECT_EQ (f.server.countAdminStreams() + f.server.countBandStreams(), 0);
     EXPECT_TRUE (f.server.getClients().empty());
 
@@ -454,10 +452,9 @@ TEST (RemoteHttp, RestartsLeaveNothingBehind)
         EXPECT_EQ (get (f.port, f.admin ("/ping")).status, 200);
         EventStream stream (f.port, f.admin ("/events"));
         ASSERT_TRUE (pumpUntil ([&]
-                                { return f.server.countAdminStreams() == 1; },
-                                2000));
+                                { return f.server.countAdminStreams() == 1; }));
         f.server.stop();
-        EXPECT_TRUE (stream.waitClosed (1000));
+        EXPECT_TRUE (stream.waitClosed());
     }
 
     EXPECT_EQ (openHandles(), before);

@@ -2,6 +2,7 @@
 // server closes, and open event streams read piece by piece.
 #pragma once
 
+#include "TestSupport.h"
 #include "common/net/LoopbackCrowd.h"
 #include "trilhora/remote/RemoteServer.h"
 
@@ -47,7 +48,7 @@ struct EventStream
     }
 
     /** Reads until the text received so far contains needle (from position from on). */
-    bool waitFor (const juce::String& needle, int timeoutMs = 3000, int from = 0)
+    bool waitFor (const juce::String& needle, int timeoutMs = hangLimitMs, int from = 0)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -93,7 +94,7 @@ struct EventStream
         } while (juce::Time::getMillisecondCounter() < end);
     }
 
-    bool waitClosed (int timeoutMs = 3000)
+    bool waitClosed (int timeoutMs = hangLimitMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

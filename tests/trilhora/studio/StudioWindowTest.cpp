@@ -351,8 +351,7 @@ TEST (StudioWindow, KeysGoToTheFocusedTextFields)
     name.grabKeyboardFocus();
 
     if (! pumpUntil ([&name]
-                     { return name.hasKeyboardFocus (true); },
-                     2000))
+                     { return name.hasKeyboardFocus (true); }))
         GTEST_SKIP() << "the display gave the window no keyboard focus";
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
@@ -364,8 +363,7 @@ TEST (StudioWindow, KeysGoToTheFocusedTextFields)
     auto& bpm = studio.getBpmField();
     bpm.grabKeyboardFocus();
     ASSERT_TRUE (pumpUntil ([&bpm]
-                            { return bpm.hasKeyboardFocus (true); },
-                            2000));
+                            { return bpm.hasKeyboardFocus (true); }));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
     EXPECT_FALSE (rig.engine.isPlaying());
     EXPECT_EQ (bpm.getText(), "120"); // the field takes digits, "." and "," only

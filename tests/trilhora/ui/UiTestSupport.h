@@ -257,7 +257,7 @@ struct AlertText
 };
 
 /** Title and text of the alert in front, after pumping until one is there; empty when none came. */
-inline AlertText waitForAlert (int timeoutMs = 2000)
+inline AlertText waitForAlert (int timeoutMs = hangLimitMs)
 {
     pumpUntil ([]
                { return findOnDesktop<juce::AlertWindow>() != nullptr; },
@@ -277,8 +277,9 @@ inline AlertText waitForAlert (int timeoutMs = 2000)
     return {};
 }
 
-/** Clicks a button of the alert in front and waits until it has gone. */
-inline bool answerAlert (const juce::String& buttonText)
+/** Clicks a button of the alert in front and waits until that alert has gone; true when it
+    had the button. */
+inline bool clickAlertButton (const juce::String& buttonText)
 {
     auto* alert = findOnDesktop<juce::AlertWindow>();
 
@@ -291,8 +292,16 @@ inline bool answerAlert (const juce::String& buttonText)
         return false;
 
     button->triggerClick();
-    return pumpUntil ([]
-                      { return findOnDesktop<juce::AlertWindow>() == nullptr; });
+    const juce::Component::SafePointer<juce::Component> answered (alert);
+    return pumpUntil ([answered]
+                      { return answered == nullptr || ! answered->isShowing(); });
+}
+
+/** Clicks a button of the alert in front and waits until no alert is left. */
+inline bool answerAlert (const juce::String& buttonText)
+{
+    return clickAlertButton (buttonText) && pumpUntil ([]
+                                                       { return findOnDesktop<juce::AlertWindow>() == nullptr; });
 }
 
 inline void closeAllAlerts()
@@ -301,8 +310,7 @@ inline void closeAllAlerts()
     {
         alert->exitModalState (0);
         pumpUntil ([alert]
-                   { return findOnDesktop<juce::AlertWindow>() != alert; },
-                   1000);
+                   { return findOnDesktop<juce::AlertWindow>() != alert; });
     }
 }
 

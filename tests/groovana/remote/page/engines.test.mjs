@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { spawnHost } from "../../../support/browsers/host.mjs";
 import { launchEngine, missing, requireFonts } from "../../../support/browsers/engines.mjs";
-import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneFonts, phoneSizes, press, run, setFont, setInsets, sleep, stageFindings, stageRules, until } from "../../../support/browsers/phone-checks.mjs";
+import { findings, frames, hold, insetOnly, insetsFor, onScreen, pageErrors, pageTime, phoneFonts, phoneSizes, recordCommands, run, sentCommands, setFont, setInsets, stageFindings, stageRules, tap, until, waitFor } from "../../../support/browsers/phone-checks.mjs";
 
 const [engineName, artifacts = "/tmp/tra-test-artifacts"] = process.argv.slice(2);
 if (!process.env.GROOVANA_PAGE_HOST) missing("no page host (GROOVANA_PAGE_HOST)");
@@ -57,12 +57,33 @@ test("live updates, parts on the touch, a held + repeats, and the layout at ever
 
   f.none(await page.evaluate("['tminus', 'tplus'].filter((id) => getComputedStyle(document.getElementById(id)).touchAction !== 'none')"),
          "touch-action of the repeating tempo buttons is not none");
-  await press(page, "#grooves .part:nth-child(3)", 100);
-  await press(page, "#tplus", 700);
-  await sleep(300);
+  // A part acts on the touch.
+  await recordCommands(page);
+  await tap(page, "#grooves .part:nth-child(3)");
+  assert.ok(await waitFor(() => host.commandsOf("press").length > 0), "a touched part sends its command");
   assert.deepEqual(host.commandsOf("press").map((c) => c.s), [2]);
-  const repeats = host.commandsOf("tempo").length;
-  assert.ok(repeats >= 2 && repeats <= 5, "a held + sends at once and repeats: " + repeats);
+  assert.deepEqual((await sentCommands(page, "press")).map((x) => x.during), ["pointerdown"], "the part acts on the touch");
+
+  // A tap on "+" is one step. Held, it sends at once, on the touch, repeats after a moment from
+  // the page's timer while held, and stops when let go. The times are the page's own clock:
+  // a busy computer only makes them longer.
+  const tempoSent = async () => (await sentCommands(page, "tempo")).length;
+  await recordCommands(page);
+  await tap(page, "#tplus");
+  assert.ok(await pageTime(page, 600), "the page's timers ran");
+  assert.equal(await tempoSent(), 1, "a tap on + is one step");
+  await recordCommands(page);
+  assert.ok(await hold(page, "#tplus", async () => (await tempoSent()) >= 3), "a held + repeats: " + (await tempoSent()));
+  assert.ok(await until(page, "!document.getElementById('tplus').classList.contains('down')"), "the + was let go");
+  const sent = await sentCommands(page, "tempo");
+  assert.equal(sent[0].during, "pointerdown", "a held + sends at once, on the touch");
+  assert.ok(sent.slice(1).every((x) => x.during !== "pointerdown"), "the repeats come from the page's timer: " + JSON.stringify(sent));
+  assert.ok(sent.every((x) => x.body.d === 1), "+ raises the tempo: " + JSON.stringify(sent));
+  assert.ok(sent[1].at - sent[0].at >= 400, "the repeat starts after a moment, not at once: " + JSON.stringify(sent));
+  assert.ok(sent.slice(2).every((x, i) => x.at - sent[i + 1].at >= 100), "the repeats come one by one: " + JSON.stringify(sent));
+  assert.ok(await pageTime(page, 600), "the page's timers ran"); // a repeat still running would have fired meanwhile
+  assert.equal(await tempoSent(), sent.length, "a + let go stops repeating");
+  assert.ok(await waitFor(() => host.commandsOf("tempo").length === 1 + sent.length), "the server got every tempo command: " + host.commandsOf("tempo").length + " of " + (1 + sent.length));
 
   for (const font of phoneFonts) {
     assert.ok(await setFont(page, font), "the engine has " + font + " (fonts-liberation, fonts-dejavu-core)");
@@ -72,7 +93,8 @@ test("live updates, parts on the touch, a held + repeats, and the layout at ever
       for (const [w, h] of phoneSizes) {
         await page.resize(w, h);
         await setInsets(page, insetsFor(w, h));
-        await sleep(60);
+        assert.ok(await until(page, `innerWidth === ${w} && innerHeight === ${h}`), "the page took " + w + " x " + h);
+        assert.ok(await frames(page), "the page drew its frames");
         const where = w + "x" + h + " " + font + " " + loop;
         const main = await run(page, onScreen, insetsFor(w, h));
         f.none(main.problems, where);
@@ -85,6 +107,7 @@ test("live updates, parts on the touch, a held + repeats, and the layout at ever
     for (const [w, h] of phoneSizes) {
       await page.resize(w, h);
       await setInsets(page, insetsFor(w, h));
+      assert.ok(await frames(page), "the page drew its frames");
       const where = w + "x" + h + " " + font + " rhythm list";
       await page.evaluate("document.getElementById('rhythm').click()");
       assert.ok(await until(page, "document.querySelectorAll('#list .loop').length === 14"), where);

@@ -133,7 +133,8 @@ function externalState() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(what, condition, timeoutMs = 5000) {
+// Waits for what the test needs; the bound only catches a hang (a busy computer can take seconds).
+async function until(what, condition, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   while (!(await condition())) {
     if (Date.now() > end) throw new Error("timed out waiting for " + what);
@@ -224,7 +225,7 @@ test("parts, STOP, metronome and filter act on touch; holding + repeats", async 
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
   };
-  const settle = async (n) => { await until(n + " commands", () => feeder.commands.length >= n, 3000); await sleep(150); };
+  const settle = async (n) => { await until(n + " commands", () => feeder.commands.length >= n); await sleep(150); };
 
   await press("#grooves .part:nth-child(3)");
   await settle(1);

@@ -273,8 +273,7 @@ TEST (ShellMainComponent, PlaySongSongChangedAndImportedSong)
     EXPECT_EQ (editor.autoSaveCountdown, 15);
     // The automatic save stores it once the countdown runs out.
     EXPECT_TRUE (tra::test::pumpUntil ([&editor]
-                                       { return ! editor.unsavedChanges; },
-                                       8000));
+                                       { return ! editor.unsavedChanges; }));
     EXPECT_NE (objects.library.findSong (context.importedSong.id), nullptr);
 }
 

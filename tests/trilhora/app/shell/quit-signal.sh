@@ -20,33 +20,30 @@ export JACK_NO_AUDIO_RESERVATION=1
 start_test_jack "$JACK_DEFAULT_SERVER" "$work/jackd.log" || exit 1
 pids+=("$jack_pid")
 
-windows() { xwininfo -root -children 2>/dev/null | grep -c '"TRILHORA": ('; }
+shown() { xwininfo -root -children 2>/dev/null | grep -q '"TRILHORA": (' || ! running "$pid"; }
+has_jack_ports() { jack_lsp 2>/dev/null | grep -q '^TRILHORA:'; }
 
 for sig in TERM HUP; do
     rm -rf "$work/home" && mkdir -p "$work/home"
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run "$program" >>"$work/log.txt" 2>&1 &
     pid=$!
 
-    for _ in $(seq 1 100); do
-        [ "$(windows)" -ge 1 ] && break
-        sleep 0.1
-    done
-    [ "$(windows)" -ge 1 ] || { fail "SIG$sig: the window did not appear"; kill -KILL "$pid"; continue; }
+    wait_for shown && running "$pid" || { fail "SIG$sig: the window did not appear"; kill -KILL "$pid"; continue; }
 
     # The device is open once the program's ports are on the JACK server (slow on a busy machine).
-    for _ in $(seq 1 100); do
-        jack_lsp 2>/dev/null | grep -q '^TRILHORA:' && break
-        sleep 0.1
-    done
+    wait_for has_jack_ports || { fail "SIG$sig: no TRILHORA port on the JACK server"; kill -KILL "$pid"; continue; }
     sleep 0.5
 
     kill -"$sig" "$pid"
-    rc=""
-    for _ in $(seq 1 150); do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; break; }
-        sleep 0.1
-    done
-    [ -n "$rc" ] || { fail "SIG$sig: the program did not end within 15 s"; kill -KILL "$pid"; wait "$pid"; continue; }
+    if ! wait_for gone "$pid"; then
+        stacks_of "$pid"
+        fail "SIG$sig: the program did not end within $hang_limit s"
+        kill -KILL "$pid"
+        wait "$pid"
+        continue
+    fi
+    wait "$pid"
+    rc=$?
     [ "$rc" -eq 0 ] || fail "SIG$sig: exit code $rc, expected 0 (a normal quit)"
 
     settings=$(find "$work/home" -name "*.settings" | head -n 1)

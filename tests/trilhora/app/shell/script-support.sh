@@ -1,5 +1,7 @@
 # Sourced by the program's script tests: a work folder, programs started in the background
-# (stopped by their process ids at the end), and failure counting.
+# (stopped by their process ids at the end), failure counting, and waiting for events
+# (tests/support/wait-for.sh).
+. "$(dirname "${BASH_SOURCE[0]}")/../../../support/wait-for.sh"
 work=$(mktemp -d)
 # Each program started with a display runs on one of its own (tests/support/with-display.sh).
 display_helper=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../support" && pwd)/with-display.sh
@@ -25,13 +27,11 @@ stacks_of_core() {
 
 # A window manager (openbox) on the current display, as a desktop has one, stopped with the
 # other programs; returns once it manages the display.
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 start_window_manager() {
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
-    done
+    wait_for wm_runs && return 0
     echo "openbox did not start: $(cat "$work/openbox.log")"
     return 1
 }

@@ -15,8 +15,10 @@ source "$(dirname "$0")/script-support.sh"
 mkdir -p -m 700 "$work/runA" "$work/runB"
 
 windows() { xwininfo -root -children 2>/dev/null | grep "\"$1\": (" | awk '{print $1}'; }
-# The program's windows on screen (a program may make and drop windows while it starts).
+# The program's windows on screen.
 shown() { for w in $(windows "$1"); do xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"; done; }
+one_shown() { [ -n "$(shown "$1")" ] || ! running "$2"; }
+none_left() { [ -z "$(windows "$1")" ]; }
 
 # The environment of a start: the test's home folder and a runtime folder ("-" for none).
 environment() { # runtime folder
@@ -35,28 +37,24 @@ for program in "$trilhora" $groovana; do
         env $(environment "$1") "$program" >>"$work/log.txt" 2>&1 &
         first=$!
         pids+=("$first")
-        for _ in $(seq 1 200); do
-            [ -n "$(shown "$title")" ] && break
-            sleep 0.1
-        done
+        wait_for one_shown "$title" "$first"
         window=$(shown "$title")
         [ -n "$window" ] || { fail "$case: the first window did not appear"; continue; }
 
-        xev -root -event substructure >"$work/xev.txt" 2>&1 &
-        xev=$!
-        sleep 0.5
-        timeout 30 env $(environment "$2") "$program" >>"$work/log.txt" 2>&1
-        rc=$?
-        sleep 0.5
+        watch_root_events "$work/xev.txt" || { fail "$case: xev did not start"; continue; }
+        xev=$xev_pid
+        copied() { [ "$(shown "$title" | wc -l)" -ge 2 ]; }
+        second_start copied env $(environment "$2") "$program" >>"$work/log.txt" 2>&1
+        raised() { grep -A1 "ClientMessage event.*window $window" "$work/xev.txt" | grep -q "_NET_ACTIVE_WINDOW"; }
+        [ "$second_rc" = 0 ] && wait_for raised
         kill "$xev" 2>/dev/null
         wait "$xev" 2>/dev/null
 
-        [ "$rc" -eq 0 ] || fail "$case: the second start ended with $rc (124: it ran as a copy of its own)"
+        [ "$second_rc" = 0 ] || fail "$case: the second start ended with $second_rc (copy: it ran as a copy of its own)"
         count=$(shown "$title" | wc -l)
         [ "$count" -eq 1 ] || fail "$case: $count windows"
-        grep -A1 "ClientMessage event.*window $window" "$work/xev.txt" | grep -q "_NET_ACTIVE_WINDOW" \
-            || fail "$case: the first window was not brought to the front"
-        kill -0 "$first" 2>/dev/null || fail "$case: the first program is gone"
+        raised || fail "$case: the first window was not brought to the front"
+        running "$first" || fail "$case: the first program is gone"
 
         kill -TERM "$first" 2>/dev/null
         wait "$first" 2>/dev/null
@@ -65,10 +63,7 @@ for program in "$trilhora" $groovana; do
             pid=$(xprop -id "$w" _NET_WM_PID 2>/dev/null | awk '{print $NF}')
             [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null
         done
-        for _ in $(seq 1 100); do
-            [ -z "$(windows "$title")" ] && break
-            sleep 0.1
-        done
+        wait_for none_left "$title"
     done
 done
 

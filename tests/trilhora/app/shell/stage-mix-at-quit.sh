@@ -50,16 +50,26 @@ EOF
 start_window_manager || exit 1
 
 find_window() { xwininfo -root -tree 2>/dev/null | grep "\"$1\": (" | head -n 1 | awk '{print $1}'; }
-state() { curl -s --max-time 5 "http://127.0.0.1:$port/state?k=$code"; }
-send() { curl -s --max-time 5 -o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' -d "$1" "http://127.0.0.1:$port/cmd?k=$code"; }
+# The time limits of a request only catch a hang.
+state() { curl -s --max-time 60 "http://127.0.0.1:$port/state?k=$code"; }
+send() { curl -s --max-time 60 -o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' -d "$1" "http://127.0.0.1:$port/cmd?k=$code"; }
 
 # Waits until the control state's jq filter gives the value.
+state_is() { [ "$(state | jq -r "$1" 2>/dev/null)" = "$2" ]; }
 wait_state() { # filter, value
-    for _ in $(seq 1 100); do
-        [ "$(state | jq -r "$1" 2>/dev/null)" = "$2" ] && return 0
-        sleep 0.1
+    wait_for state_is "$1" "$2"
+}
+
+# The phone server: the first free port from 8765, the one that takes this run's code.
+answers() {
+    local p
+    for p in $(seq 8765 8775); do
+        if [ "$(curl -s --max-time 10 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$p/ping?k=$code")" = 200 ]; then
+            port=$p
+            return 0
+        fi
     done
-    return 1
+    ! running "$pid"
 }
 
 # Starts the program, finds its phone server (the first free port from 8765: the one that takes
@@ -70,15 +80,7 @@ start_and_change_the_mix() { # round name
     pid=$!
     pids+=("$pid")
     port=
-    for _ in $(seq 1 300); do
-        for p in $(seq 8765 8775); do
-            if [ "$(curl -s --max-time 1 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$p/ping?k=$code")" = 200 ]; then
-                port=$p
-                break 2
-            fi
-        done
-        sleep 0.1
-    done
+    wait_for answers
     [ -n "$port" ] || { fail "$1: the phone server did not answer"; return 1; }
 
     # The phone's page listens to the event stream (the stage publishes its state while one does).
@@ -104,11 +106,16 @@ start_and_change_the_mix() { # round name
 # After the program ended: its exit code, the fader in library.json, the settings file's mode.
 check_stored() { # round name
     local rc=
-    for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; break; }
-        sleep 0.1
-    done
-    [ -n "$rc" ] || { fail "$1: the program did not end within 30 s"; kill -KILL "$pid"; wait "$pid"; return; }
+    if wait_for gone "$pid"; then
+        wait "$pid"
+        rc=$?
+    else
+        stacks_of "$pid"
+        fail "$1: the program did not end within $hang_limit s"
+        kill -KILL "$pid"
+        wait "$pid"
+        return
+    fi
     [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
     local volume
     volume=$(jq -r '.songs[] | select(.id == "a") | .tracks[0].volume * 100 | round' "$library")
@@ -131,19 +138,17 @@ if start_and_change_the_mix "close button"; then
     window=$(find_window TRILHORA)
     python3 "$close_window" "$window"
     question=
-    for _ in $(seq 1 100); do
+    question_shown() {
         question=$(find_window "Fechar o TRILHORA - alterações não salvas")
-        [ -n "$question" ] && xwininfo -id "$question" | grep -q IsViewable && break
+        [ -n "$question" ] && xwininfo -id "$question" | grep -q IsViewable && return 0
         question=
-        sleep 0.1
-    done
+        ! running "$pid"
+    }
+    wait_for question_shown
     # The answer once the window manager has given the question the focus, as the user sees it.
     focused=
-    for _ in $(seq 1 200); do
-        [ -n "$question" ] || break
-        [ $(($(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'))) -eq $((question)) ] && { focused=1; break; }
-        sleep 0.05
-    done
+    question_focused() { [ $(($(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'))) -eq $((question)) ]; }
+    [ -n "$question" ] && wait_for question_focused && focused=1
     if [ -z "$question" ]; then
         fail "close button: no question about the unsaved mix"
     elif [ -z "$focused" ]; then

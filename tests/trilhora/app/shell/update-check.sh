@@ -19,7 +19,7 @@ chmod 700 "$work/run"
 
 python3 "$server" "$work/port" "$work/requests.log" '{"version":"0.9.0","page":"https://127.0.0.1/baixar","available":true}' &
 pids+=($!)
-for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+wait_for test -s "$work/port" || { fail "the stand-in service did not start"; exit "$failures"; }
 port=$(cat "$work/port")
 
 started=$(now_ms)
@@ -27,8 +27,7 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run \
     TRILHORA_API_URL="http://127.0.0.1:$port/" "$program" >"$work/log.txt" 2>&1 &
 pids+=($!)
 
-for _ in $(seq 1 200); do [ -s "$work/requests.log" ] && break; sleep 0.1; done
-[ -s "$work/requests.log" ] || fail "no request within 20 s"
+wait_for test -s "$work/requests.log" || fail "no request within $hang_limit s"
 
 if [ -s "$work/requests.log" ]; then
     read -r arrived path < "$work/requests.log"
@@ -36,9 +35,9 @@ if [ -s "$work/requests.log" ]; then
     delay=$((arrived - started))
     [ "$delay" -ge 6000 ] || fail "request came $delay ms after start"
     echo "request after $delay ms"
-    sleep 2
+    sleep 2 # the notice drawn, for the screenshot only
     import -window root "$artifacts/shell-program-update.png" 2>/dev/null || fail "no screenshot"
-    sleep 2
+    sleep 2 # a second request would have come meanwhile
     [ "$(wc -l < "$work/requests.log")" -eq 1 ] || fail "more than one request"
 fi
 
@@ -54,8 +53,7 @@ XML
 kill -TERM "${pids[1]}" 2>/dev/null
 HOME=$work/set XDG_CONFIG_HOME=$work/set/.config XDG_RUNTIME_DIR=$work/run2 "$program" >>"$work/log.txt" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 200); do [ -s "$work/requests.log" ] && break; sleep 0.1; done
-[ -s "$work/requests.log" ] || fail "no request to the address of the settings file"
+wait_for test -s "$work/requests.log" || fail "no request to the address of the settings file"
 
 [ "$failures" -eq 0 ] && echo "update check: all checks passed"
 exit "$failures"

@@ -150,8 +150,7 @@ TEST_F (RecordingDrumSlot, AnInputPluggedInWhileLoadedIsEnabledAndDisabledAtUnlo
 
     midi.plugIn ("Bateria");
     EXPECT_TRUE (pumpUntil ([&]
-                            { return midi.isEnabled ("Bateria"); },
-                            5000))
+                            { return midi.isEnabled ("Bateria"); }))
         << "the list change was noticed";
     EXPECT_TRUE (midi.isEnabled ("Teclado"));
 

@@ -69,7 +69,10 @@ TEST (RecordingFullDisk, WhateverReachedTheDiskIsReadBack)
         { "full before the take starts", 0, -1, true },
         { "fills after the first blocks", 40000, -1, true },
         { "fills half way", 200000, -1, true },
-        { "fills while the writer's queue goes out", -1, 2 * streamBuffer, true },
+        // Room for two of the stream's buffers and part of a third: the render is over long
+        // before, so the disk fills while the writer's queue goes out. (Filling it from here once
+        // two buffers are on the disk races the writer, which a busy computer lets finish first.)
+        { "fills while the writer's queue goes out", 2 * streamBuffer + 4096, -1, true },
         { "fills with the stream's last buffer, written when the take stops", -1, allButTheLastBuffer, true },
     };
 

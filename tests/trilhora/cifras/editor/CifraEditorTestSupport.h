@@ -85,8 +85,7 @@ protected:
             window->exitModalState (0);
 
             if (! pumpUntil ([window]
-                             { return findOnDesktop<juce::DialogWindow>() != window; },
-                             1000))
+                             { return findOnDesktop<juce::DialogWindow>() != window; }))
                 break;
         }
 

@@ -141,8 +141,7 @@ TEST_F (CifraEditorWindow, KeysTypedIntoTheWindowReachTheRows)
     {
         window->toFront (true);
         pumpUntil ([&]
-                   { return peer->isFocused(); },
-                   2000);
+                   { return peer->isFocused(); });
 
         if (auto* row = editor->getRowEditor (focusedRow); ! row->hasKeyboardFocus (true))
             row->grabKeyboardFocus();

@@ -289,7 +289,7 @@ TEST_F (CifrasScreenTest, DeletingReportsAFailedSaveAndKeepsTheChart)
 
     s.deleteOrDiscard();
     EXPECT_EQ (waitForAlert().title, "Excluir cifra");
-    answerAlert ("Sim"); // its answer opens the next alert at once, so it does not wait for none
+    clickAlertButton ("Sim"); // its answer opens the next alert at once
     const auto failure = waitForAlert();
     EXPECT_EQ (failure.message, utf8 (u8"Não foi possível salvar a cifra (biblioteca: ") + library.file.getFullPathName() + ").");
     closeAllAlerts();

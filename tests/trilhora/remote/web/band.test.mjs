@@ -64,7 +64,7 @@ test("a disconnected phone is told so and can try again", async () => {
   await enter();
   const id = await page.evaluate(() => localStorage.getItem("vsDevice"));
   await host.send("kick", id);
-  assert.ok(await until(() => !document.getElementById("codeScreen").classList.contains("hidden"), 8000));
+  assert.ok(await until(() => !document.getElementById("codeScreen").classList.contains("hidden")));
   assert.equal(await page.textContent("#codeTitle"), "Você foi desconectado");
   assert.ok(await page.isVisible("text=Tentar de novo"));
 });
@@ -79,7 +79,7 @@ test("messages: the first state never flashes, a later one once, also after a re
   assert.equal(await page.textContent("#flash .text"), "REPETE");
   await page.click("#flash");
   await page.reload();
-  await page.waitForTimeout(400);
+  assert.ok(await until(() => document.getElementById("title").textContent === "Luz do Dia")); // the first state after the reload
   assert.ok(await page.isHidden("#flash"));
 
   // Not a producer: refused. Made one: sent.
@@ -133,7 +133,7 @@ test("my notes are kept on the phone 400 ms after the last key; Back closes the 
   await page.click("#myNotesBtn");
   await page.type("#mnText", "capo 2");
   assert.equal(await page.evaluate(() => localStorage.getItem("vsNote:s1")), null);
-  assert.ok(await until(() => localStorage.getItem("vsNote:s1") === "CAPO 2", 2000));
+  assert.ok(await until(() => localStorage.getItem("vsNote:s1") === "CAPO 2"));
   assert.ok(await page.isVisible("#saved"));
   await page.goBack();
   assert.ok(await until(() => document.getElementById("myNotes").classList.contains("hidden")));

@@ -4,6 +4,7 @@
 import { test, before, after, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { ADMIN, BAND, artifacts, launch, loadPlaywright, sideways, startHost, waitFor } from "./harness.mjs";
+import { recordCommands, sentCommands } from "../../../support/browsers/phone-checks.mjs";
 
 const playwright = await loadPlaywright();
 let host, browser, context, page, requests;
@@ -85,16 +86,14 @@ test("codes: none, wrong, a band code, and a locked-out address", async () => {
 test("faders: the middle is 0.5, the top 1.5, a double tap gives 1", async () => {
   await host.stop(); host = await startHost(29000); // a fresh server: no lock-out left from the previous case
   await open(ADMIN);
+  // The last command of a drag carries where the finger let go: it comes once the throttle lets it.
+  const lastVol = () => host.commandsOf("vol").at(-1);
   const box = await drag(fader(4), 0.25, 0.75, 20); // Bateria at the top (1.5), dragged down half its height
-  await waitFor(() => host.commandsOf("vol").length > 0);
-  await page.waitForTimeout(100);
-  const last = host.commandsOf("vol").at(-1);
-  assert.equal(last.t, 0);
-  assert.ok(Math.abs(last.v - 0.5) < 0.02, JSON.stringify(last));
+  assert.ok(await waitFor(() => lastVol() && Math.abs(lastVol().v - 0.5) < 0.02), JSON.stringify(host.commandsOf("vol")));
+  assert.equal(lastVol().t, 0);
 
   await drag(fader(4), 0.5, -1, 20);
-  await page.waitForTimeout(100);
-  assert.equal(host.commandsOf("vol").at(-1).v, 1.5);
+  assert.ok(await waitFor(() => lastVol().v === 1.5), JSON.stringify(host.commandsOf("vol")));
 
   host.commands.length = 0;
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
@@ -107,6 +106,7 @@ test("faders: the middle is 0.5, the top 1.5, a double tap gives 1", async () =>
 test("a one-second drag sends about 25 commands, the last with the final value", async () => {
   await freezeClock();
   await open(ADMIN);
+  await recordCommands(page);
   const box = await fader(4).boundingBox();
   const x = box.x + box.width / 2;
   await page.mouse.move(x, box.y + 2);
@@ -117,7 +117,9 @@ test("a one-second drag sends about 25 commands, the last with the final value",
   }
   await page.mouse.up();
   await page.clock.runFor(200);
-  await waitFor(async () => false, 200);
+  // The page's clock stands: what it sent is all it sends, once every request has arrived.
+  const pageSent = (await sentCommands(page, "vol")).length;
+  assert.ok(await waitFor(() => host.commandsOf("vol").length === pageSent), "the server got " + host.commandsOf("vol").length + " of " + pageSent);
   const sent = host.commandsOf("vol");
   assert.ok(sent.length >= 22 && sent.length <= 28, "sent " + sent.length);
   const shown = await page.evaluate(() => document.querySelectorAll("#mixer .ch")[4].querySelector(".val").textContent);
@@ -210,8 +212,8 @@ test("messages flash once, never on the first state; texts from the server stay 
   assert.ok(await page.isHidden("#flash"));
 
   // The leader's own messages do not flash on the leader's phone.
-  await host.send("control", song({ recados: [m(3, "Admin", "meu")] }));
-  await page.waitForTimeout(200);
+  await host.send("control", song({ pos: 21, recados: [m(3, "Admin", "meu")] }));
+  await page.waitForFunction(() => document.getElementById("now").textContent === "0:21");
   assert.ok(await page.isHidden("#flash"));
   assert.equal(await page.evaluate(() => window.pwned), undefined);
 

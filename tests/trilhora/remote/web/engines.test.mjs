@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { ADMIN, BAND, artifacts, startHost } from "./harness.mjs";
 import { launchEngine, missing, requireFonts } from "../../../support/browsers/engines.mjs";
-import { findings, insetOnly, insetsFor, onScreen, pageErrors, phoneFonts, phoneSizes, press, run, setFont, setInsets, sleep, stageFindings, stageRules, stripOverlaps, until } from "../../../support/browsers/phone-checks.mjs";
+import { findings, frames, hold, insetOnly, insetsFor, onScreen, pageErrors, pageTime, phoneFonts, phoneSizes, recordCommands, run, sentCommands, setFont, setInsets, stageFindings, stageRules, stripOverlaps, tap, until } from "../../../support/browsers/phone-checks.mjs";
 
 const engineName = process.argv[2];
 if (!process.env.TRA_PAGE_HOST) missing("no page host (TRA_PAGE_HOST)");
@@ -56,7 +56,8 @@ async function open (path, width, height) {
 async function resize (page, width, height) {
   await page.resize(width, height);
   assert.equal(await setInsets(page, insetsFor(width, height)), insetsFor(width, height).left + "px");
-  await sleep(60);
+  assert.ok(await until(page, `innerWidth === ${width} && innerHeight === ${height}`), "the page took " + width + " x " + height);
+  assert.ok(await frames(page), "the page drew its frames");
 }
 
 const shot = (page, name) => page.screenshot(artifacts + "/" + engineName + "-" + name + ".png");
@@ -79,17 +80,24 @@ test("controller: live updates, hold to act, and the layout at every phone size"
       .filter((e) => e.querySelector(".fill") || e.classList.contains("fader"))
       .filter((e) => getComputedStyle(e).touchAction !== "none").map((e) => e.id || e.className + " " + e.textContent)`), "touch-action is not none");
 
-  // Held for a second: play. A short touch, or one the browser cancels, only says so.
+  // Held for a second: play, from the page's own timer a second (its clock) after the touch.
+  // A short touch, or one the browser cancels, only says so.
   host.commands.length = 0;
-  await press(page, "#bigPlay", 1250);
-  assert.ok(await waitCommand("play"), "held: play sent");
+  await recordCommands(page);
+  assert.ok(await hold(page, "#bigPlay", () => host.commandsOf("play").length > 0), "held: play sent");
+  const held = await sentCommands(page, "play");
+  assert.equal(held.length, 1, "held: play sent once " + JSON.stringify(held));
+  assert.ok(held[0].during !== "pointerdown" && held[0].at - (await page.evaluate("window.__downAt")) >= 950, "held: play sent a second after the touch " + JSON.stringify(held));
   for (const end of ["up", "cancel"]) {
     await page.evaluate("document.getElementById('toast').textContent = ''");
-    await press(page, "#bigPlay", 250, end);
-    f.ok(await until(page, "document.getElementById('toast').textContent === 'Segure 1 segundo' && !document.getElementById('toast').classList.contains('hidden')", 1000), end + ": no \"Segure 1 segundo\"");
-    await sleep(1100);
-    f.ok(host.commandsOf("play").length === 1, end + ": sent " + JSON.stringify(host.commandsOf("play")));
+    await recordCommands(page);
+    await tap(page, "#bigPlay", end);
+    // The toast shows its text at once and hides itself 1.4 s later (the text stays).
+    f.ok(await until(page, "document.getElementById('toast').textContent === 'Segure 1 segundo'"), end + ": no \"Segure 1 segundo\"");
+    assert.ok(await pageTime(page, 1100), "the page's timers ran"); // a hold not let go would have fired meanwhile
+    f.none(await sentCommands(page, "play"), end + ": sent play");
   }
+  f.ok(host.commandsOf("play").length === 1, "sent " + JSON.stringify(host.commandsOf("play")));
 
   // What is tapped on stage: buttons, faders, the message field and the setlist's rows.
   const taps = "button, .fader, input, #setList .row";
@@ -208,11 +216,6 @@ test("band page: live updates, the menu over the whole height, and the layout at
   await page.close();
   assert.deepEqual(f.list, []);
 });
-
-async function waitCommand (c) {
-  for (let i = 0; i < 100 && !host.commandsOf(c).length; i++) await sleep(20);
-  return host.commandsOf(c).length === 1;
-}
 
 /** Fader thumbs that reach over their channel's labels or buttons, and sub-track buttons that
     spill out of their row or lose the end of their text. */

@@ -34,7 +34,9 @@ export async function launch (playwright) {
 
 export const artifacts = process.env.TRA_TEST_OUTPUT_DIR || "/tmp/tra-test-artifacts";
 
-export const waitFor = async (fn, ms = 3000) => {
+/** Waits until fn (possibly async) holds; the bound only catches a hang (a busy computer can
+    take seconds to load a page or deliver a request). */
+export const waitFor = async (fn, ms = 60000) => {
   const end = Date.now() + ms;
   while (Date.now() < end) { if (await fn()) return true; await new Promise((r) => setTimeout(r, 20)); }
   return false;

@@ -334,8 +334,7 @@ TEST (DrumEditor, AuditionsReachTheInstrumentAndNoneIsLeftHanging)
     EXPECT_EQ (take(), "Note on C3 Velocity 100 Channel 1");
     EXPECT_EQ (rig->countSoundingAuditions(), 1);
     EXPECT_TRUE (pumpUntil ([&]
-                            { return rig->countSoundingAuditions() == 0; },
-                            2000));
+                            { return rig->countSoundingAuditions() == 0; }));
     EXPECT_EQ (take(), "Note off C3 Velocity 0 Channel 1");
 
     // Timed ones and a held key on the keyboard: the editor going sends every note-off.
