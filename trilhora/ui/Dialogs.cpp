@@ -75,4 +75,10 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     common::typingGoesToFields (*window);
 }
 
+void showModalWindow (juce::Component* window)
+{
+    jassert (window != nullptr && ! window->isVisible());
+    window->enterModalState (true, nullptr, true);
+}
+
 } // namespace tra

@@ -6,8 +6,15 @@
 # (a value it offers selected, so typing replaces it), and what was typed is read back from
 # library.json:
 #   "Novo show"      the show builder's name prompt;
-#   "Metrônomo"      the stage's tempo: the BPM, Tab, the beats per bar.
-# Leaves a screenshot of the tempo dialog typed into.
+#   "Metrônomo"      the stage's tempo: the BPM, Tab, the beats per bar;
+#   "Colar cifra"    the chord editor's paste dialog: a chord over the marker's lyric line, then
+#                    "Continuar", "Aplicar na cifra", the chord editor's "Salvar" and the song
+#                    editor's "Salvar template" (and before, Escape typed into it closes it).
+# A window opened from a window that is modal itself must come up in front of it with the focus,
+# as the paste dialog over the chord editor: the chord editor over the marker editor, the
+# studio's effects over the studio (the late desktop acts on all the program's requests at
+# once, so the last one decides).
+# Leaves screenshots of the tempo and paste dialogs typed into.
 set -u
 if [ "${1:-}" != "--inner" ]; then
     exec bash "$(dirname "$0")/../../../support/with-display.sh" -s "-screen 0 1920x1080x24" \
@@ -83,14 +90,87 @@ metronome() { # mode, bpm typed, beats per bar typed, bpm stored
         || close_windows "Metrônomo"
 }
 
+# "Meus VS's", the song, "Editar template", "Cifra...": the chord editor, whose "Colar cifra de
+# um site..." opens the dialog.
+paste_chart() { # mode, chord typed
+    show_screen $meus_vs
+    click "$main" 550 249
+    click "$main" 1125 803
+    click "$main" 1246 281
+    if ! wait_window_focused "Cifra - MUSICA A"; then
+        fail "$1: the chord editor did not come up with the focus"
+        close_windows "Cifra - MUSICA A"
+        return
+    fi
+    local editor=$window_id
+    # Escape, typed into the box, still closes the dialog.
+    if open_dialog "$1" "Colar cifra" "$editor" 140 827; then
+        type_keys "$2" Escape
+        wait_until window_gone "Colar cifra" || fail "$1: Escape did not close Colar cifra"
+    fi
+    close_windows "Colar cifra"
+    if ! open_dialog "$1" "Colar cifra" "$editor" 140 827; then
+        fail "$1: the dialog Colar cifra did not come up with the focus"
+        close_windows "Colar cifra" "Cifra - MUSICA A"
+        return
+    fi
+    type_keys "$2" Return "Linha um"
+    [ "$1" = late ] && import -window root "$artifacts/paste-dialog-typed.png" 2>/dev/null
+    # "Continuar", then "Aplicar na cifra" in its place on the review page.
+    click "$dialog" 993 745
+    click "$dialog" 993 745
+    if ! wait_until window_gone "Colar cifra"; then
+        fail "$1: typed \"$2\" into Colar cifra, which did not apply it"
+        close_windows "Colar cifra" "Cifra - MUSICA A"
+        return
+    fi
+    click "$editor" 1145 827
+    wait_until window_gone "Cifra - MUSICA A" || fail "$1: the chord editor did not close"
+    click "$main" 1304 112
+    expect_stored "$1 Colar cifra" ".songs[0].markers[0].chords" "$2"
+}
+
+# Opens a window from a modal one, which comes up in front of it with the focus, and closes both.
+opens_in_front() { # mode, opener's title, window's title, x, y of the opener's button
+    if ! wait_window_focused "$2"; then
+        fail "$1: $2 did not come up with the focus"
+    elif ! open_dialog "$1" "$3" "$window_id" "$4" "$5"; then
+        fail "$1: $3, opened from $2, did not come up with the focus"
+    fi
+    close_windows "$3" "$2"
+}
+
+# The stage's pencil opens the marker editor, whose "Cifra (notas em cima da letra)..." opens
+# the chord editor.
+chords_over_markers() { # mode
+    show_screen $palco
+    click "$main" 1138 200
+    click "$main" 1401 402
+    opens_in_front "$1" "Marcações e letra - MUSICA A" "Cifra - MUSICA A" 170 763
+}
+
+# The song's sub-track "Editar" in the song editor opens the studio on it, whose "Efeitos /
+# EQ..." opens the effects.
+effects_over_studio() { # mode
+    show_screen $meus_vs
+    click "$main" 550 249
+    click "$main" 1125 803
+    click "$main" 1086 452
+    opens_in_front "$1" "Gravar e editar - MUSICA A / BAIXO" "Efeitos / EQ - BAIXO" 1046 293
+}
+
 for mode in at-once late; do
     if [ $mode = at-once ]; then
         new_show $mode "Festa" "FESTA" 0
         metronome $mode 97.3 3 97.3
+        paste_chart $mode E
     else
         new_show $mode "Baile" "BAILE" 1
         metronome $mode 101 6 101
+        paste_chart $mode A
     fi
+    chords_over_markers $mode
+    effects_over_studio $mode
 done
 
 [ "$failures" -eq 0 ] && echo "dialogs: every typed text was stored, on both desktops"
