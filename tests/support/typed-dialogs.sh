@@ -29,15 +29,8 @@ start_typing_desktop() {
   </mouse>
 </openbox_config>
 EOF
-    openbox --sm-disable --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    pids+=("$wm_pid")
-    for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
-    done
-    echo "openbox did not start: $(cat "$work/openbox.log")"
-    return 1
+    start_window_manager "$work/openbox-rc.xml" || return 1
+    wm_pid=${pids[-1]}
 }
 
 # The first window of that title, mapped or not; empty when there is none.

@@ -8,20 +8,15 @@
 #   "Editar loop"  more letters and Return: the loop file renamed to the name with them added.
 # The loop files are read from the audio folder. Leaves a screenshot of the last dialog typed into.
 set -u
-if [ "${1:-}" != "--inner" ]; then
-    exec bash "$(dirname "$0")/../../support/with-display.sh" -s "-screen 0 1920x1080x24" \
-        bash "$0" --inner "$(readlink -f "$1")" "${2:-$(mktemp -d)}"
-fi
-program=$2
-artifacts=$3
+program=$1
+artifacts=${2:-$(mktemp -d)}
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../trilhora/app/shell/script-support.sh"
 source "$here/../../support/typed-dialogs.sh"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Groovana"
+home_of_its_own
+mkdir -p "$XDG_CONFIG_HOME/Groovana"
 # The first of the fixed categories, which both dialogs offer chosen while no loop of another is
 # in use.
 category=$HOME/Documents/Groovana/Audios/Loops/$(printf 'Forr\303\263')

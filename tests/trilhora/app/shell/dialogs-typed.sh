@@ -16,19 +16,14 @@
 # once, so the last one decides).
 # Leaves screenshots of the tempo and paste dialogs typed into.
 set -u
-if [ "${1:-}" != "--inner" ]; then
-    exec bash "$(dirname "$0")/../../../support/with-display.sh" -s "-screen 0 1920x1080x24" \
-        bash "$0" --inner "$(readlink -f "$1")" "${2:-$(mktemp -d)}"
-fi
-program=$2
-artifacts=$3
+program=$1
+artifacts=${2:-$(mktemp -d)}
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/script-support.sh"
 source "$here/../../../support/typed-dialogs.sh"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+home_of_its_own
 config=$XDG_CONFIG_HOME/TRILHORA
 library=$config/library.json
 mkdir -p "$config" "$HOME/VS"
