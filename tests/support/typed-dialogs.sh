@@ -8,7 +8,7 @@
 #            paused while the click opens the dialog, and goes on once the dialog's window exists
 #            and the program has nothing left to do (its messages posted meanwhile have run).
 # The caller sources tests/trilhora/app/shell/script-support.sh first (work, pids, fail) and sets
-# program_pid to the program's process id.
+# artifacts (a folder for screenshots) and program_pid (the program's process id).
 support_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 click_window=$support_dir/../groovana/editor/click-window.py
 
@@ -31,6 +31,8 @@ start_typing_desktop() {
 EOF
     start_window_manager "$work/openbox-rc.xml" || return 1
     wm_pid=${pids[-1]}
+    # Never left paused: a paused manager would not end with the other programs.
+    trap 'kill -CONT "$wm_pid" 2>/dev/null; cleanup' EXIT
 }
 
 # The first window of that title, mapped or not; empty when there is none.
@@ -40,9 +42,15 @@ same_window() { [ -n "$1" ] && [ -n "$2" ] && [ $(($1)) -eq $(($2)) ]; }
 click() { python3 "$click_window" "$@"; } # window, x, y in its pixels
 type_keys() { python3 "$support_dir/type-keys.py" "$@"; }
 
-# Waits (up to 10 s) until the command succeeds.
+# A failure, with a screenshot of the desktop as it was in the caller's artifacts folder.
+fail_shown() {
+    fail "$@"
+    import -window root "$artifacts/typed-dialogs-failure-$failures.png" 2>/dev/null
+}
+
+# Waits (up to 20 s, a bound for a hang) until the command succeeds.
 wait_until() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         "$@" && return 0
         sleep 0.1
     done

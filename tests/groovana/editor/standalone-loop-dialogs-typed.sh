@@ -35,7 +35,7 @@ answer() { # case, dialog title, typed, file name expected
     type_keys "$3" && import -window root "$artifacts/groovana-loop-dialog-typed.png" 2>/dev/null
     type_keys Return
     wait_until loop_file "$4" && return 0
-    fail "$1: typed \"$3\" into $2, no loop file $4.ritmo (the category has: $(ls "$category" 2>/dev/null | tr '\n' ' '))"
+    fail_shown "$1: typed \"$3\" into $2, no loop file $4.ritmo (the category has: $(ls "$category" 2>/dev/null | tr '\n' ' '))"
     close_window "$2"
     return 1
 }
@@ -48,15 +48,15 @@ for row in "at-once Xote Baiao" "late Samba Rock"; do
     if open_dialog "$mode" "Novo loop" "$main" 370 135; then
         answer "$mode" "Novo loop" "$name" "$name"
     else
-        fail "$mode: the dialog Novo loop did not come up with the focus"
+        fail_shown "$mode: the dialog Novo loop did not come up with the focus"
         close_window "Novo loop"
     fi
     if open_dialog "$mode" "Editar loop" "$main" 445 135; then
         if answer "$mode" "Editar loop" "$more" "$name$more" && loop_file "$name"; then
-            fail "$mode: the loop $name is still there after the rename to $name$more"
+            fail_shown "$mode: the loop $name is still there after the rename to $name$more"
         fi
     else
-        fail "$mode: the dialog Editar loop did not come up with the focus"
+        fail_shown "$mode: the dialog Editar loop did not come up with the focus"
         close_window "Editar loop"
     fi
 done

@@ -45,7 +45,7 @@ library_has() { [ "$(jq -r "$1" "$library" 2>/dev/null)" = "$2" ]; } # jq filter
 # Waits until library.json says what the filter must give, else fails with what it says.
 expect_stored() { # case, filter, value
     wait_until library_has "$2" "$3" && return 0
-    fail "$1: library.json has $2 = $(jq -r "$2" "$library" 2>/dev/null), expected $3"
+    fail_shown "$1: library.json has $2 = $(jq -r "$2" "$library" 2>/dev/null), expected $3"
     return 1
 }
 
@@ -60,7 +60,7 @@ palco=348 meus_vs=500 montar_show=640
 new_show() { # mode, name typed, name stored, index
     show_screen $montar_show
     if ! open_dialog "$1" "Novo show" "$main" 100 806; then
-        fail "$1: the prompt Novo show did not come up with the focus"
+        fail_shown "$1: the prompt Novo show did not come up with the focus"
         close_windows "Novo show"
         return
     fi
@@ -74,7 +74,7 @@ metronome() { # mode, bpm typed, beats per bar typed, bpm stored
     show_screen $palco
     click "$main" 1138 200
     if ! open_dialog "$1" "Metrônomo" "$main" 368 177; then
-        fail "$1: the dialog Metrônomo did not come up with the focus"
+        fail_shown "$1: the dialog Metrônomo did not come up with the focus"
         close_windows "Metrônomo"
         return
     fi
@@ -93,7 +93,7 @@ paste_chart() { # mode, chord typed
     click "$main" 1125 803
     click "$main" 1246 281
     if ! wait_window_focused "Cifra - MUSICA A"; then
-        fail "$1: the chord editor did not come up with the focus"
+        fail_shown "$1: the chord editor did not come up with the focus"
         close_windows "Cifra - MUSICA A"
         return
     fi
@@ -101,11 +101,11 @@ paste_chart() { # mode, chord typed
     # Escape, typed into the box, still closes the dialog.
     if open_dialog "$1" "Colar cifra" "$editor" 140 827; then
         type_keys "$2" Escape
-        wait_until window_gone "Colar cifra" || fail "$1: Escape did not close Colar cifra"
+        wait_until window_gone "Colar cifra" || fail_shown "$1: Escape did not close Colar cifra"
     fi
     close_windows "Colar cifra"
     if ! open_dialog "$1" "Colar cifra" "$editor" 140 827; then
-        fail "$1: the dialog Colar cifra did not come up with the focus"
+        fail_shown "$1: the dialog Colar cifra did not come up with the focus"
         close_windows "Colar cifra" "Cifra - MUSICA A"
         return
     fi
@@ -115,12 +115,12 @@ paste_chart() { # mode, chord typed
     click "$dialog" 993 745
     click "$dialog" 993 745
     if ! wait_until window_gone "Colar cifra"; then
-        fail "$1: typed \"$2\" into Colar cifra, which did not apply it"
+        fail_shown "$1: typed \"$2\" into Colar cifra, which did not apply it"
         close_windows "Colar cifra" "Cifra - MUSICA A"
         return
     fi
     click "$editor" 1145 827
-    wait_until window_gone "Cifra - MUSICA A" || fail "$1: the chord editor did not close"
+    wait_until window_gone "Cifra - MUSICA A" || fail_shown "$1: the chord editor did not close"
     click "$main" 1304 112
     expect_stored "$1 Colar cifra" ".songs[0].markers[0].chords" "$2"
 }
@@ -128,9 +128,9 @@ paste_chart() { # mode, chord typed
 # Opens a window from a modal one, which comes up in front of it with the focus, and closes both.
 opens_in_front() { # mode, opener's title, window's title, x, y of the opener's button
     if ! wait_window_focused "$2"; then
-        fail "$1: $2 did not come up with the focus"
+        fail_shown "$1: $2 did not come up with the focus"
     elif ! open_dialog "$1" "$3" "$window_id" "$4" "$5"; then
-        fail "$1: $3, opened from $2, did not come up with the focus"
+        fail_shown "$1: $3, opened from $2, did not come up with the focus"
     fi
     close_windows "$3" "$2"
 }
