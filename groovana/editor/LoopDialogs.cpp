@@ -2,6 +2,7 @@
 // export of its parts as WAV and MIDI. Every answer arrives asynchronously and checks that the
 // panel still exists and that the loop in use is still the one the dialog named.
 #include "common/util/MessageBox.h"
+#include "common/util/TypingFocus.h"
 #include "groovana/editor/LoopPanel.h"
 
 #include "common/platform/DesktopOpen.h"
@@ -39,9 +40,15 @@ void addCategoryBox (juce::AlertWindow& window, const juce::String& current)
         box->setSelectedItemIndex (juce::jmax (0, categories.indexOf (current)), juce::dontSendNotification);
 }
 
-/** Focus in the name field, caret at the end, once the window is up. */
+/** The name field takes the typing with the caret at the end of its text, whenever the window
+    gets the focus (under a window manager that may come after the message below), and the
+    message gives it the focus once the window is up. */
 void focusName (juce::AlertWindow& window)
 {
+    if (auto* name = window.getTextEditor ("nome"))
+        name->setSelectAllWhenFocused (false);
+    common::typingGoesToFields (window);
+
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::AlertWindow> (&window)]
                                      {
             if (safe == nullptr)

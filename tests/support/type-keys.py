@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Types text as a keyboard does: each key goes down and up through the XTEST extension of the
-X server, to whatever window holds the input focus (Shift for capitals). Letters, digits, space
-and the names of keys as arguments of their own: "Return", "Escape", "Tab".
+X server, to whatever window holds the input focus (Shift for capitals). Letters, digits, space,
+"." and ",", and the names of keys as arguments of their own: "Return", "Escape", "Tab".
 Usage: type-keys.py <text or key name>..."""
 import ctypes
 import ctypes.util
@@ -33,6 +33,7 @@ def code_of(keysym_name):
 
 
 shift = code_of("Shift_L")
+punctuation = {" ": "space", ".": "period", ",": "comma"}
 
 
 def press(keysym_name, shifted=False):
@@ -52,8 +53,8 @@ for argument in sys.argv[1:]:
         press(argument)
         continue
     for ch in argument:
-        if ch == " ":
-            press("space")
+        if ch in punctuation:
+            press(punctuation[ch])
         elif ch.isascii() and ch.isalnum():
             press(ch.lower(), ch.isupper())
         else:

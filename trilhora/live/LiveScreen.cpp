@@ -1,5 +1,6 @@
 #include "trilhora/live/LiveScreen.h"
 #include "common/util/ExactlyEqual.h"
+#include "common/util/TypingFocus.h"
 #include "trilhora/model/Helpers.h"
 
 #include "trilhora/audio/AudioEngine.h"
@@ -529,6 +530,10 @@ void LiveScreen::showMetronomeDialog()
         if (safe != nullptr)
             safe->applyMetronomeDialog (result, songId, window->getTextEditorContents ("bpm"), window->getTextEditorContents ("bpb"), fileBpm); }),
                              true);
+
+    // The BPM field takes the typing with its value selected, so a tempo typed at once replaces
+    // it; Tab goes on to the beats per bar.
+    common::typingGoesToFields (*window);
 }
 
 void LiveScreen::applyMetronomeDialog (int result, const juce::String& songId, const juce::String& bpmTextIn, const juce::String& bpbText, double fileBpm)

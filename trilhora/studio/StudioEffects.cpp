@@ -74,8 +74,7 @@ void RecordStudio::openEffectsPanel()
     window->setResizable (true, false);
     window->setResizeLimits (900, 720, 2000, 1400);
     window->centreWithSize (EffectsPanel::nominalWidth, EffectsPanel::nominalHeight);
-    window->setVisible (true);
-    window->enterModalState (true, nullptr, true);
+    showModalWindow (window);
 
     if (auto* panel = window->getContentComponent())
         panel->grabKeyboardFocus();

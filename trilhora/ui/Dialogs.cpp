@@ -1,5 +1,6 @@
 #include "trilhora/ui/Dialogs.h"
 
+#include "common/util/TypingFocus.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/ui/UpperCaseFilter.h"
 
@@ -49,17 +50,7 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     window->addButton ("Cancelar", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     if (auto* editor = window->getTextEditor ("txt"))
-    {
         editor->setInputFilter (new UpperCaseFilter (0), true);
-
-        // Under a window manager the new window is mapped and focused by the manager some time
-        // after it opens, so the grab below finds no focus to take and does nothing; the keyboard
-        // then goes where the window sends its focus when the desktop hands it over: its first
-        // focus stop. The framework gives the buttons focus order 1, which puts them before a
-        // field without one; with the same order the field, above them, comes first, so the
-        // typing lands in it, replacing its text, which the field selects when it gains the focus.
-        editor->setExplicitFocusOrder (1);
-    }
 
     juce::Component::SafePointer<juce::AlertWindow> safe (window);
 
@@ -79,11 +70,15 @@ void promptForText (const juce::String& title, const juce::String& message, cons
                                      onOk (answer); }),
                              true);
 
-    // Without a window manager the window is on screen already and takes the focus here. The
-    // field selects its text whenever it gains the focus: moving the caret afterwards would undo
-    // that when the focus came first.
-    if (auto* editor = window->getTextEditor ("txt"))
-        editor->grabKeyboardFocus();
+    // The field takes the typing now or when the desktop focuses the window, with its text
+    // selected (it selects it whenever it gains the focus), so typing replaces it.
+    common::typingGoesToFields (*window);
+}
+
+void showModalWindow (juce::Component* window)
+{
+    jassert (window != nullptr && ! window->isVisible());
+    window->enterModalState (true, nullptr, true);
 }
 
 } // namespace tra

@@ -1,7 +1,7 @@
 /*
-    The standard questions: "Sim"/"Não", an information message and a one-line prompt.
-    All asynchronous: the call returns at once, the answer comes later in a callback on the
-    message thread. Message thread only.
+    The standard questions: "Sim"/"Não", an information message and a one-line prompt, and the
+    way a window of its own is shown modally. All asynchronous: the call returns at once, the
+    answer comes later in a callback on the message thread. Message thread only.
 */
 #pragma once
 
@@ -23,5 +23,12 @@ void showMessageBox (const juce::String& title, const juce::String& message, std
 
 /** A one-field prompt in capitals; onOk receives the trimmed text, never an empty one. */
 void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText, std::function<void (const juce::String&)> onOk);
+
+/** Shows a window of its own (not yet shown) modally, with the keyboard focus; the modal manager
+    deletes it when it ends. It becomes modal before it is shown: a window shown while another
+    window is modal (the chord editor opened from the marker editor, its paste dialog) brings
+    that one to the front with the desktop's focus, so under a window manager it came up behind
+    it and the typing went to the window below. */
+void showModalWindow (juce::Component* window);
 
 } // namespace tra

@@ -113,8 +113,7 @@ void openChordEditor (const juce::String& songName, const juce::String& key, con
 {
     auto window = std::make_unique<ChordEditorWindow> ("Cifra - " + songName,
                                                        std::make_unique<CifraEditor> (key, markers, std::move (onSave)));
-    window->setVisible (true);
-    window.release()->enterModalState (true, nullptr, true); // the modal manager deletes it when it closes
+    showModalWindow (window.release());
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "trilhora/cifras/editor/CifraPaste.h"
 
+#include "common/util/TypingFocus.h"
 #include "trilhora/cifras/ChordText.h"
 #include "trilhora/model/Helpers.h"
 #include "trilhora/ui/ChordFont.h"
@@ -77,14 +78,17 @@ void openPasteDialog (const juce::String& songKey, const std::vector<Marker>& ma
     auto paste = std::make_unique<CifraPaste> (songKey, markers, std::move (onApply));
     auto* content = paste.get();
     auto window = std::make_unique<PasteWindow> (title.isNotEmpty() ? title : juce::String ("Colar cifra"), std::move (paste));
-    window->setVisible (true);
-    window.release()->enterModalState (true, nullptr, true); // the modal manager deletes it when it ends
+    showModalWindow (window.release());
 
     if (initialText.isNotEmpty())
     {
         content->textBox.setText (initialText, true);
         content->analyse();
     }
+
+    // The paste page's box takes Ctrl+V now or when the desktop focuses the window.
+    if (! content->isReviewPage())
+        common::typingGoesTo (content->textBox);
 }
 
 //==============================================================================
@@ -103,6 +107,7 @@ CifraPaste::CifraPaste (const juce::String& key, std::vector<Marker> songMarkers
     textBox.setScrollbarsShown (true);
     textBox.setFont (makeChordFont (16.0f));
     textBox.setIndents (10, 8);
+    textBox.setEscapeAndReturnKeysConsumed (false); // Escape goes on to the window, which closes
     textBox.setTextToShowWhenEmpty (utf8 (u8"Cole aqui a cifra (Ctrl+V)...\n\nExemplo:\nTom: E\n[Intro] E  B  C#m  A\n\n"
                                           u8"E                  B\nA lua quando brilha\nC#m             A\nFalo de amor..."),
                                     Palette::textMuted);

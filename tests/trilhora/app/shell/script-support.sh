@@ -10,6 +10,13 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
 
+# A home of the program's own in the work folder: its settings, data, cache and runtime folders.
+home_of_its_own() {
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+    export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+    mkdir -p "$HOME" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -26,10 +33,10 @@ stacks_of_core() {
 }
 
 # A window manager (openbox) on the current display, as a desktop has one, stopped with the
-# other programs; returns once it manages the display.
+# other programs; returns once it manages the display. A settings file of its own may be given.
 wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-start_window_manager() {
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+start_window_manager() { # [openbox settings file]
+    openbox --sm-disable ${1:+--config-file "$1"} >"$work/openbox.log" 2>&1 &
     pids+=($!)
     wait_for wm_runs && return 0
     echo "openbox did not start: $(cat "$work/openbox.log")"
