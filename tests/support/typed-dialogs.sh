@@ -48,14 +48,6 @@ fail_shown() {
     import -window root "$artifacts/typed-dialogs-failure-$failures.png" 2>/dev/null
 }
 
-# Waits (up to 20 s, a bound for a hang) until the command succeeds.
-wait_until() {
-    for _ in $(seq 1 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # Asks the window of that title, when there is one, to close as its title bar's close button
 # does, and waits until it is gone.
@@ -64,7 +56,7 @@ close_window() {
     id=$(find_window "$1")
     [ -n "$id" ] || return 0
     python3 "$support_dir/../groovana/editor/close-window.py" "$id"
-    wait_until window_gone "$1"
+    wait_for window_gone "$1"
 }
 
 # The program's message thread (its main thread) is asleep in its run loop's wait for the next
@@ -81,7 +73,7 @@ window_focused() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable && same_wi
 # it before typing (found again each time: a program may make a window anew while it starts).
 # Sets $window_id.
 titled_window_focused() { window_id=$(find_window "$1"); [ -n "$window_id" ] && window_focused "$window_id"; }
-wait_window_focused() { wait_until titled_window_focused "$1"; }
+wait_window_focused() { wait_for titled_window_focused "$1"; }
 
 # Opens a dialog by clicking a point of a window (again when the click came while the program
 # could not act on it yet) on the desktop the mode names, then waits until the dialog is on
@@ -97,7 +89,7 @@ open_dialog() { # mode, dialog title, window, x, y
             sleep 0.1
         done
         if [ "$mode" = late ]; then
-            window_exists "$title" && ! wait_until program_idle && echo "note: the program never looked idle (not x86-64?)"
+            window_exists "$title" && ! wait_for -t 20 program_idle && echo "note: the program never looked idle (not x86-64?)"
             kill -CONT "$wm_pid"
         fi
         window_exists "$title" && break

@@ -34,7 +34,7 @@ loop_file() { [ -f "$category/$1.ritmo" ]; }
 answer() { # case, dialog title, typed, file name expected
     type_keys "$3" && import -window root "$artifacts/groovana-loop-dialog-typed.png" 2>/dev/null
     type_keys Return
-    wait_until loop_file "$4" && return 0
+    wait_for loop_file "$4" && return 0
     fail_shown "$1: typed \"$3\" into $2, no loop file $4.ritmo (the category has: $(ls "$category" 2>/dev/null | tr '\n' ' '))"
     close_window "$2"
     return 1

@@ -44,7 +44,7 @@ library_has() { [ "$(jq -r "$1" "$library" 2>/dev/null)" = "$2" ]; } # jq filter
 
 # Waits until library.json says what the filter must give, else fails with what it says.
 expect_stored() { # case, filter, value
-    wait_until library_has "$2" "$3" && return 0
+    wait_for library_has "$2" "$3" && return 0
     fail_shown "$1: library.json has $2 = $(jq -r "$2" "$library" 2>/dev/null), expected $3"
     return 1
 }
@@ -101,7 +101,7 @@ paste_chart() { # mode, chord typed
     # Escape, typed into the box, still closes the dialog.
     if open_dialog "$1" "Colar cifra" "$editor" 140 827; then
         type_keys "$2" Escape
-        wait_until window_gone "Colar cifra" || fail_shown "$1: Escape did not close Colar cifra"
+        wait_for window_gone "Colar cifra" || fail_shown "$1: Escape did not close Colar cifra"
     fi
     close_windows "Colar cifra"
     if ! open_dialog "$1" "Colar cifra" "$editor" 140 827; then
@@ -114,13 +114,13 @@ paste_chart() { # mode, chord typed
     # "Continuar", then "Aplicar na cifra" in its place on the review page.
     click "$dialog" 993 745
     click "$dialog" 993 745
-    if ! wait_until window_gone "Colar cifra"; then
+    if ! wait_for window_gone "Colar cifra"; then
         fail_shown "$1: typed \"$2\" into Colar cifra, which did not apply it"
         close_windows "Colar cifra" "Cifra - MUSICA A"
         return
     fi
     click "$editor" 1145 827
-    wait_until window_gone "Cifra - MUSICA A" || fail_shown "$1: the chord editor did not close"
+    wait_for window_gone "Cifra - MUSICA A" || fail_shown "$1: the chord editor did not close"
     click "$main" 1304 112
     expect_stored "$1 Colar cifra" ".songs[0].markers[0].chords" "$2"
 }
