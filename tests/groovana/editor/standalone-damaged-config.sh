@@ -4,15 +4,8 @@
 # says so once in a warning box titled "Groovana", starts from the defaults and replaces the file
 # with a good one, leaving the copy alone. The next start says nothing. Leaves a screenshot.
 set -u
-program=$1
-artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
-mkdir -p "$artifacts"
-here=$(dirname "$0")
-. "$here/standalone-support.sh"
-pid=
-wm=
-private_home
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$home"' EXIT
+. "$(dirname "$0")/standalone-support.sh"
+standalone_script "$@"
 
 start_window_manager
 

@@ -4,17 +4,9 @@
 # output, its ports connected to the server's playback, and quits cleanly. Without a server the
 # test is skipped (exit 77), or fails under CI. Leaves a screenshot.
 set -u
-program=$1
-artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
-mkdir -p "$artifacts"
-here=$(dirname "$0")
-. "$here/standalone-support.sh"
+. "$(dirname "$0")/standalone-support.sh"
+standalone_script "$@"
 use_test_jack_server
-
-pid=
-holder=
-private_home
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$home"' EXIT
 
 hold_window_manager_atoms
 

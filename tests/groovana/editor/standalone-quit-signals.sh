@@ -8,15 +8,10 @@
 # setup copied from an older "configuracao.json". Without a server the test is skipped (exit 77),
 # or fails under CI.
 set -u
-program=$1
 here=$(dirname "$0")
 . "$here/standalone-support.sh"
+standalone_script "$1" "" no-home
 use_test_jack_server
-
-pid=
-wm=
-home=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$home" ] && rm -rf "$home"' EXIT
 
 code=abcdefghjk
 # Below the ports the system hands out to clients (32768 on) and above the fixed blocks of the

@@ -1,12 +1,32 @@
 # Shell helpers of the standalone program's scripts (sourced): a private home folder, the test
 # script's JACK server, a window manager, finding the program's windows by title, and quitting
 # through the window's close button or a signal.
-# Sets home, pid, wm, holder and the XDG folders; the caller's cleanup kills $pid, $wm and $holder
-# and removes $home. Every wait is for an event (tests/support/wait-for.sh).
+# Sets home, pid, wm, holder and the XDG folders; standalone_script's cleanup kills $pid, $wm,
+# $holder and $xev_pid and removes $home. Every wait is for an event (tests/support/wait-for.sh).
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/wait-for.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# The start of a script: the program (first argument) and a folder for screenshots (second,
+# a shared one by default), a private home unless "no-home" follows, and a cleanup at exit that
+# stops the program, the window manager, the atoms' holder and xev and removes the home.
+standalone_script() { # program [artifacts] [no-home]
+    program=$1
+    artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
+    mkdir -p "$artifacts"
+    pid= wm= holder= xev_pid= home=
+    [ "${3:-}" = no-home ] || private_home
+    trap standalone_cleanup EXIT
+}
+standalone_cleanup() {
+    local p
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    for p in "$wm" "$holder" "$xev_pid"; do
+        [ -n "$p" ] && kill "$p" 2>/dev/null
+    done
+    [ -n "$home" ] && rm -rf "$home"
+}
 
 private_home() {
     home=$(mktemp -d)

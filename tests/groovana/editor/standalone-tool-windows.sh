@@ -3,15 +3,9 @@
 # 4000 x 3000, in its WM_NORMAL_HINTS after each tool window ("Pedal do chimbal", "Celular")
 # has opened and closed. The tool buttons are clicked as a user would. Leaves a screenshot.
 set -u
-program=$1
-artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
-mkdir -p "$artifacts"
 here=$(dirname "$0")
 . "$here/standalone-support.sh"
-pid=
-wm=
-private_home
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$home"' EXIT
+standalone_script "$@"
 
 start_window_manager
 

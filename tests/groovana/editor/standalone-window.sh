@@ -5,15 +5,8 @@
 # made smaller than 1100 x 700; a second start hands over to the
 # running program and ends; its close button ends it without a question. Leaves a screenshot.
 set -u
-program=$1
-artifacts=${2:-${TMPDIR:-/tmp}/tra-test-artifacts}
-mkdir -p "$artifacts"
 . "$(dirname "$0")/standalone-support.sh"
-pid=
-holder=
-private_home
-xev_pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$holder" ] && kill "$holder" 2>/dev/null; [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null; rm -rf "$home"' EXIT
+standalone_script "$@"
 
 cat > "$XDG_CONFIG_HOME/Groovana/configuracao.json" <<'JSON'
 { "audioDevice": "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"saida-de-teste\"/>" }
