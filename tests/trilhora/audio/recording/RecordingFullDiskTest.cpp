@@ -112,16 +112,22 @@ TEST (RecordingFullDisk, WhateverReachedTheDiskIsReadBack)
         }
 
         const auto take = rig.engine.stopRecording();
-        EXPECT_EQ (take.diskFull, c.diskFull);
-
         const auto length = juce::roundToInt (take.length * rate);
         const auto size = file.getSize();
+
+        // The last buffer's bytes may all fit in the unused end of the file's last page on the
+        // disk (how many the stream holds then depends on how the writer's thread happened to
+        // split the take): then the disk never refused a byte and the take is whole.
+        if (c.onDiskBeforeFilling == allButTheLastBuffer && ! take.diskFull)
+            EXPECT_EQ (length, frames) << "a take the disk took whole";
+        else
+            EXPECT_EQ (take.diskFull, c.diskFull);
 
         // Room again for sox's own output.
         for (const auto& f : disk.findChildFiles (juce::File::findFiles, false, "enchimento*"))
             f.deleteFile();
 
-        if (! c.diskFull)
+        if (c.freeBefore == -1 && c.onDiskBeforeFilling == -1)
         {
             ASSERT_EQ (length, frames);
             header = size - (juce::int64) frames * 6;
