@@ -44,25 +44,39 @@ stop_server() {
     rm -rf "$state"
 }
 
-number=""
-candidate=200
-while [ -z "$number" ] && [ "$candidate" -lt 1200 ]; do
-    if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then
-        candidate=$((candidate + 1))
-        continue
-    fi
-    if ! mkdir "$claims/$candidate" 2>/dev/null; then
-        # A claim whose owner has gone is stale.
+# A number is in use when its socket, its lock or the abstract socket of this network namespace
+# is there (a display of another /tmp, as in a container, shows only the last).
+in_use() {
+    [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ] || grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+# Claims the first free number from the candidate on (sets claimed and candidate). One helper at
+# a time: two that found the same stale claim would otherwise each remove it and take the number.
+claim_number() {
+    exec 8>>"$claims/.lock"
+    flock 8
+    while [ "$candidate" -lt 1200 ]; do
+        if ! in_use "$candidate" && mkdir "$claims/$candidate" 2>/dev/null; then
+            echo $$ >"$claims/$candidate/pid"
+            claimed=$candidate
+            break
+        fi
+        # A claim whose owner has gone is stale (the lock makes sure it is not being made).
         owner=$(cat "$claims/$candidate/pid" 2>/dev/null)
         if [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
             rm -rf "$claims/$candidate"
             continue
         fi
         candidate=$((candidate + 1))
-        continue
-    fi
-    claimed=$candidate
-    echo $$ >"$claims/$candidate/pid"
+    done
+    flock -u 8
+    exec 8>&-
+    [ -n "$claimed" ]
+}
+
+number=""
+candidate=200
+while [ -z "$number" ] && claim_number; do
 
     # shellcheck disable=SC2086  # the screen options are words for the server
     "$x_server" ":$candidate" -displayfd 9 $screen_options -nolisten tcp -noreset 9>"$state/display" >"$state/server.log" 2>&1 &
