@@ -60,7 +60,7 @@ function (tra_add_test name)
             set (command bash ${CMAKE_SOURCE_DIR}/tests/support/with-display.sh ${command})
         endif()
         tra_add_small_disk_test (${ARG_SMALL_DISK_TEST} SIZE ${ARG_SMALL_DISK} COMMAND ${command}
-                                 LABELS ${ARG_LABELS} LOCK ${ARG_LOCK} TIMEOUT 300)
+                                 LABELS ${ARG_LABELS} LOCK ${ARG_LOCK} TIMEOUT 600)
         return()
     endif()
 

@@ -49,6 +49,19 @@ fail_shown() {
 }
 
 
+# Clicks a point of a window until the condition holds: again when a click came while the
+# program could not act on it yet (a modal window just closed, a busy computer). False when it
+# never did.
+click_until() { # window, x, y, condition...
+    local window=$1 x=$2 y=$3 attempt
+    shift 3
+    for attempt in 1 2 3 4 5; do
+        click "$window" "$x" "$y"
+        wait_for -t $((attempt * 10)) "$@" && return 0
+    done
+    return 1
+}
+
 # Asks the window of that title, when there is one, to close as its title bar's close button
 # does, and waits until it is gone.
 close_window() {

@@ -113,14 +113,12 @@ paste_chart() { # mode, chord typed
     [ "$1" = late ] && import -window root "$artifacts/paste-dialog-typed.png" 2>/dev/null
     # "Continuar", then "Aplicar na cifra" in its place on the review page.
     click "$dialog" 993 745
-    click "$dialog" 993 745
-    if ! wait_for window_gone "Colar cifra"; then
+    if ! click_until "$dialog" 993 745 window_gone "Colar cifra"; then
         fail_shown "$1: typed \"$2\" into Colar cifra, which did not apply it"
         close_windows "Colar cifra" "Cifra - MUSICA A"
         return
     fi
-    click "$editor" 1145 827
-    wait_for window_gone "Cifra - MUSICA A" || fail_shown "$1: the chord editor did not close"
+    click_until "$editor" 1145 827 window_gone "Cifra - MUSICA A" || fail_shown "$1: the chord editor did not close"
     click "$main" 1304 112
     expect_stored "$1 Colar cifra" ".songs[0].markers[0].chords" "$2"
 }
