@@ -15,14 +15,16 @@ function (tra_common_test_properties out labels lock)
     set (${out} "${props}" PARENT_SCOPE)
 endfunction()
 
-# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource] [OWN_DISPLAY]
+# tra_add_test (name SOURCES... LINKS... [LABELS ...] [LOCK resource] [OWN_DISPLAY] [ALONE]
 #               [NETNS mode NETNS_TEST test-name] [SMALL_DISK size SMALL_DISK_TEST test-name]):
 # one test executable whose cases CTest runs one by one (in parallel where allowed).
 # OWN_DISPLAY: each case runs on an X display of its own (tests/support/with-display.sh), for
 # cases that need the desktop's keyboard focus, which a window of another test running at the same
 # time on a shared display can take away.
+# ALONE: each case runs while no other test does, for cases that time the program under a load
+# they make themselves, which the rest of the suite running beside them would multiply.
 function (tra_add_test name)
-    cmake_parse_arguments (ARG "OWN_DISPLAY" "LOCK;NETNS;NETNS_TEST;SMALL_DISK;SMALL_DISK_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "OWN_DISPLAY;ALONE" "LOCK;NETNS;NETNS_TEST;SMALL_DISK;SMALL_DISK_TEST" "SOURCES;LINKS;LABELS" ${ARGN})
 
     # While a suite is being written its list may name files that are not there yet: outside
     # CI that suite waits (with a warning) instead of breaking everybody's configure.
@@ -69,6 +71,9 @@ function (tra_add_test name)
     endif()
 
     tra_common_test_properties (props "${ARG_LABELS}" "${ARG_LOCK}")
+    if (ARG_ALONE)
+        list (APPEND props RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
