@@ -35,7 +35,7 @@ class MarkerEditorWindow : public juce::DialogWindow
 {
 public:
     MarkerEditorWindow (MarkerEditor* editor, const juce::String& title) :
-        juce::DialogWindow (title, Palette::background, false, true)
+        juce::DialogWindow (title, Palette::background, false, false)
     {
         setUsingNativeTitleBar (true);
         setContentOwned (editor, true);
@@ -930,8 +930,7 @@ void openMarkerEditor (AppContext& context, const Song& song, std::shared_ptr<co
     auto* window = new MarkerEditorWindow (editor, juce::String::fromUTF8 (u8"Marcações e letra - ") + song.title);
     window->setResizeLimits (1000, 640, 2400, 1400);
     window->centreWithSize (1320, 800);
-    window->enterModalState (true, nullptr, true);
-    window->setVisible (true);
+    showModalWindow (window);
 }
 
 } // namespace tra

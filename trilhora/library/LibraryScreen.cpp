@@ -159,7 +159,7 @@ class LibraryScreen::CatalogWindow : public juce::DialogWindow
 {
 public:
     CatalogWindow (LibraryScreen& s, AppContext& context) :
-        juce::DialogWindow (utf8 (u8"TRILHORA - Catálogo de VS"), juce::Colour (0xff0c0e13), true, true),
+        juce::DialogWindow (utf8 (u8"TRILHORA - Catálogo de VS"), juce::Colour (0xff0c0e13), true, false),
         screen (s)
     {
         setUsingNativeTitleBar (true);
@@ -167,6 +167,7 @@ public:
         setResizable (true, false);
         setResizeLimits (760, 480, 2000, 1400);
         centreAroundComponent (&s, getWidth(), getHeight());
+        addToDesktop(); // once set up: see showModalWindow
         setVisible (true);
     }
 

@@ -5,6 +5,7 @@
 #include "trilhora/model/Library.h"
 #include "trilhora/studio/StudioTexts.h"
 #include "trilhora/studio/midi/DrumEditor.h"
+#include "trilhora/ui/Dialogs.h"
 #include "trilhora/ui/Palette.h"
 #include "trilhora/ui/SettingsKeys.h"
 
@@ -275,7 +276,7 @@ class StudioWindow : public juce::DialogWindow
 {
 public:
     explicit StudioWindow (const juce::String& title) :
-        juce::DialogWindow (title, Palette::background, false, true)
+        juce::DialogWindow (title, Palette::background, false, false)
     {
     }
 
@@ -338,8 +339,7 @@ void openStudioWindow (AppContext& context, const Song& song, int trackIndex, Re
     const auto geometry = studioWindowGeometry (area);
     window->setResizeLimits (geometry.minimum.x, geometry.minimum.y, 2600, 1500);
     window->setBounds (geometry.bounds);
-    window->setVisible (true);
-    window->enterModalState (true, nullptr, true);
+    showModalWindow (window);
 
     juce::Component::SafePointer<juce::DialogWindow> safe (window);
     juce::Timer::callAfterDelay (150, [safe, area]

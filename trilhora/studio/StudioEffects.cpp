@@ -20,7 +20,7 @@ class EffectsWindow : public juce::DialogWindow
 {
 public:
     explicit EffectsWindow (const juce::String& title) :
-        juce::DialogWindow (title, Palette::background, false, true) {}
+        juce::DialogWindow (title, Palette::background, false, false) {}
 
     void closeButtonPressed() override { exitModalState (0); }
 };

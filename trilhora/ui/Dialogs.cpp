@@ -78,6 +78,10 @@ void promptForText (const juce::String& title, const juce::String& message, cons
 void showModalWindow (juce::Component* window)
 {
     jassert (window != nullptr && ! window->isVisible());
+
+    if (auto* topLevel = dynamic_cast<juce::TopLevelWindow*> (window); topLevel != nullptr && ! topLevel->isOnDesktop())
+        topLevel->addToDesktop();
+
     window->enterModalState (true, nullptr, true);
 }
 

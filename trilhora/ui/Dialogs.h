@@ -28,7 +28,11 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     deletes it when it ends. It becomes modal before it is shown: a window shown while another
     window is modal (the chord editor opened from the marker editor, its paste dialog) brings
     that one to the front with the desktop's focus, so under a window manager it came up behind
-    it and the typing went to the window below. */
+    it and the typing went to the window below.
+    A window made off the desktop is put on it here, once its title bar, resizing and bounds are
+    set: each change of those on the desktop makes the native window again or asks the window
+    manager to move it, and a busy manager could answer the first request last, leaving the window
+    at its first size in a corner. */
 void showModalWindow (juce::Component* window);
 
 } // namespace tra

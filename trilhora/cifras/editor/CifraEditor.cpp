@@ -83,7 +83,7 @@ class ChordEditorWindow : public juce::DialogWindow
 {
 public:
     ChordEditorWindow (const juce::String& name, std::unique_ptr<CifraEditor> editor) :
-        juce::DialogWindow (name, Palette::background, false, true)
+        juce::DialogWindow (name, Palette::background, false, false)
     {
         setUsingNativeTitleBar (true);
         setContentOwned (editor.release(), true);

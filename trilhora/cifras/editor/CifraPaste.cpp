@@ -21,7 +21,7 @@ class PasteWindow : public juce::DialogWindow
 {
 public:
     PasteWindow (const juce::String& name, std::unique_ptr<CifraPaste> paste) :
-        juce::DialogWindow (name, Palette::background, true, true)
+        juce::DialogWindow (name, Palette::background, true, false)
     {
         setUsingNativeTitleBar (true);
         setContentOwned (paste.release(), true);
