@@ -133,13 +133,22 @@ opens_in_front() { # mode, opener's title, window's title, x, y of the opener's 
     close_windows "$3" "$2"
 }
 
-# The stage's pencil opens the marker editor, whose "Cifra (notas em cima da letra)..." opens
-# the chord editor.
+# The size of a window as the desktop shows it ("1320x800").
+window_size() { xwininfo -id "$1" 2>/dev/null | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }'; }
+
+# The stage's pencil opens the marker editor (at its size, 1320 x 800, also when the manager
+# maps it late), whose "Cifra (notas em cima da letra)..." opens the chord editor.
 chords_over_markers() { # mode
+    local markers="Marcações e letra - MUSICA A"
     show_screen $palco
     click "$main" 1138 200
-    click "$main" 1401 402
-    opens_in_front "$1" "Marcações e letra - MUSICA A" "Cifra - MUSICA A" 170 763
+    if ! open_dialog "$1" "$markers" "$main" 1401 402; then
+        fail_shown "$1: $markers did not come up with the focus"
+        close_windows "$markers"
+        return
+    fi
+    [ "$(window_size "$dialog")" = 1320x800 ] || fail_shown "$1: $markers came up at $(window_size "$dialog"), not 1320x800"
+    opens_in_front "$1" "$markers" "Cifra - MUSICA A" 170 763
 }
 
 # The song's sub-track "Editar" in the song editor opens the studio on it, whose "Efeitos /
