@@ -57,6 +57,32 @@ close_windows() { for title in "$@"; do close_window "$title"; done; }
 show_screen() { click "$main" "$1" 32; }
 palco=348 meus_vs=500 montar_show=640
 
+# A click on the main window, then a wait until the program has handled it (its message thread
+# back asleep), so that the next click meets the screen this one leads to.
+step() { # x, y
+    click "$main" "$1" "$2"
+    sleep 0.2
+    wait_for -t 20 program_idle
+}
+
+# The steps (x y pairs on the main window, after the screen's button) that open the window of
+# that title, from the first again while it has not come: on a busy computer a click that came
+# before its screen was there is lost.
+steps_open() { # screen, window title, x y...
+    local screen=$1 title=$2 attempt points
+    shift 2
+    for attempt in 1 2 3 4 5; do
+        step "$screen" 32
+        points=("$@")
+        while [ ${#points[@]} -ge 2 ]; do
+            step "${points[0]}" "${points[1]}"
+            points=("${points[@]:2}")
+        done
+        wait_for -t $((attempt * 10)) window_exists "$title" && return 0
+    done
+    return 1
+}
+
 new_show() { # mode, name typed, name stored, index
     show_screen $montar_show
     if ! open_dialog "$1" "Novo show" "$main" 100 806; then
@@ -72,7 +98,7 @@ new_show() { # mode, name typed, name stored, index
 # (clicked again until the song is there).
 metronome() { # mode, bpm typed, beats per bar typed, bpm stored
     show_screen $palco
-    click "$main" 1138 200
+    step 1138 200
     if ! open_dialog "$1" "Metrônomo" "$main" 368 177; then
         fail_shown "$1: the dialog Metrônomo did not come up with the focus"
         close_windows "Metrônomo"
@@ -88,11 +114,7 @@ metronome() { # mode, bpm typed, beats per bar typed, bpm stored
 # "Meus VS's", the song, "Editar template", "Cifra...": the chord editor, whose "Colar cifra de
 # um site..." opens the dialog.
 paste_chart() { # mode, chord typed
-    show_screen $meus_vs
-    click "$main" 550 249
-    click "$main" 1125 803
-    click "$main" 1246 281
-    if ! wait_window_focused "Cifra - MUSICA A"; then
+    if ! steps_open $meus_vs "Cifra - MUSICA A" 550 249 1125 803 1246 281 || ! wait_window_focused "Cifra - MUSICA A"; then
         fail_shown "$1: the chord editor did not come up with the focus"
         close_windows "Cifra - MUSICA A"
         return
@@ -141,7 +163,7 @@ window_size() { xwininfo -id "$1" 2>/dev/null | awk '/^  Width:/ { w = $2 } /^  
 chords_over_markers() { # mode
     local markers="Marcações e letra - MUSICA A"
     show_screen $palco
-    click "$main" 1138 200
+    step 1138 200
     if ! open_dialog "$1" "$markers" "$main" 1401 402; then
         fail_shown "$1: $markers did not come up with the focus"
         close_windows "$markers"
@@ -154,10 +176,7 @@ chords_over_markers() { # mode
 # The song's sub-track "Editar" in the song editor opens the studio on it, whose "Efeitos /
 # EQ..." opens the effects.
 effects_over_studio() { # mode
-    show_screen $meus_vs
-    click "$main" 550 249
-    click "$main" 1125 803
-    click "$main" 1086 452
+    steps_open $meus_vs "Gravar e editar - MUSICA A / BAIXO" 550 249 1125 803 1086 452
     opens_in_front "$1" "Gravar e editar - MUSICA A / BAIXO" "Efeitos / EQ - BAIXO" 1046 293
 }
 
