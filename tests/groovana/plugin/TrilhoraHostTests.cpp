@@ -203,16 +203,42 @@ TEST_F (GroovanaPluginTrilhoraHost, TheStudiosDrumLoopStopsAndJumpsWithTheSong)
     GroovanaHost::Transport t;
     t.bpm = bpm;
 
-    for (int attempt = 0; attempt < 40 && ! (host->renderToWav (part, t, 30.0, file, nullptr) > 0.0f); ++attempt)
-        tra::test::pumpFor (250);
+    // The kit's sounds load one after another: the render counts once two in a row agree (on a
+    // busy computer the first that sounds may still lack a pad).
+    const auto renderOnsets = [&]
+    {
+        std::vector<juce::int64> hits;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr) << "the drum machine never sounded";
-    std::vector<float> rendered ((size_t) reader->lengthInSamples);
-    float* channels[] = { rendered.data() };
-    reader->read (channels, 1, 0, (int) rendered.size());
-    const auto render = onsets (rendered);
+        if (host->renderToWav (part, t, 30.0, file, nullptr) > 0.0f)
+        {
+            juce::WavAudioFormat wav;
+
+            if (std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true)); reader != nullptr)
+            {
+                std::vector<float> rendered ((size_t) reader->lengthInSamples);
+                float* channels[] = { rendered.data() };
+                reader->read (channels, 1, 0, (int) rendered.size());
+                hits = onsets (rendered);
+            }
+        }
+
+        return hits;
+    };
+    std::vector<juce::int64> render, previous;
+
+    for (int attempt = 0; attempt < 80; ++attempt)
+    {
+        render = renderOnsets();
+
+        if (! render.empty() && render == previous)
+            break;
+
+        previous = render;
+        tra::test::pumpFor (250);
+    }
+
+    ASSERT_FALSE (render.empty()) << "the drum machine never sounded";
+    ASSERT_EQ (render, previous) << "the kit never finished loading";
     ASSERT_GT (render.size(), 20u);
 
     // The studio's device, driven block by block: what the PA gives out, by song sample.
