@@ -7,9 +7,18 @@
 #            the window opens (a busy desktop, or one slow to map its windows): the manager is
 #            paused while the click opens the dialog, and goes on once the dialog's window exists
 #            and the program has nothing left to do (its messages posted meanwhile have run).
-# The caller sources tests/trilhora/app/shell/script-support.sh first (work, pids, fail) and sets
-# artifacts (a folder for screenshots) and program_pid (the program's process id).
+# The caller sources tests/trilhora/app/shell/script-support.sh first (work, pids, fail), calls
+# typing_script with its arguments and sets program_pid (the program's process id).
 support_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The script's arguments: the program and a folder for screenshots (a new one by default); the
+# program gets a home of its own.
+typing_script() { # program [artifacts]
+    program=$1
+    artifacts=${2:-$(mktemp -d)}
+    mkdir -p "$artifacts"
+    home_of_its_own
+}
 click_window=$support_dir/../groovana/editor/click-window.py
 
 # The manager's own settings, but mouse bindings on the title bars alone: a click on a program's

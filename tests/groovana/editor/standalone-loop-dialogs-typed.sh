@@ -8,14 +8,10 @@
 #   "Editar loop"  more letters and Return: the loop file renamed to the name with them added.
 # The loop files are read from the audio folder. Leaves a screenshot of the last dialog typed into.
 set -u
-program=$1
-artifacts=${2:-$(mktemp -d)}
-mkdir -p "$artifacts"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../trilhora/app/shell/script-support.sh"
 source "$here/../../support/typed-dialogs.sh"
-
-home_of_its_own
+typing_script "$@"
 mkdir -p "$XDG_CONFIG_HOME/Groovana"
 # The first of the fixed categories, which both dialogs offer chosen while no loop of another is
 # in use.

@@ -16,14 +16,10 @@
 # once, so the last one decides).
 # Leaves screenshots of the tempo and paste dialogs typed into.
 set -u
-program=$1
-artifacts=${2:-$(mktemp -d)}
-mkdir -p "$artifacts"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/script-support.sh"
 source "$here/../../../support/typed-dialogs.sh"
-
-home_of_its_own
+typing_script "$@"
 config=$XDG_CONFIG_HOME/TRILHORA
 library=$config/library.json
 mkdir -p "$config" "$HOME/VS"
