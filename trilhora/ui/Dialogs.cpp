@@ -75,12 +75,12 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     common::typingGoesToFields (*window);
 }
 
-void showModalWindow (juce::Component* window)
+void showModalWindow (juce::TopLevelWindow* window)
 {
     jassert (window != nullptr && ! window->isVisible());
 
-    if (auto* topLevel = dynamic_cast<juce::TopLevelWindow*> (window); topLevel != nullptr && ! topLevel->isOnDesktop())
-        topLevel->addToDesktop();
+    if (! window->isOnDesktop())
+        window->addToDesktop();
 
     window->enterModalState (true, nullptr, true);
 }

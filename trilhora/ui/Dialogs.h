@@ -33,6 +33,6 @@ void promptForText (const juce::String& title, const juce::String& message, cons
     set: each change of those on the desktop makes the native window again or asks the window
     manager to move it, and a busy manager could answer the first request last, leaving the window
     at its first size in a corner. */
-void showModalWindow (juce::Component* window);
+void showModalWindow (juce::TopLevelWindow* window);
 
 } // namespace tra
